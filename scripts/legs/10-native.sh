@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Native build: the library, every test, and the check that the shared
+# library exports exactly its functions.
+# packages: cmake g++ make libgtest-dev libtiff-dev binutils
+set -eu
+cd "$(dirname "$0")/../.."
+cmake --preset native >/dev/null
+cmake --build --preset native -j"$(nproc)"
+ctest --preset native -j"$(nproc)"

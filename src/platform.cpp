@@ -1,0 +1,69 @@
+#include "platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vornelfocus {
+
+namespace {
+
+long long g_requests = 0;
+long long g_live_blocks = 0;
+long long g_fail_at = -1;
+bool g_fail_all = false;
+
+} // namespace
+
+void *heap_allocate(std::size_t size)
+{
+    const long long number = g_requests++;
+    if (g_fail_all || number == g_fail_at) {
+        return nullptr;
+    }
+    // malloc(0) may answer null, which would read as a refusal.
+    void *block = std::malloc(size == 0 ? 1 : size);
+    if (block != nullptr) {
+        ++g_live_blocks;
+    }
+    return block;
+}
+
+void heap_release(void *block)
+{
+    if (block != nullptr) {
+        --g_live_blocks;
+        std::free(block);
+    }
+}
+
+void error_write(const char *text)
+{
+    std::fputs(text, stderr);
+}
+
+void error_write_int(const char *format, int value)
+{
+    std::fprintf(stderr, format, value);
+}
+
+void heap_fail_request(long long index_from_now)
+{
+    g_fail_at = index_from_now < 0 ? -1 : g_requests + index_from_now;
+}
+
+void heap_fail_every_request(bool on)
+{
+    g_fail_all = on;
+}
+
+long long heap_request_count()
+{
+    return g_requests;
+}
+
+long long heap_live_blocks()
+{
+    return g_live_blocks;
+}
+
+} // namespace vornelfocus

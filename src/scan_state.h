@@ -1,0 +1,13 @@
+// The position scan's process-wide state. A scan is open from the call that
+// allocates the scan image to the call that finishes it.
+#ifndef VORNELFOCUS_SCAN_STATE_H
+#define VORNELFOCUS_SCAN_STATE_H
+
+namespace vornelfocus {
+
+extern int g_scan_open;               // 1 while a scan image is allocated
+extern unsigned char *g_scan_image;   // the scan image while g_scan_open is 1
+
+} // namespace vornelfocus
+
+#endif

@@ -1,0 +1,40 @@
+// The TIFF input of the position scan: reads the first directory of a TIFF
+// file held in memory, refuses with one line on the standard error stream
+// every file whose form it does not accept, and appends the image's rows to
+// the scan image.
+#ifndef VORNELFOCUS_TIFF_READ_H
+#define VORNELFOCUS_TIFF_READ_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vornelfocus {
+
+// The description of one file, as the directory gives it.
+struct tiff_info {
+    std::int32_t samples_per_pixel; // the count of BitsPerSample
+    std::int32_t bits_per_sample;   // its first value
+    std::int32_t image_width;
+    std::int32_t image_length;
+};
+
+// A new record from the heap, every field 0; null when the heap refuses.
+tiff_info *new_tiff_info();
+
+// Bytes of one value of TIFF field type type (1 to 12), else 0.
+std::int32_t tiff_type_size(std::uint16_t type);
+
+// Reads the file at tiff and appends its rows to the scan image. Its
+// offsets and counts are trusted: the caller hands in a complete file.
+// The scan image is started when new_scan is exactly 1 and the file is
+// accepted; a refused file leaves it exactly as it was.
+void read_tiff(unsigned char *scan_image, int new_scan, const unsigned char *tiff);
+
+// As read_tiff, but every byte needed is checked against the file's size
+// first; a file whose needed bytes lie outside it is refused.
+void read_tiff_sized(unsigned char *scan_image, int new_scan, const unsigned char *tiff,
+                     std::size_t size);
+
+} // namespace vornelfocus
+
+#endif

@@ -1,0 +1,110 @@
+// The position scan's protocol: opening, appending, finishing, and the
+// heap refusing the scan image.
+#include "support/images.h"
+#include "support/scan_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::ScanTest;
+using vornelfocus::g_scan_open;
+
+// Band 39's start line, which all-dark scans choose.
+constexpr int dark_192 = 94;
+constexpr int dark_768 = 377;
+
+struct call {
+    int finish;
+    int lines;
+    int expected;
+};
+
+struct protocol_case {
+    std::string name;
+    std::vector<call> calls;
+    int open_after;
+    int rows_after; // stored rows when the scan is left open
+};
+
+void PrintTo(const protocol_case &c, std::ostream *os) { *os << c.name; }
+
+class ScanProtocol : public ScanTest, public ::testing::WithParamInterface<protocol_case> {};
+
+TEST_P(ScanProtocol, ResultsAndState)
+{
+    const protocol_case &c = GetParam();
+    const int width = 300;
+    for (std::size_t i = 0; i < c.calls.size(); ++i) {
+        const call &k = c.calls[i];
+        std::vector<unsigned short> dark(static_cast<std::size_t>(width) * 3 *
+                                         static_cast<std::size_t>(k.lines > 0 ? k.lines : 1));
+        EXPECT_EQ(f_set_pos(k.finish, dark.data(), 3, width, k.lines), k.expected) << "call " << i;
+    }
+    EXPECT_EQ(g_scan_open, c.open_after);
+    if (c.open_after == 1) {
+        EXPECT_EQ(stored_rows(), c.rows_after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ScanProtocol,
+    ::testing::Values(
+        protocol_case{"OneFinishingCall", {{1, 192, dark_192}}, 0, 0},
+        protocol_case{"FinishZeroLeavesOpen", {{0, 200, 0}}, 1, 200},
+        protocol_case{"FinishTwoLeavesOpen", {{2, 200, 0}}, 1, 200},
+        protocol_case{"FinishMinusOneLeavesOpen", {{-1, 200, 0}}, 1, 200},
+        protocol_case{"ThreeCallsFill768", {{0, 256, 0}, {0, 256, 0}, {1, 256, dark_768}}, 0, 0},
+        protocol_case{"FourthCallStoresNothing",
+                      {{0, 256, 0}, {0, 256, 0}, {0, 256, 0}, {1, 256, dark_768}},
+                      0,
+                      0},
+        protocol_case{"FourCallsOpenHold768", {{0, 256, 0}, {0, 256, 0}, {0, 256, 0}, {0, 256, 0}}, 1, 768},
+        protocol_case{"FinishWithoutLines", {{0, 192, 0}, {1, 0, dark_192}}, 0, 0},
+        protocol_case{"FewerThan192Rows", {{1, 191, -10}}, 0, 0},
+        protocol_case{"NewScanStartsAtRowZero", {{1, 192, dark_192}, {0, 10, 0}}, 1, 10},
+        protocol_case{"NegativeLineCount", {{0, -5, 0}}, 1, 0}),
+    [](const auto &tc) { return tc.param.name; });
+
+TEST_F(ScanTest, OpeningCallStartsTheHeader)
+{
+    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), 0);
+    ASSERT_EQ(g_scan_open, 1);
+    const unsigned char *image = vornelfocus::g_scan_image;
+    EXPECT_EQ(test_support::header_field(image, 4), 256);
+    EXPECT_EQ(test_support::header_field(image, 8), 0);
+    EXPECT_EQ(test_support::header_bit_count(image), 48);
+}
+
+TEST_F(ScanTest, RefusedScanImageAnswersMinusOneAndStaysClosed)
+{
+    std::vector<unsigned short> lines(300 * 3 * 192);
+    for (int finish : {0, 1}) {
+        vornelfocus::heap_fail_request(0);
+        EXPECT_EQ(f_set_pos(finish, lines.data(), 3, 300, 192), -1);
+        EXPECT_EQ(g_scan_open, 0);
+        vornelfocus::heap_fail_request(0);
+        EXPECT_EQ(f_set_pos_tiff(finish, nullptr), -1);
+        EXPECT_EQ(g_scan_open, 0);
+    }
+    // The next call opens a scan as usual.
+    EXPECT_EQ(f_set_pos(1, lines.data(), 3, 300, 192), dark_192);
+    EXPECT_EQ(g_scan_open, 0);
+}
+
+TEST_F(ScanTest, FinishingCallReleasesTheScanImage)
+{
+    const long long before = vornelfocus::heap_live_blocks();
+    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), 0);
+    EXPECT_EQ(vornelfocus::heap_live_blocks(), before + 1);
+    EXPECT_EQ(f_set_pos(1, nullptr, 3, 0, 0), -10);
+    EXPECT_EQ(vornelfocus::heap_live_blocks(), before);
+}
+
+TEST(ScanCalDirect, NullImageAnswersMinusTen)
+{
+    EXPECT_EQ(f_set_pos_cal(nullptr), -10);
+}
+
+} // namespace

@@ -106,12 +106,12 @@ public:
         put16(out, 0, byte_order_);
         put16(out, 2, magic_);
         const std::uint32_t pixel_offset = 8;
-        out.insert(out.end(), pixels_.begin(), pixels_.end());
+        append(out, pixels_);
         pad(out);
         std::vector<std::uint32_t> blob_offsets;
         for (const auto &b : blobs_) {
             blob_offsets.push_back(static_cast<std::uint32_t>(out.size()));
-            out.insert(out.end(), b.begin(), b.end());
+            append(out, b);
             pad(out);
         }
         std::vector<std::uint32_t> table_offsets;
@@ -121,7 +121,7 @@ public:
                 for (std::int32_t i = 0; i < e.count; ++i) {
                     std::vector<unsigned char> v(4);
                     put32(v, 0, pixel_offset + e.value * static_cast<std::uint32_t>(i));
-                    out.insert(out.end(), v.begin(), v.end());
+                    append(out, v);
                 }
             }
         }
@@ -153,6 +153,15 @@ private:
     static void put32(std::vector<unsigned char> &b, std::size_t at, std::uint32_t v)
     {
         std::memcpy(&b[at], &v, 4);
+    }
+    // Appends by resize and copy: GCC 12 warns wrongly about insert here.
+    static void append(std::vector<unsigned char> &out, const std::vector<unsigned char> &bytes)
+    {
+        const std::size_t at = out.size();
+        out.resize(at + bytes.size());
+        if (!bytes.empty()) {
+            std::memcpy(&out[at], bytes.data(), bytes.size());
+        }
     }
     static void pad(std::vector<unsigned char> &b)
     {

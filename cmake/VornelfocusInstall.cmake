@@ -127,7 +127,7 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION libs)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${PROJECT_DESCRIPTION}\nA library that an image-acquisition host loads to find where its optics\nare in focus, with its header, CMake package, pkg-config file and the\nvornelfocus command-line tool.")
+    "A library that an image-acquisition host loads to find where its optics\nare in focus, with its header, CMake package, pkg-config file and the\nvornelfocus command-line tool.")
   # Depends from the libraries the files link (libc for the library; the
   # tool's image libraries); shlibs and the ldconfig trigger for the SONAME.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

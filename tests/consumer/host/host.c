@@ -47,9 +47,14 @@ static void check_exports_by_name(void)
         return;
     }
     for (i = 0; i < sizeof names / sizeof names[0]; i++) {
-        expect(names[i], GetProcAddress(library, names[i]) != NULL, 1);
+        if (GetProcAddress(library, names[i]) == NULL) {
+            printf("FAIL no export %s\n", names[i]);
+            failures++;
+        } else {
+            printf("ok   export %s\n", names[i]);
+        }
     }
-    expect("no decorated name", GetProcAddress(library, "cal_f_peak@40") == NULL, 1);
+    expect("no decorated export cal_f_peak@40", GetProcAddress(library, "cal_f_peak@40") == NULL, 1);
     {
         peak_function peak = (peak_function)(void (*)(void))GetProcAddress(library, "cal_f_peak");
         if (peak != NULL) {
@@ -57,6 +62,34 @@ static void check_exports_by_name(void)
         }
     }
     FreeLibrary(library);
+}
+
+/* The DLL's version resource carries the header's version. */
+static void check_version_resource(void)
+{
+    char path[MAX_PATH];
+    DWORD ignored = 0;
+    DWORD size;
+    void *data;
+    VS_FIXEDFILEINFO *info = NULL;
+    UINT length = 0;
+    HMODULE library = GetModuleHandleA("vornelfocus.dll");
+    if (library == NULL || GetModuleFileNameA(library, path, sizeof path) == 0 ||
+        (size = GetFileVersionInfoSizeA(path, &ignored)) == 0 || (data = malloc(size)) == NULL) {
+        printf("FAIL no version resource in vornelfocus.dll\n");
+        failures++;
+        return;
+    }
+    if (GetFileVersionInfoA(path, 0, size, data) &&
+        VerQueryValueA(data, "\\", (void **)&info, &length) && info != NULL) {
+        expect("file version major", (int)HIWORD(info->dwFileVersionMS), VORNELFOCUS_VERSION_MAJOR);
+        expect("file version minor", (int)LOWORD(info->dwFileVersionMS), VORNELFOCUS_VERSION_MINOR);
+        expect("file version patch", (int)HIWORD(info->dwFileVersionLS), VORNELFOCUS_VERSION_PATCH);
+    } else {
+        printf("FAIL unreadable version resource\n");
+        failures++;
+    }
+    free(data);
 }
 #endif
 
@@ -100,6 +133,7 @@ int main(void)
 
 #if defined(_WIN32)
     check_exports_by_name();
+    check_version_resource();
 #endif
 
     free(lines);

@@ -115,7 +115,9 @@ bool read_directory(const tiff_file &file, tiff_info *info, pixel_location *loca
                 return false;
             }
             const unsigned char *values = value_field;
-            if (2 * count > 4) {
+            // More than two values (2 x count above 4) lie at the offset;
+            // 2 * count itself would overflow for a count below -2^30.
+            if (count > 2) {
                 if (!fits(file, value_offset, 2 * static_cast<std::uint64_t>(count))) {
                     error_write(msg_outside);
                     return false;

@@ -10,6 +10,8 @@
 #   find_package the host project finds the package under PREFIX by the
 #                standard search, asking for VERSION, builds and runs
 #   reject_major find_package refuses when asked for the next major version
+#   subproject   the host project builds SOURCE_DIR as a subproject, which
+#                adds no tests and installs nothing, and runs
 #   pkg_config   the host compiled and linked with the flags of
 #                `pkg-config --cflags --libs vornelfocus` alone, then run
 #
@@ -143,6 +145,28 @@ elseif(STEP STREQUAL "find_package" OR STEP STREQUAL "reject_major")
     endif()
   endif()
   run_host("${program}")
+
+elseif(STEP STREQUAL "subproject")
+  set(build "${WORK}/${STEP}")
+  file(REMOVE_RECURSE "${build}")
+  set(options -DCMAKE_BUILD_TYPE=Release "-DVORNELFOCUS_HOST_SOURCE_DIR=${SOURCE_DIR}")
+  if(GENERATOR)
+    list(APPEND options -G "${GENERATOR}")
+  endif()
+  if(C_COMPILER)
+    list(APPEND options "-DCMAKE_C_COMPILER=${C_COMPILER}")
+  endif()
+  run("${CMAKE_COMMAND}" -S "${host_source}" -B "${build}" ${options})
+  if(EXISTS "${build}/CTestTestfile.cmake" OR EXISTS "${build}/vornelfocus/CTestTestfile.cmake")
+    fail("vornelfocus as a subproject added tests to its host")
+  endif()
+  run("${CMAKE_COMMAND}" --build "${build}" --parallel)
+  run("${CMAKE_COMMAND}" --install "${build}" --prefix "${build}/prefix")
+  if(EXISTS "${build}/prefix")
+    file(GLOB_RECURSE installed RELATIVE "${build}/prefix" "${build}/prefix/*")
+    fail("vornelfocus as a subproject installed files of its own: ${installed}")
+  endif()
+  run_host("${build}/vornelfocus_host")
 
 elseif(STEP STREQUAL "pkg_config")
   set(build "${WORK}/${STEP}")

@@ -1,0 +1,170 @@
+#include "cli.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace vftool {
+
+void print_error(const std::string &command, const std::string &message)
+{
+    std::fprintf(stderr, "vornelfocus %s: %s\n", command.c_str(), message.c_str());
+}
+
+int usage_error(const std::string &command, const std::string &message)
+{
+    std::fprintf(stderr, "vornelfocus %s: %s (see vornelfocus %s --help)\n", command.c_str(),
+                 message.c_str(), command.c_str());
+    return exit_usage;
+}
+
+bool is_help(const std::string &argument)
+{
+    return argument == "--help" || argument == "-h";
+}
+
+bool parse_int(const std::string &text, int *value)
+{
+    const char *first = text.data();
+    const char *last = first + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    int parsed = 0;
+    const auto [end, ec] = std::from_chars(first, last, parsed);
+    if (ec != std::errc() || end != last || first == last) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+bool is_option(const std::string &argument, const std::string &name)
+{
+    return argument == name || argument.rfind(name + "=", 0) == 0;
+}
+
+bool option_value(const arguments &args, std::size_t *i, const std::string &name, std::string *value,
+                  std::string *error)
+{
+    const std::string &argument = args[*i];
+    if (argument.size() > name.size() && argument[name.size()] == '=') {
+        *value = argument.substr(name.size() + 1);
+        ++*i;
+        return true;
+    }
+    if (*i + 1 >= args.size()) {
+        *error = name + " needs a value";
+        return false;
+    }
+    *value = args[*i + 1];
+    *i += 2;
+    return true;
+}
+
+bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::string *error)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        *error = path + ": is a directory";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *error = path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+std::string capture_stderr(const std::function<void()> &work)
+{
+    std::fflush(stderr);
+    std::FILE *sink = std::tmpfile();
+    const int saved = sink != nullptr ? dup(STDERR_FILENO) : -1;
+    if (saved < 0) {
+        if (sink != nullptr) {
+            std::fclose(sink);
+        }
+        work(); // nowhere to catch it: let it through unchanged
+        return std::string();
+    }
+    dup2(fileno(sink), STDERR_FILENO);
+    work();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+
+    std::string caught;
+    std::rewind(sink);
+    char buffer[512];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, sink)) > 0) {
+        caught.append(buffer, got);
+    }
+    std::fclose(sink);
+    return caught;
+}
+
+std::string one_line(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string json_string(const std::string &text)
+{
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (ch) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_number(double value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("null");
+}
+
+} // namespace vftool

@@ -1,0 +1,35 @@
+// The subcommands of the vornelfocus tool. Each takes the arguments after
+// its name and returns the process's exit status.
+#ifndef VORNELFOCUS_TOOL_COMMANDS_H
+#define VORNELFOCUS_TOOL_COMMANDS_H
+
+#include "cli.h"
+#include "scan_session.h"
+
+#include <string>
+#include <vector>
+
+namespace vftool {
+
+int scan_command(const arguments &args);
+int value_command(const arguments &args);
+int peak_command(const arguments &args);
+int sweep_command(const arguments &args);
+int demo_command(const arguments &args);
+
+// The result of a finished scan and every band's figures, as JSON.
+std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &pieces);
+
+// Checks that the tool's own scoring gave the entry points' answer; prints
+// the disagreement and returns false otherwise.
+bool scan_agrees(const std::string &command, const scan_outcome &scan);
+
+// Computes the peak of five samples, checks the drawn chords against it and,
+// when report is not empty, writes the picture. Returns cal_f_peak's result.
+int peak_with_report(const std::string &command, const int position[5], const int value[5],
+                     const std::string &report, const std::string &title, const int *true_position,
+                     bool *report_failed);
+
+} // namespace vftool
+
+#endif

@@ -1,0 +1,198 @@
+// vornelfocus demo: a synthetic focus scan and a five-capture sweep, fed to
+// the library as a host would, next to the answers known from how they were
+// made.
+#include "commands.h"
+#include "inputs.h"
+#include "png_out.h"
+#include "reports.h"
+#include "synthetic.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace vftool {
+
+namespace {
+
+const char *const demo_help =
+    "usage: vornelfocus demo [--report DIR] [--captures DIR] [--line N] [--seed N]\n"
+    "\n"
+    "Needs no input. Builds a synthetic focus-scan capture (a textured scene\n"
+    "in 768 lines of 2048 RGB+IR pixels, in focus around one known line and\n"
+    "blurring away from it), feeds it in six f_set_pos calls as a host would\n"
+    "and prints the focus line next to the true sharpest line. Then measures\n"
+    "five synthetic captures of a bar target at known focus settings\n"
+    "(cal_fpal) and prints the best setting (cal_f_peak) next to the true one.\n"
+    "\n"
+    "  --report DIR    write scan.png and sweep.png, the pictures of why, there\n"
+    "  --captures DIR  write the synthetic inputs there: scan-1.raw ... scan-6.raw\n"
+    "                  (for vornelfocus scan --raw 2048 --samples 4) and\n"
+    "                  sweep-SETTING.tif (for vornelfocus sweep)\n"
+    "  --line N        the line in focus, 0 to 767 (default 300); the band\n"
+    "                  scoring favours middle bands, so a line far from the\n"
+    "                  middle may lose to them\n"
+    "  --seed N        the scene's random seed (default 1)\n"
+    "\n"
+    "Exit status: 0 when both runs gave an answer; 1 when a file could not be\n"
+    "written; 2 for wrong arguments.\n";
+
+constexpr int scan_width_px = 2048;
+constexpr int scan_lines = 768;
+constexpr int scan_calls = 6;
+constexpr int capture_width = 1024;
+constexpr int capture_height = 120;
+constexpr int best_setting = 1230;
+constexpr int settings[5] = {1000, 1100, 1200, 1300, 1400};
+
+bool make_directory(const std::string &path, std::string *error)
+{
+    if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            return true;
+        }
+    }
+    *error = "cannot make directory " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+bool write_bytes(const std::string &path, const void *data, std::size_t size, std::string *error)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
+    if (!out) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int demo_command(const arguments &args)
+{
+    const std::string command = "demo";
+    std::string report_dir, captures_dir;
+    int sharp_line = 300;
+    int seed = 1;
+    for (std::size_t i = 0; i < args.size();) {
+        std::string value, error;
+        if (is_help(args[i])) {
+            std::fputs(demo_help, stdout);
+            return exit_ok;
+        } else if (is_option(args[i], "--report")) {
+            if (!option_value(args, &i, "--report", &report_dir, &error)) {
+                return usage_error(command, error);
+            }
+        } else if (is_option(args[i], "--captures")) {
+            if (!option_value(args, &i, "--captures", &captures_dir, &error)) {
+                return usage_error(command, error);
+            }
+        } else if (is_option(args[i], "--line")) {
+            if (!option_value(args, &i, "--line", &value, &error)) {
+                return usage_error(command, error);
+            }
+            if (!parse_int(value, &sharp_line) || sharp_line < 0 || sharp_line >= scan_lines) {
+                return usage_error(command, "--line must be 0 to 767, not '" + value + "'");
+            }
+        } else if (is_option(args[i], "--seed")) {
+            if (!option_value(args, &i, "--seed", &value, &error) || !parse_int(value, &seed)) {
+                return usage_error(command, "--seed needs a whole number");
+            }
+        } else {
+            return usage_error(command, "unexpected '" + args[i] + "'");
+        }
+    }
+    std::string error;
+    for (const std::string &dir : {report_dir, captures_dir}) {
+        if (!dir.empty() && !make_directory(dir, &error)) {
+            print_error(command, error);
+            return exit_failure;
+        }
+    }
+
+    // The scan, in six calls of 128 lines as a host hands them over.
+    const focus_scan_capture capture =
+        make_focus_scan(scan_width_px, scan_lines, sharp_line, static_cast<unsigned>(seed));
+    std::vector<scan_piece> pieces;
+    const int lines_per_call = scan_lines / scan_calls;
+    const std::size_t call_samples = static_cast<std::size_t>(lines_per_call) * scan_width_px * 4;
+    for (int c = 0; c < scan_calls; ++c) {
+        scan_piece piece;
+        piece.label = "scan-" + std::to_string(c + 1) + ".raw";
+        piece.data = reinterpret_cast<const unsigned char *>(capture.samples.data() + call_samples * c);
+        piece.size = call_samples * 2;
+        piece.width = scan_width_px;
+        piece.samples = 4;
+        piece.line_count = lines_per_call;
+        pieces.push_back(piece);
+        if (!captures_dir.empty() &&
+            !write_bytes(captures_dir + "/" + piece.label, piece.data, piece.size, &error)) {
+            print_error(command, error);
+            return exit_failure;
+        }
+    }
+    scan_outcome scan;
+    if (!run_scan(pieces, &scan, &error)) {
+        print_error(command, error);
+        return exit_failure;
+    }
+    if (!scan_agrees(command, scan)) {
+        return exit_failure;
+    }
+    const double spacing = scan.rows / 112.0;
+    const int off = std::abs(scan.tool_result - sharp_line);
+    std::printf("scan: %d lines of %d RGB+IR pixels in %d calls of f_set_pos\n", scan_lines, scan_width_px,
+                scan_calls);
+    std::printf("true sharpest line: %d\n", sharp_line);
+    std::printf("focus line: %d\n", scan.tool_result);
+    std::printf("band: %d of 80 (bands %.1f lines apart)\n", scan.scores.chosen_band, spacing);
+    std::printf("within one band: %s (%d lines off)\n", off <= std::ceil(spacing) ? "yes" : "no", off);
+
+    // The sweep: five captures of a bar target at known settings.
+    int value[5];
+    for (int s = 0; s < 5; ++s) {
+        const image48 image = make_sweep_capture(capture_width, capture_height, settings[s], best_setting,
+                                                 static_cast<unsigned>(seed) + 1000u);
+        value[s] = cal_fpal(0, image.header());
+        if (!captures_dir.empty() &&
+            !write_tiff48(captures_dir + "/sweep-" + std::to_string(settings[s]) + ".tif", image, &error)) {
+            print_error(command, error);
+            return exit_failure;
+        }
+    }
+    const std::string sweep_png = report_dir.empty() ? "" : report_dir + "/sweep.png";
+    bool report_failed = false;
+    const int truth = best_setting;
+    const int best = peak_with_report(command, settings, value, sweep_png, "DEMO SWEEP: FIVE SYNTHETIC CAPTURES",
+                                      &truth, &report_failed);
+    std::printf("true best setting: %d\n", best_setting);
+    std::printf("%10s %10s\n", "setting", "value");
+    for (int s = 0; s < 5; ++s) {
+        std::printf("%10d %10d\n", settings[s], value[s]);
+    }
+    std::printf("best setting: %d\n", best);
+
+    if (!report_dir.empty()) {
+        const std::string scan_png = report_dir + "/scan.png";
+        if (report_failed ||
+            !write_png(scan_png, draw_scan_report(scan, "DEMO SCAN: SYNTHETIC CAPTURE", sharp_line), &error)) {
+            if (!report_failed) {
+                print_error(command, error);
+            }
+            return exit_failure;
+        }
+        std::printf("scan picture: %s\nsweep picture: %s\n", scan_png.c_str(), sweep_png.c_str());
+    }
+    if (!captures_dir.empty()) {
+        std::printf("captures: %s\n", captures_dir.c_str());
+    }
+    return exit_ok;
+}
+
+} // namespace vftool

@@ -15,7 +15,8 @@
 #   pkg_config   the host compiled and linked with the flags of
 #                `pkg-config --cflags --libs vornelfocus` alone, then run
 #
-# Optional: C_COMPILER, PKG_CONFIG, GENERATOR, TOOLCHAIN (cross builds: the package is
+# Optional: C_COMPILER, C_FLAGS and LINK_FLAGS (the host is built as the
+# library was, e.g. with the same sanitizers), PKG_CONFIG, GENERATOR, TOOLCHAIN (cross builds: the package is
 # then named by vornelfocus_DIR, since a toolchain confines the search to
 # its own root), EMULATOR (;-list that runs a program of the target),
 # READELF (checks that the host needs the library by its SONAME).
@@ -55,6 +56,7 @@ macro(host_build_options)
   if(C_COMPILER)
     list(APPEND options "-DCMAKE_C_COMPILER=${C_COMPILER}")
   endif()
+  list(APPEND options "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 endmacro()
 
 if(NOT DEFINED LIBDIR)
@@ -182,7 +184,7 @@ elseif(STEP STREQUAL "pkg_config")
     fail("pkg-config says version ${modversion}, the build ${VERSION}")
   endif()
   run(${pkg_config} --cflags --libs vornelfocus)
-  separate_arguments(flags UNIX_COMMAND "${run_output}")
+  separate_arguments(flags UNIX_COMMAND "${C_FLAGS} ${run_output} ${LINK_FLAGS}")
   if(NOT C_COMPILER)
     set(C_COMPILER cc)
   endif()

@@ -1,0 +1,315 @@
+// The position scan's protocol: the input becomes a sequence of f_set_pos,
+// f_set_pos_tiff and f_set_pos_tiff_sized calls with varying finish flags,
+// widths (below 1 and above 5,504 included), sample counts, line counts,
+// TIFF files of accepted and refused forms, and heap requests that fail.
+//
+// Every buffer holds exactly what the caller contract asks for (width x
+// samples x line_count samples, a complete file), so the sanitizers see any
+// read beyond it. A model of the scan predicts after each call whether a
+// scan is open, how many rows it holds, the rows' contents, and the heap
+// blocks alive.
+#include "fuzz_input.h"
+#include "scan_checks.h"
+
+#include "support/tiff_builder.h"
+#include "vornelfocus.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace fuzz_support;
+using test_support::tiff_builder;
+
+namespace {
+
+constexpr std::size_t most_line_samples = std::size_t{1} << 17;
+constexpr std::size_t most_tiff_pixel_bytes = std::size_t{1} << 18;
+constexpr int most_calls = 24;
+
+// What the model knows of the scan.
+struct model {
+    bool open = false;
+    int rows = 0;
+};
+
+std::uint16_t sample_value(std::uint8_t seed, long long line, long long pixel, int channel)
+{
+    return static_cast<std::uint16_t>(seed * 257 + line * 31 + pixel * 7 + channel * 3);
+}
+
+int pick_width(input &in)
+{
+    static const int unusual[] = {0, -1, INT_MIN, INT_MAX, 1, 2, 255, 256, 257, 5503, 5504, 5505, 8000};
+    const std::uint8_t mode = in.u8();
+    switch (mode % 4) {
+    case 0:
+        return unusual[in.u8() % (sizeof unusual / sizeof unusual[0])];
+    case 1:
+        return 1 + in.u8() % 64;
+    case 2:
+        return 1 + in.u16() % 9000;
+    default:
+        return 256;
+    }
+}
+
+// Source pixel that output pixel i of a stored row shows.
+long long chosen_pixel(int width, int i)
+{
+    return (static_cast<long long>(i) * (width - 1)) / 256;
+}
+
+// Rows the open scan holds from first on, against the samples that the
+// source rows give.
+template <typename Source>
+void check_stored_rows(int first, int count, int width, Source source)
+{
+    for (int j = 0; j < count; ++j) {
+        const unsigned char *row = vornelfocus::g_scan_image + 40 + scan_row_bytes * static_cast<std::size_t>(first + j);
+        for (int i = 0; i < 256; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                std::uint16_t stored;
+                std::memcpy(&stored, row + 6 * i + 2 * c, 2);
+                FUZZ_CHECK(stored == source(j, chosen_pixel(width, i), c));
+            }
+        }
+    }
+}
+
+// One call's source: what it will store when it is loaded, and the call.
+struct raw_call {
+    int samples_per_pixel = 3;
+    int width = 0;
+    int line_count = 0;
+    std::uint8_t seed = 0;
+    std::unique_ptr<std::uint16_t[]> lines;
+    bool null_lines = false;
+};
+
+raw_call make_raw_call(input &in)
+{
+    static const int samples_choices[] = {3, 4, 0, 5, -1, 4};
+    raw_call call;
+    call.samples_per_pixel = samples_choices[in.u8() % 6];
+    call.width = pick_width(in);
+    call.line_count = static_cast<int>(in.u16() % 1100) - 50;
+    call.seed = in.u8();
+    call.null_lines = (call.seed & 0x0F) == 0x0F;
+    const std::size_t samples = call.samples_per_pixel == 4 ? 4 : 3;
+    std::size_t total = 0;
+    if (call.width >= 1 && call.line_count >= 1) {
+        const std::size_t per_line = static_cast<std::size_t>(call.width) * samples;
+        if (per_line > most_line_samples) {
+            call.width = static_cast<int>(most_line_samples / samples);
+        }
+        const std::size_t line_samples = static_cast<std::size_t>(call.width) * samples;
+        if (line_samples * static_cast<std::size_t>(call.line_count) > most_line_samples) {
+            call.line_count = static_cast<int>(most_line_samples / line_samples);
+        }
+        total = line_samples * static_cast<std::size_t>(call.line_count);
+    }
+    call.lines.reset(new std::uint16_t[total]);
+    std::uint16_t *sample = call.lines.get();
+    for (int j = 0; total > 0 && j < call.line_count; ++j) {
+        for (int p = 0; p < call.width; ++p) {
+            for (std::size_t c = 0; c < samples; ++c) {
+                *sample++ = sample_value(call.seed, j, p, static_cast<int>(c));
+            }
+        }
+    }
+    return call;
+}
+
+// A file of one of these forms; the first few are accepted.
+enum tiff_form {
+    form_rgb,
+    form_black_is_zero,
+    form_offset_table,
+    form_big_endian,
+    form_compressed,
+    form_bit_sizes_differ,
+    form_two_planes,
+    form_no_strip_offsets,
+    form_white_is_zero,
+    form_five_colors,
+    form_count
+};
+
+struct tiff_call {
+    std::vector<unsigned char> file;
+    bool accepted = false;
+    int width = 0;
+    int length = 0;
+    std::uint8_t seed = 0;
+};
+
+tiff_call make_tiff_call(input &in)
+{
+    tiff_call call;
+    const auto form = static_cast<tiff_form>(in.u8() % form_count);
+    call.width = pick_width(in);
+    call.length = static_cast<int>(in.u16() % 1000);
+    call.seed = in.u8();
+    const int pixel_width = call.width > 0 ? call.width : 0;
+    if (pixel_width > 0 && static_cast<std::size_t>(pixel_width) * 6 > most_tiff_pixel_bytes) {
+        call.width = static_cast<int>(most_tiff_pixel_bytes / 6);
+    }
+    const std::size_t row_bytes = static_cast<std::size_t>(call.width > 0 ? call.width : 0) * 6;
+    if (row_bytes > 0 && row_bytes * static_cast<std::size_t>(call.length) > most_tiff_pixel_bytes) {
+        call.length = static_cast<int>(most_tiff_pixel_bytes / row_bytes);
+    }
+    const int rows = call.width > 0 ? call.length : 0;
+    const std::uint8_t seed = call.seed;
+    std::vector<unsigned char> pixels = test_support::rgb48_pixels(
+        call.width > 0 ? call.width : 0, rows,
+        [seed](int x, int y, int c) { return sample_value(seed, y, x, c); });
+
+    using namespace test_support;
+    tiff_builder b;
+    b.pixels(std::move(pixels))
+        .entry(tag_width, tiff_long, 1, static_cast<std::uint32_t>(call.width))
+        .entry(tag_length, tiff_long, 1, static_cast<std::uint32_t>(call.length));
+    if (form == form_bit_sizes_differ) {
+        b.entry_at_shorts(tag_bits, tiff_short, {16, 16, 8});
+    } else if (form == form_five_colors) {
+        b.entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16, 16});
+    } else {
+        b.entry_at_shorts(tag_bits, tiff_short, {16, 16, 16});
+    }
+    b.entry_short(tag_compression, form == form_compressed ? 5 : 1);
+    b.entry_short(tag_photometric, form == form_black_is_zero ? 1 : (form == form_white_is_zero ? 0 : 2));
+    if (form == form_offset_table) {
+        b.strip_offset_table(3, static_cast<std::uint32_t>(row_bytes));
+    } else if (form != form_no_strip_offsets) {
+        b.entry_pixel_offset(tag_strip_offsets, tiff_long, 1);
+    }
+    b.entry_short(tag_planar, form == form_two_planes ? 2 : 1);
+    if (form == form_big_endian) {
+        b.magic(0x4D4D, 0x2A00);
+    }
+    call.file = b.build();
+
+    const bool form_accepted = form == form_rgb || form == form_black_is_zero || form == form_offset_table;
+    // Rows need a width and a strip offset; a file without rows needs neither.
+    call.accepted = form_accepted && (call.length == 0 || call.width >= 1);
+    if (form == form_no_strip_offsets) {
+        call.accepted = call.length == 0;
+    }
+    return call;
+}
+
+int pick_finish(std::uint8_t op)
+{
+    static const int choices[] = {0, 0, 0, 1, 2, -1, 0, 1};
+    return choices[(op >> 2) & 7];
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    input in(data, size);
+    if (vornelfocus::g_scan_open == 1) {
+        f_set_pos(1, nullptr, 3, 0, 0);
+    }
+    vornelfocus::heap_fail_request(-1);
+    const long long live_before = vornelfocus::heap_live_blocks();
+    model scan;
+
+    for (int n = 0; n < most_calls && !in.empty(); ++n) {
+        const std::uint8_t op = in.u8();
+        const int kind = op % 3;
+        const int finish = pick_finish(op);
+        const int failing = (op >> 5) & 3; // 2: this call's first request fails, 3: its second
+        const int rows_before = scan.open ? scan.rows : 0;
+        // The last row stored before the call, which the call must not touch.
+        const std::uint64_t earlier = rows_before > 0 ? hash_rows(rows_before - 1, 1) : 0;
+
+        // The call's heap requests in order: the scan image when no scan is
+        // open, then the tiff_info record for a file.
+        const int requests = (scan.open ? 0 : 1) + (kind == 0 ? 0 : 1);
+        const int failed = failing >= 2 ? failing - 2 : -1;
+        const bool image_refused = !scan.open && failed == 0;
+        const bool record_refused = kind != 0 && failed == requests - 1 && failed >= 0;
+        if (failed >= 0) {
+            vornelfocus::heap_fail_request(failed);
+        }
+
+        int result = 0;
+        int stored = 0;
+        raw_call raw;
+        tiff_call tiff;
+        if (kind == 0) {
+            raw = make_raw_call(in);
+            const std::uint16_t *lines = raw.null_lines ? nullptr : raw.lines.get();
+            result = f_set_pos(finish, lines, raw.samples_per_pixel, raw.width, raw.line_count);
+            if (raw.width >= 1 && lines != nullptr && raw.line_count >= 1) {
+                stored = raw.line_count;
+            }
+        } else {
+            tiff = make_tiff_call(in);
+            bool loads = tiff.accepted;
+            if (kind == 1) {
+                result = f_set_pos_tiff(finish, tiff.file.data());
+            } else {
+                // Cut the file short now and then: the last 4 bytes (the
+                // next directory's offset) are never needed, any more are.
+                const std::uint8_t cut = in.u8() % 8;
+                const std::size_t full = tiff.file.size();
+                const std::size_t kept = cut == 1 ? full - 4 : (cut == 2 ? full - 5 : (cut == 3 ? full / 2 : full));
+                if (kept < full - 4) {
+                    loads = false;
+                }
+                const std::unique_ptr<unsigned char[]> block(new unsigned char[kept]);
+                std::memcpy(block.get(), tiff.file.data(), kept);
+                result = f_set_pos_tiff_sized(finish, block.get(), static_cast<unsigned int>(kept));
+            }
+            if (loads) {
+                stored = tiff.length;
+            }
+        }
+        vornelfocus::heap_fail_request(-1);
+
+        if (image_refused) {
+            FUZZ_CHECK(result == -1);
+            check_closed(live_before);
+            continue;
+        }
+        if (record_refused) {
+            stored = 0;
+        }
+        const int room = scan_max_rows - rows_before;
+        const int added = stored < room ? stored : room;
+        const int rows_after = rows_before + added;
+        if (finish == 1) {
+            check_position(result, rows_after);
+            check_closed(live_before);
+            scan = model{};
+            continue;
+        }
+        FUZZ_CHECK(result == 0);
+        FUZZ_CHECK(open_scan_rows() == rows_after);
+        FUZZ_CHECK(vornelfocus::heap_live_blocks() == live_before + 1);
+        FUZZ_CHECK(rows_before == 0 || hash_rows(rows_before - 1, 1) == earlier);
+        if (kind == 0) {
+            const std::uint8_t seed = raw.seed;
+            check_stored_rows(rows_before, added, raw.width,
+                              [seed](int j, long long p, int c) { return sample_value(seed, j, p, c); });
+        } else {
+            const std::uint8_t seed = tiff.seed;
+            check_stored_rows(rows_before, added, tiff.width,
+                              [seed](int j, long long p, int c) { return sample_value(seed, j, p, c); });
+        }
+        scan.open = true;
+        scan.rows = rows_after;
+    }
+    if (vornelfocus::g_scan_open == 1) {
+        check_position(f_set_pos(1, nullptr, 3, 0, 0), scan.rows);
+    }
+    check_closed(live_before);
+    return 0;
+}

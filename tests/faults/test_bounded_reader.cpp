@@ -1,0 +1,110 @@
+// The bounded TIFF reader's limits that a fuzzer found or a review showed:
+// the bytes it checks are exactly the ones it will read.
+#include "support/images.h"
+#include "support/scan_fixture.h"
+#include "support/tiff_builder.h"
+
+#include "scan_rows.h"
+#include "tiff_read.h"
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace test_support;
+
+std::vector<unsigned char> scan_with_rows(int rows)
+{
+    std::vector<unsigned char> scan(vornelfocus::scan_image_bytes, 0);
+    std::vector<unsigned short> lines(300 * 3 * static_cast<std::size_t>(rows > 0 ? rows : 1), 7);
+    vornelfocus::read_raw_lines(scan.data(), 1, lines.data(), 3, 300, rows);
+    return scan;
+}
+
+std::string read_sized(std::vector<unsigned char> &scan, int new_scan, const std::vector<unsigned char> &file,
+                       std::size_t size)
+{
+    ::testing::internal::CaptureStderr();
+    vornelfocus::read_tiff_sized(scan.data(), new_scan, file.data(), size);
+    return ::testing::internal::GetCapturedStderr();
+}
+
+// A count this negative used to be doubled in 32-bit signed arithmetic
+// (undefined behaviour, caught by the sanitizers). A count of 2 or less
+// keeps the values in the value field: the file is accepted.
+TEST(BoundedReader, NegativeBitsPerSampleCountStaysInTheValueField)
+{
+    for (std::int32_t count : {INT_MIN, INT_MIN / 2 - 1, -1}) {
+        const auto file = rgb48_tiff(8, 4, position_pattern).entry(tag_bits, tiff_short, count, 16).build();
+        auto bounded = scan_with_rows(0);
+        EXPECT_EQ(read_sized(bounded, 1, file, file.size()), "") << count;
+        EXPECT_EQ(header_field(bounded.data(), 8), 4) << count;
+
+        auto unbounded = scan_with_rows(0);
+        ::testing::internal::CaptureStderr();
+        vornelfocus::read_tiff(unbounded.data(), 1, file.data());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << count;
+        EXPECT_TRUE(bounded == unbounded) << count;
+    }
+}
+
+// A file of 100 rows (with pixels for 70) whose pixel data starts rows_held
+// rows before the end of the file, plus extra bytes.
+std::vector<unsigned char> rows_at_the_end(int rows_held, int extra)
+{
+    const int width = 40;
+    const std::size_t row_bytes = 6 * width;
+    auto build = [width](std::uint32_t strip_offset) {
+        return tiff_builder()
+            .pixels(rgb48_pixels(width, 70, position_pattern))
+            .entry(tag_width, tiff_long, 1, width)
+            .entry(tag_length, tiff_long, 1, 100)
+            .entry(tag_strip_offsets, tiff_long, 1, strip_offset)
+            .build();
+    };
+    const std::size_t size = build(0).size();
+    const auto offset = static_cast<std::uint32_t>(size - row_bytes * static_cast<std::size_t>(rows_held) + extra);
+    return build(offset);
+}
+
+// Only the rows that the scan still has room for must lie inside the file.
+TEST(BoundedReader, ChecksTheRowsItWillStore)
+{
+    struct row_case {
+        const char *name;
+        int stored_before;
+        std::vector<unsigned char> file;
+        bool accepted;
+        int stored_after;
+    };
+    const std::vector<row_case> cases = {
+        {"RoomFor68AndFileHolds68", 700, rows_at_the_end(68, 0), true, 768},
+        {"RoomFor68AndFileHolds68LessAByte", 700, rows_at_the_end(68, 1), false, 700},
+        {"RoomFor69AndFileHolds68", 699, rows_at_the_end(68, 0), false, 699},
+        {"ScanFullReadsNoPixel", 768, rows_at_the_end(0, 0x7FFFFFF), true, 768},
+    };
+    for (const row_case &c : cases) {
+        auto scan = scan_with_rows(c.stored_before);
+        const auto before = scan;
+        const std::string message = read_sized(scan, 0, c.file, c.file.size());
+        EXPECT_EQ(message, c.accepted ? "" : "TIFF data lies outside the file.\n") << c.name;
+        EXPECT_EQ(header_field(scan.data(), 8), c.stored_after) << c.name;
+        if (!c.accepted) {
+            EXPECT_TRUE(scan == before) << c.name;
+        }
+    }
+}
+
+// A new scan (flag 1) has room for 768 rows whatever the header said
+// before, so all of them are checked.
+TEST(BoundedReader, NewScanChecksEveryRowItWillStore)
+{
+    auto scan = scan_with_rows(768);
+    EXPECT_EQ(read_sized(scan, 1, rows_at_the_end(68, 0), rows_at_the_end(68, 0).size()),
+              "TIFF data lies outside the file.\n");
+    EXPECT_EQ(header_field(scan.data(), 8), 768);
+}
+
+} // namespace

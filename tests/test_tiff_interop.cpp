@@ -37,7 +37,14 @@ std::uint16_t sample_value(std::uint32_t x, std::uint32_t y, std::uint16_t c)
 // Writes a width x height image with libtiff and returns the file's bytes.
 std::vector<unsigned char> write_with_libtiff(const written &w, std::uint32_t width, std::uint32_t height)
 {
-    const std::string path = ::testing::TempDir() + "vornelfocus_interop.tif";
+    // CTest runs the cases in parallel processes: one file name per case.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char &ch : name) {
+        if (ch == '/') {
+            ch = '_';
+        }
+    }
+    const std::string path = ::testing::TempDir() + "vornelfocus_interop_" + name + ".tif";
     TIFF *tif = TIFFOpen(path.c_str(), w.big_endian ? "wb" : "wl");
     EXPECT_NE(tif, nullptr);
     if (tif == nullptr) {

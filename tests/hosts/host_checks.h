@@ -1,0 +1,275 @@
+// The checks that both host programs run: every export, called many times
+// over, against answers known from small synthetic images. A host that
+// declared the calling convention wrongly unbalances its stack on every
+// call and fails (or crashes) long before the rounds are done.
+//
+// Api gives the six functions as members callable as api.f_set_pos(...):
+// function pointers found at run time, or wrappers of the linked imports.
+#ifndef VORNELFOCUS_HOST_CHECKS_H
+#define VORNELFOCUS_HOST_CHECKS_H
+
+#include "vornelfocus.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+// The calling convention every export is declared with.
+using f_set_pos_fn = int(VORNELFOCUS_CALL *)(int, const unsigned short *, int, int, int);
+using f_set_pos_tiff_fn = int(VORNELFOCUS_CALL *)(int, const void *);
+using f_set_pos_tiff_sized_fn = int(VORNELFOCUS_CALL *)(int, const void *, unsigned int);
+using f_set_pos_cal_fn = int(VORNELFOCUS_CALL *)(const vornelfocus_image_header *);
+using cal_fpal_fn = int(VORNELFOCUS_CALL *)(int, const vornelfocus_image_header *);
+using cal_f_peak_fn = int(VORNELFOCUS_CALL *)(int, int, int, int, int, int, int, int, int, int);
+
+inline void put_u16(std::vector<unsigned char> &bytes, std::size_t at, unsigned value)
+{
+    bytes[at] = static_cast<unsigned char>(value & 0xFF);
+    bytes[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+inline void put_u32(std::vector<unsigned char> &bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// A 48-bit image, header and pixels in one block, every green sample green.
+struct image48 {
+    image48(int image_width, int image_height, unsigned green)
+        : width(image_width), bytes(40 + 6 * static_cast<std::size_t>(image_width) *
+                                             static_cast<std::size_t>(image_height))
+    {
+        put_u32(bytes, 0, 40);
+        put_u32(bytes, 4, static_cast<std::uint32_t>(image_width));
+        put_u32(bytes, 8, static_cast<std::uint32_t>(image_height));
+        put_u16(bytes, 12, 1);
+        put_u16(bytes, 14, 48);
+        for (int y = 0; y < image_height; ++y) {
+            for (int x = 0; x < image_width; ++x) {
+                set_green(x, y, green);
+            }
+        }
+    }
+    void set_green(int x, int y, unsigned value)
+    {
+        put_u16(bytes, 40 + 6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)) + 2,
+                value);
+    }
+    // Line y becomes the sharpest and brightest line: 5000 and 15000 in turn.
+    void make_sharp(int y)
+    {
+        for (int x = 0; x < width; ++x) {
+            set_green(x, y, x % 2 == 0 ? 5000 : 15000);
+        }
+    }
+    const vornelfocus_image_header *header() const
+    {
+        return reinterpret_cast<const vornelfocus_image_header *>(bytes.data());
+    }
+
+    int width;
+    std::vector<unsigned char> bytes;
+};
+
+// Raw lines for f_set_pos: green as given, red and blue 7, and with 4
+// samples a pixel a fourth sample that the library skips.
+struct raw_lines {
+    raw_lines(int line_width, int line_count, int pixel_samples, unsigned green)
+        : width(line_width), samples(pixel_samples),
+          data(static_cast<std::size_t>(line_width) * static_cast<std::size_t>(line_count) *
+               static_cast<std::size_t>(pixel_samples))
+    {
+        for (int j = 0; j < line_count; ++j) {
+            for (int p = 0; p < width; ++p) {
+                unsigned short *px = pixel(p, j);
+                px[0] = 7;
+                px[1] = static_cast<unsigned short>(green);
+                px[2] = 7;
+                if (samples == 4) {
+                    px[3] = 0xFFFF;
+                }
+            }
+        }
+    }
+    unsigned short *pixel(int p, int j)
+    {
+        return &data[(static_cast<std::size_t>(j) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(p)) *
+                     static_cast<std::size_t>(samples)];
+    }
+    void make_sharp(int j)
+    {
+        for (int p = 0; p < width; ++p) {
+            pixel(p, j)[1] = static_cast<unsigned short>(p % 2 == 0 ? 5000 : 15000);
+        }
+    }
+
+    int width;
+    int samples;
+    std::vector<unsigned short> data;
+};
+
+// A little-endian, uncompressed RGB TIFF file of 16-bit samples, in memory.
+inline std::vector<unsigned char> rgb48_tiff(int width, int height, unsigned green)
+{
+    const std::size_t entries = 9;
+    const std::size_t directory = 8;
+    const std::size_t bits = directory + 2 + 12 * entries + 4;
+    const std::size_t pixels = bits + 6;
+    const std::size_t pixel_bytes = 6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<unsigned char> file(pixels + pixel_bytes);
+    file[0] = 'I';
+    file[1] = 'I';
+    put_u16(file, 2, 42);
+    put_u32(file, 4, static_cast<std::uint32_t>(directory));
+    put_u16(file, directory, static_cast<unsigned>(entries));
+    struct entry {
+        unsigned tag;
+        unsigned type;
+        std::uint32_t count;
+        std::uint32_t value;
+    };
+    const entry table[entries] = {
+        {256, 4, 1, static_cast<std::uint32_t>(width)},
+        {257, 4, 1, static_cast<std::uint32_t>(height)},
+        {258, 3, 3, static_cast<std::uint32_t>(bits)},
+        {259, 3, 1, 1},
+        {262, 3, 1, 2},
+        {273, 4, 1, static_cast<std::uint32_t>(pixels)},
+        {277, 3, 1, 3},
+        {278, 4, 1, static_cast<std::uint32_t>(height)},
+        {279, 4, 1, static_cast<std::uint32_t>(pixel_bytes)},
+    };
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = directory + 2 + 12 * i;
+        put_u16(file, at, table[i].tag);
+        put_u16(file, at + 2, table[i].type);
+        put_u32(file, at + 4, table[i].count);
+        put_u32(file, at + 8, table[i].value);
+    }
+    for (std::size_t s = 0; s < 3; ++s) {
+        put_u16(file, bits + 2 * s, 16);
+    }
+    for (std::size_t p = 0; p < pixel_bytes / 6; ++p) {
+        put_u16(file, pixels + 6 * p, 7);
+        put_u16(file, pixels + 6 * p + 2, green);
+        put_u16(file, pixels + 6 * p + 4, 7);
+    }
+    return file;
+}
+
+// Counts and reports answers that differ from the known ones.
+struct tally {
+    const char *host_name;
+    long long calls = 0;
+    int failures = 0;
+
+    void expect(const char *what, int got, int expected)
+    {
+        ++calls;
+        if (got != expected) {
+            if (failures < 20) {
+                std::fprintf(stderr, "%s: %s gave %d, expected %d\n", host_name, what, got, expected);
+            }
+            ++failures;
+        }
+    }
+};
+
+// The inputs, built once and only read by the library.
+struct inputs {
+    image48 dark_192{256, 192, 0};
+    image48 dark_768{256, 768, 0};
+    image48 bright_300{256, 300, 65535};
+    image48 sharp_at_78{256, 192, 1000};
+    image48 narrow{255, 100, 0};
+    image48 columns{256, 100, 0};
+    raw_lines dark_lines{300, 192, 3, 0};
+    raw_lines lines_with_sharp_78{256, 100, 4, 1000};
+    std::vector<unsigned char> tiff_dark_192 = rgb48_tiff(256, 192, 0);
+    std::vector<unsigned char> tiff_rest_92 = rgb48_tiff(256, 92, 1000);
+    std::vector<unsigned char> tiff_no_rows = rgb48_tiff(256, 0, 0);
+    image48 thirds{256, 3, 0};
+
+    inputs()
+    {
+        sharp_at_78.make_sharp(78);
+        lines_with_sharp_78.make_sharp(78);
+        // Columns of green 0 and 1000 in turn: neighbouring column means
+        // differ by 10,000 tenths everywhere.
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 1; x < 256; x += 2) {
+                columns.set_green(x, y, 1000);
+            }
+        }
+        // Three rows whose column sums are not multiples of three: the means
+        // in tenths truncate after the multiplication by 1/3.
+        for (int x = 0; x < 256; ++x) {
+            thirds.set_green(x, 0, static_cast<unsigned>((x * 37) % 101));
+            thirds.set_green(x, 1, static_cast<unsigned>((x * 11) % 7));
+            thirds.set_green(x, 2, static_cast<unsigned>(x % 5));
+        }
+    }
+};
+
+// One round: every export, each call with a known answer. Only the first
+// round makes the call whose file is refused, to write its one message once.
+template <class Api>
+void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
+{
+    t.expect("cal_f_peak(interior peak)", api.cal_f_peak(0, 10, 10, 50, 20, 90, 30, 60, 40, 20), 21);
+    t.expect("cal_f_peak(shuffled)", api.cal_f_peak(30, 60, 0, 10, 40, 20, 20, 90, 10, 50), 21);
+    t.expect("cal_f_peak(peak at the end)", api.cal_f_peak(0, 100, 10, 50, 20, 40, 30, 30, 40, 20), 0);
+    t.expect("cal_f_peak(no usable value)",
+             api.cal_f_peak(0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000), -9999);
+
+    t.expect("f_set_pos_cal(dark 192 rows)", api.f_set_pos_cal(in.dark_192.header()), 94);
+    t.expect("f_set_pos_cal(dark 768 rows)", api.f_set_pos_cal(in.dark_768.header()), 377);
+    t.expect("f_set_pos_cal(bright 300 rows)", api.f_set_pos_cal(in.bright_300.header()), 147);
+    t.expect("f_set_pos_cal(sharp line 78)", api.f_set_pos_cal(in.sharp_at_78.header()), 78);
+    t.expect("f_set_pos_cal(null)", api.f_set_pos_cal(nullptr), -10);
+
+    t.expect("cal_fpal(70, columns)", api.cal_fpal(70, in.columns.header()), 10000);
+    t.expect("cal_fpal(71, columns)", api.cal_fpal(71, in.columns.header()), 10000);
+    t.expect("cal_fpal(70, thirds)", api.cal_fpal(70, in.thirds.header()), 155);
+    t.expect("cal_fpal(71, thirds)", api.cal_fpal(71, in.thirds.header()), 156);
+    t.expect("cal_fpal(narrow)", api.cal_fpal(70, in.narrow.header()), -10);
+
+    // A scan of one call, and one that comes up short.
+    t.expect("f_set_pos(dark 192 lines)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 192), 94);
+    t.expect("f_set_pos(dark 191 lines)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 191), -10);
+
+    // A scan through all three entry points: 100 raw lines of 4 samples a
+    // pixel with line 78 sharp, then 92 rows from a TIFF file.
+    t.expect("f_set_pos(open)", api.f_set_pos(0, in.lines_with_sharp_78.data.data(), 4, 256, 100), 0);
+    t.expect("f_set_pos_tiff(append)", api.f_set_pos_tiff(0, in.tiff_rest_92.data()), 0);
+    if (first_round) {
+        // One byte short of the pixels: refused, the scan is left as it was.
+        const auto short_size = static_cast<unsigned int>(in.tiff_rest_92.size() - 1);
+        t.expect("f_set_pos_tiff_sized(refused)", api.f_set_pos_tiff_sized(0, in.tiff_rest_92.data(), short_size), 0);
+    }
+    const auto no_rows_size = static_cast<unsigned int>(in.tiff_no_rows.size());
+    t.expect("f_set_pos_tiff_sized(finish)", api.f_set_pos_tiff_sized(1, in.tiff_no_rows.data(), no_rows_size), 78);
+
+    const auto size_192 = static_cast<unsigned int>(in.tiff_dark_192.size());
+    t.expect("f_set_pos_tiff_sized(dark 192 rows)", api.f_set_pos_tiff_sized(1, in.tiff_dark_192.data(), size_192), 94);
+    t.expect("f_set_pos_tiff(dark 192 rows)", api.f_set_pos_tiff(1, in.tiff_dark_192.data()), 94);
+}
+
+template <class Api>
+void run_rounds(const Api &api, const inputs &in, int rounds, tally &t)
+{
+    for (int r = 0; r < rounds; ++r) {
+        run_round(api, in, r == 0, t);
+    }
+}
+
+} // namespace host
+
+#endif

@@ -1,0 +1,129 @@
+// A host as the acquisition program is one: it loads the library by name at
+// run time, looks up the six exports by their plain names, and calls them
+// through pointers declared with VORNELFOCUS_CALL.
+//
+//   host_loader [rounds]
+//
+// The library is found by the platform's own search (on Windows the
+// current directory, on Linux LD_LIBRARY_PATH). Exits 0 when every answer
+// is the known one.
+#include "host_checks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+// The pointer types agree with the header's declarations.
+static_assert(std::is_same_v<decltype(&f_set_pos), host::f_set_pos_fn>);
+static_assert(std::is_same_v<decltype(&f_set_pos_tiff), host::f_set_pos_tiff_fn>);
+static_assert(std::is_same_v<decltype(&f_set_pos_tiff_sized), host::f_set_pos_tiff_sized_fn>);
+static_assert(std::is_same_v<decltype(&f_set_pos_cal), host::f_set_pos_cal_fn>);
+static_assert(std::is_same_v<decltype(&cal_fpal), host::cal_fpal_fn>);
+static_assert(std::is_same_v<decltype(&cal_f_peak), host::cal_f_peak_fn>);
+
+#ifdef _WIN32
+using library = HMODULE;
+
+library open_library() { return LoadLibraryA(VORNELFOCUS_LIBRARY_NAME); }
+void *find(library lib, const char *name)
+{
+    return reinterpret_cast<void *>(GetProcAddress(lib, name));
+}
+void close_library(library lib) { FreeLibrary(lib); }
+bool still_loaded() { return GetModuleHandleA(VORNELFOCUS_LIBRARY_NAME) != nullptr; }
+#else
+using library = void *;
+
+library open_library() { return dlopen(VORNELFOCUS_LIBRARY_NAME, RTLD_NOW | RTLD_LOCAL); }
+void *find(library lib, const char *name) { return dlsym(lib, name); }
+void close_library(library lib) { dlclose(lib); }
+bool still_loaded()
+{
+    void *lib = dlopen(VORNELFOCUS_LIBRARY_NAME, RTLD_NOW | RTLD_NOLOAD);
+    if (lib != nullptr) {
+        dlclose(lib);
+    }
+    return lib != nullptr;
+}
+#endif
+
+struct loaded_api {
+    host::f_set_pos_fn f_set_pos = nullptr;
+    host::f_set_pos_tiff_fn f_set_pos_tiff = nullptr;
+    host::f_set_pos_tiff_sized_fn f_set_pos_tiff_sized = nullptr;
+    host::f_set_pos_cal_fn f_set_pos_cal = nullptr;
+    host::cal_fpal_fn cal_fpal = nullptr;
+    host::cal_f_peak_fn cal_f_peak = nullptr;
+};
+
+template <class Fn>
+bool look_up(library lib, const char *name, Fn *fn)
+{
+    void *address = find(lib, name);
+    if (address == nullptr) {
+        std::fprintf(stderr, "host_loader: %s is not exported\n", name);
+        return false;
+    }
+    *fn = reinterpret_cast<Fn>(address);
+    return true;
+}
+
+bool look_up_all(library lib, loaded_api *api)
+{
+    bool ok = look_up(lib, "f_set_pos", &api->f_set_pos);
+    ok = look_up(lib, "f_set_pos_tiff", &api->f_set_pos_tiff) && ok;
+    ok = look_up(lib, "f_set_pos_tiff_sized", &api->f_set_pos_tiff_sized) && ok;
+    ok = look_up(lib, "f_set_pos_cal", &api->f_set_pos_cal) && ok;
+    ok = look_up(lib, "cal_fpal", &api->cal_fpal) && ok;
+    ok = look_up(lib, "cal_f_peak", &api->cal_f_peak) && ok;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 2000;
+    host::tally t{"host_loader"};
+    const host::inputs in;
+
+    library lib = open_library();
+    if (lib == nullptr) {
+        std::fprintf(stderr, "host_loader: cannot load %s\n", VORNELFOCUS_LIBRARY_NAME);
+        return 1;
+    }
+    loaded_api api;
+    if (!look_up_all(lib, &api)) {
+        return 1;
+    }
+    host::run_rounds(api, in, rounds, t);
+
+    // A scan left open when the library is unloaded does not outlive it: the
+    // next load starts with no scan, so 192 more lines finish a scan of 192.
+    t.expect("f_set_pos(left open)", api.f_set_pos(0, in.dark_lines.data.data(), 3, 300, 10), 0);
+    close_library(lib);
+    if (still_loaded()) {
+        std::fprintf(stderr, "host_loader: %s stayed loaded after it was closed\n", VORNELFOCUS_LIBRARY_NAME);
+        return 1;
+    }
+    lib = open_library();
+    if (lib == nullptr || !look_up_all(lib, &api)) {
+        std::fprintf(stderr, "host_loader: cannot load %s again\n", VORNELFOCUS_LIBRARY_NAME);
+        return 1;
+    }
+    t.expect("f_set_pos(after reload)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 192), 94);
+    host::run_rounds(api, in, 1, t);
+    close_library(lib);
+
+    std::printf("host_loader: %lld calls, %d wrong answers\n", t.calls, t.failures);
+    return t.failures == 0 ? 0 : 1;
+}

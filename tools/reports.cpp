@@ -36,36 +36,49 @@ int scale(double v, double lo, double hi, int a, int b)
     return a + static_cast<int>(std::lround((v - lo) / (hi - lo) * (b - a)));
 }
 
-// White point for showing 16-bit samples: the 99.5th percentile of the
-// green samples, so one hot pixel does not darken the picture.
-double white_point(const scan_outcome &scan)
+// Black and white points for showing 16-bit samples, a channel at a time:
+// its 0.5th and 99.5th percentiles, so that the faint detail of blurred
+// lines shows and one hot pixel does not darken the picture.
+struct levels {
+    double black;
+    double white;
+};
+
+levels display_levels(const scan_outcome &scan, int channel)
 {
-    std::vector<std::uint16_t> greens;
-    greens.reserve(static_cast<std::size_t>(scan.rows) * 256);
+    std::vector<std::uint16_t> samples;
+    samples.reserve(static_cast<std::size_t>(scan.rows) * 256);
     for (int y = 0; y < scan.rows; ++y) {
         for (int x = 0; x < 256; ++x) {
-            greens.push_back(scan_green(scan.scan_image, x, y));
+            std::uint16_t v;
+            std::memcpy(&v, scan.scan_image.data() + 40 + 1536 * static_cast<std::size_t>(y) + 6 * x + 2 * channel, 2);
+            samples.push_back(v);
         }
     }
-    if (greens.empty()) {
-        return 1.0;
+    if (samples.empty()) {
+        return {0.0, 65535.0};
     }
-    const std::size_t at = greens.size() * 995 / 1000;
-    std::nth_element(greens.begin(), greens.begin() + static_cast<std::ptrdiff_t>(at), greens.end());
-    return std::max(1.0, static_cast<double>(greens[at]));
+    auto percentile = [&](std::size_t per_mille) {
+        const std::size_t at = (samples.size() - 1) * per_mille / 1000;
+        std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
+        return static_cast<double>(samples[at]);
+    };
+    const double black = percentile(5);
+    const double white = percentile(995);
+    return {black, std::max(white, black + 1.0)};
 }
 
 void draw_scan_pixels(canvas &c, const scan_outcome &scan, int left, int top)
 {
-    const double white = white_point(scan);
+    const levels l[3] = {display_levels(scan, 0), display_levels(scan, 1), display_levels(scan, 2)};
     for (int y = 0; y < scan.rows; ++y) {
         for (int x = 0; x < 256; ++x) {
             std::uint16_t sample[3];
             std::memcpy(sample, scan.scan_image.data() + 40 + 1536 * static_cast<std::size_t>(y) + 6 * x, 6);
             std::uint8_t out[3];
             for (int i = 0; i < 3; ++i) {
-                const double v = std::min(1.0, sample[i] / white);
-                out[i] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v, 1.0 / 2.2)));
+                const double v = std::clamp((sample[i] - l[i].black) / (l[i].white - l[i].black), 0.0, 1.0);
+                out[i] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v, 1.0 / 1.6)));
             }
             put_pixel(c, left + x, top + y, rgb{out[0], out[1], out[2]});
         }
@@ -157,7 +170,7 @@ canvas draw_scan_report(const scan_outcome &scan, const std::string &title, int 
         const rgb shade = ramp_colour(most > 0.0 ? s.final_weight[k] / most : 0.0);
         fill_rect(c, strip_left, top + y0, strip_width, std::max(1, y1 - y0), shade);
         for (int x = 0; x < 256; ++x) {
-            blend_pixel(c, image_left + x, top + y0, shade, 0.55);
+            blend_pixel(c, image_left + x, top + y0, shade, 0.4);
         }
     }
 

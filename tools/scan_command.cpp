@@ -16,7 +16,8 @@ const char *const scan_help =
     "\n"
     "Feeds the files in order to one position scan, exactly as a host would\n"
     "(f_set_pos_tiff_sized for TIFF files, f_set_pos for raw lines), finishes\n"
-    "the scan with the last file and prints the focus line it returns.\n"
+    "the scan with the last file and prints the focus line it returns (with\n"
+    "--json, also the chosen band and every band's figures).\n"
     "\n"
     "  FILE          a TIFF file, read by the library's own reader (a refused\n"
     "                file is reported with the reader's message and the scan\n"
@@ -181,8 +182,7 @@ int scan_command(const arguments &args)
     if (json) {
         std::fputs(scan_json(scan, pieces).c_str(), stdout);
     } else if (scan.tool_result != -10) {
-        std::printf("focus line: %d\nband: %d of 80\nrows: %d\n", scan.tool_result, scan.scores.chosen_band,
-                    scan.rows);
+        std::printf("%d\n", scan.tool_result);
     }
     if (scan.tool_result == -10) {
         print_error(command, "the scan holds " + std::to_string(scan.rows) +

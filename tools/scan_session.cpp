@@ -71,12 +71,4 @@ bool run_scan(const std::vector<scan_piece> &pieces, scan_outcome *outcome, std:
     return true;
 }
 
-std::uint16_t scan_green(const std::vector<unsigned char> &scan_image, int x, int y)
-{
-    std::uint16_t v = 0;
-    std::memcpy(&v, scan_image.data() + 40 + vornelfocus::scan_row_bytes * static_cast<std::size_t>(y) + 6 * x + 2,
-                2);
-    return v;
-}
-
 } // namespace vftool

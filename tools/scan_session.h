@@ -44,9 +44,6 @@ struct scan_outcome {
 // with *error set, when the scan could not be opened (out of memory).
 bool run_scan(const std::vector<scan_piece> &pieces, scan_outcome *outcome, std::string *error);
 
-// Green sample of pixel x of stored row y of a scan image.
-std::uint16_t scan_green(const std::vector<unsigned char> &scan_image, int x, int y);
-
 } // namespace vftool
 
 #endif

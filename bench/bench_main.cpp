@@ -1,0 +1,558 @@
+// vornelfocus_bench: the library's exports beside a straight transcription
+// of each algorithm and a floor (the cost of only reading the bytes the
+// computation must read), with heap requests counted through the platform
+// layer. After the runs it prints a summary: ratios, bytes per second, how
+// cost grows with width, height and line count, and whether each goal is
+// met (informational: timing never fails the program; a result that differs
+// from the transcription does).
+#include "floors.h"
+#include "inputs.h"
+#include "transcription.h"
+
+#include "platform.h"
+#include "vornelfocus.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the summary needs to know of each benchmark beside its time.
+struct case_info {
+    double bytes_read = 0;      // bytes the computation must read, per iteration
+    double rows = 0;            // scan rows stored per iteration (scans only)
+    double expected_heap = -1;  // heap requests the library must make per iteration
+};
+
+struct measured {
+    double seconds = 0; // per iteration, the least of the repetitions
+    double heap = -1;   // heap requests per iteration (ours only)
+    bool failed = false;
+    std::string error;
+};
+
+std::map<std::string, case_info> g_cases;
+std::map<std::string, measured> g_results;
+std::vector<std::string> g_order;
+
+class summary_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        for (const Run &run : reports) {
+            if (run.run_type != Run::RT_Iteration) {
+                continue;
+            }
+            const std::string name = run.run_name.function_name;
+            if (g_results.find(name) == g_results.end()) {
+                g_order.push_back(name);
+            }
+            measured &m = g_results[name];
+            if (run.error_occurred) {
+                m.failed = true;
+                m.error = run.error_message;
+                continue;
+            }
+            const double seconds =
+                run.real_accumulated_time / static_cast<double>(run.iterations);
+            m.seconds = m.seconds == 0 ? seconds : std::min(m.seconds, seconds);
+            const auto heap = run.counters.find("heap_requests");
+            if (heap != run.counters.end()) {
+                m.heap = heap->second.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+};
+
+// Inputs are built once and shared by every benchmark that uses them.
+template <typename Key, typename Value>
+const Value &cached(std::map<Key, std::unique_ptr<Value>> &cache, const Key &key,
+                    const std::function<Value()> &make)
+{
+    auto &slot = cache[key];
+    if (!slot) {
+        slot = std::make_unique<Value>(make());
+    }
+    return *slot;
+}
+
+using sample_lines = std::vector<std::uint16_t>;
+using byte_block = std::vector<unsigned char>;
+
+const sample_lines &raw_lines(int width, int line_count, int samples_per_pixel)
+{
+    static std::map<std::vector<int>, std::unique_ptr<sample_lines>> cache;
+    return cached<std::vector<int>, sample_lines>(
+        cache, {width, line_count, samples_per_pixel},
+        [=] { return bench::make_raw_lines(width, line_count, samples_per_pixel, 7); });
+}
+
+const byte_block &image(int width, int height)
+{
+    static std::map<std::vector<int>, std::unique_ptr<byte_block>> cache;
+    return cached<std::vector<int>, byte_block>(
+        cache, {width, height}, [=] { return bench::make_image(width, height, 40, 11); });
+}
+
+// Splits a scan of rows rows into files of rows_per_file rows each.
+const std::vector<byte_block> &tiff_files(int width, int rows, int rows_per_file)
+{
+    static std::map<std::vector<int>, std::unique_ptr<std::vector<byte_block>>> cache;
+    return cached<std::vector<int>, std::vector<byte_block>>(
+        cache, {width, rows, rows_per_file}, [=] {
+            const sample_lines &lines = raw_lines(width, rows, 3);
+            std::vector<byte_block> files;
+            for (int first = 0; first < rows; first += rows_per_file) {
+                files.push_back(bench::make_tiff(
+                    width, std::min(rows_per_file, rows - first),
+                    lines.data() + static_cast<std::size_t>(first) * 3 * width));
+            }
+            return files;
+        });
+}
+
+// Runs body once per iteration and reports heap requests per iteration.
+template <typename Body>
+void run_ours(benchmark::State &state, Body body)
+{
+    const long long before = vornelfocus::heap_request_count();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(body());
+    }
+    const long long requests = vornelfocus::heap_request_count() - before;
+    state.counters["heap_requests"] =
+        static_cast<double>(requests) / static_cast<double>(state.iterations());
+}
+
+template <typename Body>
+void run_plain(benchmark::State &state, Body body)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(body());
+    }
+}
+
+// Registers the three variants of one case. ours, transcribed and floor
+// each return a value; ours and transcribed must agree.
+void add_case(const std::string &name, const case_info &info,
+              const std::function<long long()> &ours, const std::function<long long()> &transcribed,
+              const std::function<long long()> &floor)
+{
+    const auto bytes = static_cast<std::int64_t>(info.bytes_read);
+    const auto check = [=](benchmark::State &state) {
+        const long long a = ours();
+        const long long b = transcribed();
+        if (a != b) {
+            state.SkipWithError(("differs from the transcription: " + std::to_string(a) +
+                                 " against " + std::to_string(b))
+                                    .c_str());
+            return false;
+        }
+        return true;
+    };
+    g_cases[name + "/ours"] = info;
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), [=](benchmark::State &state) {
+        if (!check(state)) {
+            return;
+        }
+        run_ours(state, ours);
+        state.SetBytesProcessed(state.iterations() * bytes);
+    });
+    g_cases[name + "/transcription"] = info;
+    benchmark::RegisterBenchmark((name + "/transcription").c_str(),
+                                 [=](benchmark::State &state) {
+                                     run_plain(state, transcribed);
+                                     state.SetBytesProcessed(state.iterations() * bytes);
+                                 });
+    g_cases[name + "/floor"] = info;
+    benchmark::RegisterBenchmark((name + "/floor").c_str(), [=](benchmark::State &state) {
+        run_plain(state, floor);
+        state.SetBytesProcessed(state.iterations() * bytes);
+    });
+}
+
+// A scan of line_count raw lines handed in per_call lines at a time; the
+// last call finishes it.
+void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call)
+{
+    const std::string name = "f_set_pos/w:" + std::to_string(width) +
+                             "/spp:" + std::to_string(samples_per_pixel) +
+                             "/lines:" + std::to_string(line_count) +
+                             "/per_call:" + std::to_string(per_call);
+    const int stored = std::min(line_count, 768);
+    case_info info;
+    info.bytes_read = 256.0 * 6 * stored;
+    info.rows = stored;
+    info.expected_heap = 1;
+    const auto source = [=] { return raw_lines(width, line_count, samples_per_pixel).data(); };
+    const std::size_t pixel_stride = samples_per_pixel == 4 ? 8 : 6;
+    add_case(
+        name, info,
+        [=]() -> long long {
+            const std::uint16_t *lines = source();
+            int result = 0;
+            for (int first = 0; first < line_count; first += per_call) {
+                const int count = std::min(per_call, line_count - first);
+                const int finish = first + count >= line_count ? 1 : 0;
+                result = f_set_pos(finish,
+                                   lines + static_cast<std::size_t>(first) * (pixel_stride / 2) *
+                                               width,
+                                   samples_per_pixel, width, count);
+            }
+            return result;
+        },
+        [=]() -> long long {
+            return transcription::scan_raw(source(), samples_per_pixel, width, line_count,
+                                           per_call);
+        },
+        [=]() -> long long {
+            return static_cast<long long>(floors::read_chosen_pixels(
+                reinterpret_cast<const unsigned char *>(source()), pixel_stride, width, stored));
+        });
+}
+
+// A scan of rows rows handed in as TIFF files of rows_per_file rows.
+void add_tiff_scan(int width, int rows, int rows_per_file)
+{
+    const std::string name = "f_set_pos_tiff/w:" + std::to_string(width) +
+                             "/lines:" + std::to_string(rows) +
+                             "/per_file:" + std::to_string(rows_per_file);
+    const int file_count = (rows + rows_per_file - 1) / rows_per_file;
+    case_info info;
+    info.bytes_read = 256.0 * 6 * std::min(rows, 768);
+    info.rows = std::min(rows, 768);
+    info.expected_heap = 1 + file_count; // the scan image, one record per file
+    const auto files = [=] { return &tiff_files(width, rows, rows_per_file); };
+    add_case(
+        name, info,
+        [=]() -> long long {
+            const std::vector<byte_block> &f = *files();
+            int result = 0;
+            for (std::size_t i = 0; i < f.size(); ++i) {
+                result = f_set_pos_tiff(i + 1 == f.size() ? 1 : 0, f[i].data());
+            }
+            return result;
+        },
+        [=]() -> long long {
+            const std::vector<byte_block> &f = *files();
+            std::vector<const unsigned char *> pointers;
+            for (const byte_block &b : f) {
+                pointers.push_back(b.data());
+            }
+            return transcription::scan_tiff(pointers.data(), static_cast<int>(pointers.size()));
+        },
+        [=]() -> long long {
+            // The chosen pixels of every row, file by file.
+            std::uint64_t sum = 0;
+            for (const byte_block &b : *files()) {
+                std::uint32_t strip;
+                std::int32_t length;
+                std::memcpy(&strip, b.data() + 8 + 2 + 12 * 5 + 8, 4);
+                std::memcpy(&length, b.data() + 8 + 2 + 12 * 1 + 8, 4);
+                sum += floors::read_chosen_pixels(b.data() + strip, 6, width, length);
+            }
+            return static_cast<long long>(sum);
+        });
+}
+
+void add_position_cal(int height)
+{
+    case_info info;
+    info.bytes_read = 80.0 * 87 * 6;
+    info.expected_heap = 0;
+    const auto img = [=] { return image(256, height).data(); };
+    add_case(
+        "f_set_pos_cal/h:" + std::to_string(height), info,
+        [=]() -> long long {
+            return f_set_pos_cal(reinterpret_cast<const vornelfocus_image_header *>(img()));
+        },
+        [=]() -> long long { return transcription::f_set_pos_cal(img()); },
+        [=]() -> long long { return static_cast<long long>(floors::read_band_lines(img())); });
+}
+
+void add_focus_value(int width, int height)
+{
+    const int rows = std::min(height, 100);
+    case_info info;
+    info.bytes_read = 6.0 * width * rows;
+    info.expected_heap = 1;
+    const auto img = [=] { return image(width, height).data(); };
+    add_case(
+        "cal_fpal/w:" + std::to_string(width) + "/h:" + std::to_string(height), info,
+        [=]() -> long long {
+            return cal_fpal(50, reinterpret_cast<const vornelfocus_image_header *>(img()));
+        },
+        [=]() -> long long { return transcription::cal_fpal(50, img()); },
+        [=]() -> long long {
+            return static_cast<long long>(
+                floors::read_stream(img() + 40, 6 * static_cast<std::size_t>(width) * rows));
+        });
+}
+
+// Five-sample sets that take every road through the interpolation.
+constexpr int peak_sets[4][10] = {
+    {0, 10, 10, 50, 20, 90, 30, 60, 40, 20},
+    {-40, 10, -30, 50, -20, 90, -10, 60, 0, 20},
+    {10, 3, 10, 8, 20, 5, 0, 1, 30, 2},
+    {0, 5, 10, 9, 20, 9, 30, 9, 40, 5},
+};
+
+long long all_peaks(int (*peak)(int, int, int, int, int, int, int, int, int, int))
+{
+    long long sum = 0;
+    for (const auto &s : peak_sets) {
+        sum = sum * 131 + peak(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9]);
+    }
+    return sum;
+}
+
+void add_peak()
+{
+    case_info info;
+    info.bytes_read = 4.0 * 40;
+    info.expected_heap = 0;
+    add_case(
+        "cal_f_peak/sets:4", info,
+        []() -> long long {
+            long long sum = 0;
+            for (const auto &s : peak_sets) {
+                sum = sum * 131 +
+                      cal_f_peak(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9]);
+            }
+            return sum;
+        },
+        []() -> long long { return all_peaks(transcription::cal_f_peak); },
+        []() -> long long {
+            std::uint64_t sum = 0;
+            for (const auto &s : peak_sets) {
+                sum += floors::read_peak_arguments(s);
+            }
+            return static_cast<long long>(sum);
+        });
+}
+
+void register_all()
+{
+    for (int width : {256, 1000, 2000, 5504}) {
+        for (int spp : {3, 4}) {
+            add_raw_scan(width, spp, 768, 768);
+        }
+    }
+    for (int lines : {192, 384, 1536}) {
+        add_raw_scan(2000, 3, lines, lines);
+    }
+    for (int per_call : {1, 16}) {
+        add_raw_scan(2000, 3, 768, per_call);
+    }
+    for (int width : {256, 1000, 2000, 5504}) {
+        add_tiff_scan(width, 768, 768);
+    }
+    add_tiff_scan(2000, 768, 16);
+    for (int height : {192, 768}) {
+        add_position_cal(height);
+    }
+    for (int width : {256, 1000, 2000, 5504}) {
+        for (int height : {50, 100, 1000}) {
+            add_focus_value(width, height);
+        }
+    }
+    add_peak();
+}
+
+// ---------------------------------------------------------------- summary
+
+const measured *result(const std::string &name)
+{
+    const auto it = g_results.find(name);
+    return it == g_results.end() || it->second.failed || it->second.seconds == 0 ? nullptr
+                                                                                : &it->second;
+}
+
+std::string case_of(const std::string &name)
+{
+    return name.substr(0, name.rfind('/'));
+}
+
+void print_ratio_table()
+{
+    std::printf("\n%-44s %12s %10s %10s %11s %10s\n", "case", "ours", "ours/trans", "ours/floor",
+                "ours MB/s", "heap/iter");
+    for (const std::string &name : g_order) {
+        if (name.size() < 5 || name.compare(name.size() - 5, 5, "/ours") != 0) {
+            continue;
+        }
+        const std::string c = case_of(name);
+        const measured *ours = result(name);
+        const measured *trans = result(c + "/transcription");
+        const measured *floor = result(c + "/floor");
+        if (ours == nullptr) {
+            std::printf("%-44s %12s\n", c.c_str(), "failed");
+            continue;
+        }
+        const case_info &info = g_cases[name];
+        std::printf("%-44s %9.2f us %10.3f %10.3f %11.0f %5.2f/%-4.0f\n", c.c_str(),
+                    ours->seconds * 1e6, trans ? ours->seconds / trans->seconds : 0.0,
+                    floor ? ours->seconds / floor->seconds : 0.0,
+                    info.bytes_read / ours->seconds / 1e6, ours->heap, info.expected_heap);
+    }
+}
+
+double seconds_of(const std::string &name)
+{
+    const measured *m = result(name);
+    return m ? m->seconds : 0;
+}
+
+void report_goal(const char *goal, bool known, bool met, const std::string &detail)
+{
+    std::printf("  %-8s %s (%s)\n", !known ? "unknown" : (met ? "met" : "NOT met"), goal,
+                detail.c_str());
+}
+
+std::string fixed(double v, int digits = 2)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+}
+
+void print_goals()
+{
+    std::printf("\ngoals (measured in this run):\n");
+    for (int spp : {3, 4}) {
+        const std::string suffix = "/spp:" + std::to_string(spp) + "/lines:768/per_call:768/ours";
+        const double narrow = seconds_of("f_set_pos/w:256" + suffix);
+        const double wide = seconds_of("f_set_pos/w:5504" + suffix);
+        const bool known = narrow > 0 && wide > 0;
+        report_goal(("scan cost per line, width 5504 within 1.5x of width 256, spp " +
+                     std::to_string(spp))
+                        .c_str(),
+                    known, known && wide <= 1.5 * narrow,
+                    known ? fixed(wide / narrow) + "x" : "not run");
+    }
+    {
+        const std::string c = "f_set_pos/w:5504/spp:4/lines:768/per_call:768";
+        const double ours = seconds_of(c + "/ours");
+        const double trans = seconds_of(c + "/transcription");
+        const bool known = ours > 0 && trans > 0;
+        report_goal("scan at width 5504, spp 4, at least 10x faster than the transcription",
+                    known, known && trans >= 10 * ours,
+                    known ? fixed(trans / ours, 1) + "x faster" : "not run");
+    }
+    for (int height : {50, 100, 1000}) {
+        const std::string c = "cal_fpal/w:5504/h:" + std::to_string(height);
+        const double ours = seconds_of(c + "/ours");
+        const double floor = seconds_of(c + "/floor");
+        const bool known = ours > 0 && floor > 0;
+        report_goal(("cal_fpal at width 5504, height " + std::to_string(height) +
+                     ", within 1.3x of its floor")
+                        .c_str(),
+                    known, known && ours <= 1.3 * floor,
+                    known ? fixed(ours / floor) + "x the floor" : "not run");
+    }
+    for (int height : {192, 768}) {
+        const std::string c = "f_set_pos_cal/h:" + std::to_string(height);
+        const double ours = seconds_of(c + "/ours");
+        const double trans = seconds_of(c + "/transcription");
+        const bool known = ours > 0 && trans > 0;
+        report_goal(("f_set_pos_cal at height " + std::to_string(height) +
+                     " no slower than the transcription")
+                        .c_str(),
+                    known, known && ours <= trans,
+                    known ? fixed(ours / trans) + "x the transcription" : "not run");
+    }
+    int heap_cases = 0;
+    int heap_exact = 0;
+    std::string heap_misses;
+    for (const auto &entry : g_results) {
+        const auto info = g_cases.find(entry.first);
+        if (info == g_cases.end() || entry.second.heap < 0 || entry.second.failed) {
+            continue;
+        }
+        ++heap_cases;
+        if (entry.second.heap == info->second.expected_heap) {
+            ++heap_exact;
+        } else {
+            heap_misses += " " + entry.first;
+        }
+    }
+    report_goal("heap requests exactly the ones the library must make", heap_cases > 0,
+                heap_exact == heap_cases,
+                std::to_string(heap_exact) + " of " + std::to_string(heap_cases) + " cases" +
+                    heap_misses);
+}
+
+// How cost grows: per stored row for the scans, per row read for cal_fpal.
+void print_growth()
+{
+    std::printf("\ngrowth:\n");
+    std::printf("  scan, ns per stored row (768 lines, one call):\n");
+    for (int spp : {3, 4}) {
+        std::printf("    spp %d:", spp);
+        for (int width : {256, 1000, 2000, 5504}) {
+            const double s = seconds_of("f_set_pos/w:" + std::to_string(width) + "/spp:" +
+                                        std::to_string(spp) + "/lines:768/per_call:768/ours");
+            std::printf("  w %4d %7.1f", width, s * 1e9 / 768);
+        }
+        std::printf("\n");
+    }
+    std::printf("  scan, width 2000, spp 3, us per scan by lines handed in:");
+    for (int lines : {192, 384, 768, 1536}) {
+        const double s = seconds_of("f_set_pos/w:2000/spp:3/lines:" + std::to_string(lines) +
+                                    "/per_call:" + std::to_string(lines) + "/ours");
+        std::printf("  %d: %.1f", lines, s * 1e6);
+    }
+    std::printf("\n  scan, width 2000, spp 3, 768 lines, us per scan by lines per call:");
+    for (int per_call : {1, 16, 768}) {
+        const double s = seconds_of("f_set_pos/w:2000/spp:3/lines:768/per_call:" +
+                                    std::to_string(per_call) + "/ours");
+        std::printf("  %d: %.1f", per_call, s * 1e6);
+    }
+    std::printf("\n  cal_fpal, us per call:\n");
+    for (int width : {256, 1000, 2000, 5504}) {
+        std::printf("    w %4d:", width);
+        for (int height : {50, 100, 1000}) {
+            const double s = seconds_of("cal_fpal/w:" + std::to_string(width) +
+                                        "/h:" + std::to_string(height) + "/ours");
+            std::printf("  h %4d %8.2f", height, s * 1e6);
+        }
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    summary_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    print_ratio_table();
+    print_growth();
+    print_goals();
+
+    int failures = 0;
+    for (const auto &entry : g_results) {
+        if (entry.second.failed) {
+            std::printf("FAILED %s: %s\n", entry.first.c_str(), entry.second.error.c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

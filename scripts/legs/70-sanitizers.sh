@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Every test, the fuzz seeds' replays included, built with gcc under
+# AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer; any
+# report stops the test that made it.
+# packages: cmake g++ make libgtest-dev libtiff-dev libpng-dev
+set -eu
+cd "$(dirname "$0")/../.."
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$(nproc)"
+ctest --preset asan -j"$(nproc)"

@@ -149,8 +149,11 @@ int peak_with_report(const std::string &command, const int position[5], const in
     }
     peak_geometry geometry = find_peak_geometry(position, value);
     if (geometry.centre != result) {
-        // Positions so far apart that their sums leave 32 bits: draw the
-        // result alone rather than chords that did not make it.
+        // Never expected; should the library's interpolation change, the
+        // picture shows its result alone rather than chords that did not
+        // make it.
+        print_error(command, "the chords worked out for the picture give " + std::to_string(geometry.centre) +
+                                 ", not the library's " + std::to_string(result) + "; they are not drawn");
         geometry.interpolated = false;
     }
     std::string error;

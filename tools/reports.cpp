@@ -265,7 +265,7 @@ canvas draw_peak_report(const peak_geometry &g, int result, const std::string &t
     }
     for (int t = 0; t <= 4; ++t) {
         const double v = vmin + (vmax - vmin) * t / 4.0;
-        const std::string label = format_number(v, 0);
+        const std::string label = format_number(v, vmax - vmin < 20.0 ? 1 : 0);
         draw_text(c, left - 6 - text_width(label), py(v) - 3, label, ink);
         draw_dashed_line(c, left, py(v), right, py(v), faint);
     }

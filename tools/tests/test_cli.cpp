@@ -444,6 +444,21 @@ TEST(Peak, ResultReportAndErrors)
     EXPECT_EQ(r.out, "21\n");
     EXPECT_EQ(png_size(png), std::make_pair(640, 420));
 
+    // The chords drawn are worked out again by the tool, which says so when
+    // they do not give the library's answer.
+    const std::vector<std::vector<std::string>> drawn = {
+        {"0", "5", "10", "9", "20", "9", "30", "9", "40", "5"},                // equal ends, none below them
+        {"0", "-9999", "10", "-9999", "20", "5", "30", "-9999", "40", "-9999"}, // unusable neighbours
+        {"10", "3", "10", "8", "20", "5", "0", "1", "30", "2"},                 // equal positions
+        {"-2000000000", "1", "-1000000000", "7", "0", "9", "1000000000", "4", "2000000000", "2"},
+    };
+    for (std::vector<std::string> args : drawn) {
+        args.insert(args.begin(), {"peak", "--report", png.string()});
+        const run_result got = run_tool(args);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, "") << args[4];
+    }
+
     const struct {
         std::vector<std::string> args;
         int status;

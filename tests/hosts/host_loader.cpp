@@ -9,6 +9,7 @@
 // is the known one.
 #include "host_checks.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
@@ -53,6 +54,61 @@ bool still_loaded()
         dlclose(lib);
     }
     return lib != nullptr;
+}
+#endif
+
+#if defined(_WIN32) && defined(__i386__)
+// Calls fn, a __stdcall function of count 32-bit arguments, with the stack
+// 4 bytes off the 16-byte alignment that GCC code keeps: 32-bit Windows
+// promises only 4, so hosts built by other compilers call exactly like this,
+// and a DLL that took 16 for granted would fault on its SSE stack slots.
+int call_misaligned(void *fn, const std::uint32_t *args, int count)
+{
+    // After the padding and the pushes, the call instruction finds the
+    // stack at 4 modulo 16.
+    int result = ((-4 - 4 * count) % 16 + 16) % 16;
+    int n = count;
+    const std::uint32_t *a = args;
+    asm volatile("mov %%esp, %%esi\n\t"
+                 "and $-16, %%esp\n\t"
+                 "sub %%eax, %%esp\n\t"
+                 "1:\n\t"
+                 "test %%ecx, %%ecx\n\t"
+                 "jz 2f\n\t"
+                 "push -4(%%edx,%%ecx,4)\n\t"
+                 "dec %%ecx\n\t"
+                 "jmp 1b\n\t"
+                 "2:\n\t"
+                 "call *%%edi\n\t"
+                 "mov %%esi, %%esp"
+                 : "+a"(result), "+c"(n), "+d"(a)
+                 : "D"(fn)
+                 : "esi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                   "xmm7");
+    return result;
+}
+
+std::uint32_t word(const void *pointer) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer)); }
+std::uint32_t word(int value) { return static_cast<std::uint32_t>(value); }
+
+// Every export once, through a stack aligned as badly as Windows allows.
+template <class Api>
+void run_misaligned(const Api &api, const host::inputs &in, host::tally &t)
+{
+    auto fn = [](auto pointer) { return reinterpret_cast<void *>(pointer); };
+    const std::uint32_t peak[10] = {0, 10, 10, 50, 20, 90, 30, 60, 40, 20};
+    t.expect("misaligned cal_f_peak", call_misaligned(fn(api.cal_f_peak), peak, 10), 21);
+    const std::uint32_t sharp[1] = {word(in.sharp_at_78.header())};
+    t.expect("misaligned f_set_pos_cal", call_misaligned(fn(api.f_set_pos_cal), sharp, 1), 78);
+    const std::uint32_t thirds[2] = {word(70), word(in.thirds.header())};
+    t.expect("misaligned cal_fpal", call_misaligned(fn(api.cal_fpal), thirds, 2), 155);
+    const std::uint32_t open[5] = {0, word(in.lines_with_sharp_78.data.data()), 4, 256, 100};
+    t.expect("misaligned f_set_pos", call_misaligned(fn(api.f_set_pos), open, 5), 0);
+    const std::uint32_t append[2] = {0, word(in.tiff_rest_92.data())};
+    t.expect("misaligned f_set_pos_tiff", call_misaligned(fn(api.f_set_pos_tiff), append, 2), 0);
+    const std::uint32_t finish[3] = {1, word(in.tiff_no_rows.data()),
+                                     static_cast<std::uint32_t>(in.tiff_no_rows.size())};
+    t.expect("misaligned f_set_pos_tiff_sized", call_misaligned(fn(api.f_set_pos_tiff_sized), finish, 3), 78);
 }
 #endif
 
@@ -106,6 +162,11 @@ int main(int argc, char **argv)
         return 1;
     }
     host::run_rounds(api, in, rounds, t);
+#if defined(_WIN32) && defined(__i386__)
+    for (int r = 0; r < 100; ++r) {
+        run_misaligned(api, in, t);
+    }
+#endif
 
     // A scan left open when the library is unloaded does not outlive it: the
     // next load starts with no scan, so 192 more lines finish a scan of 192.

@@ -206,7 +206,7 @@ bool load_accepted_tiff(const std::vector<unsigned char> &file, image48 *image, 
                                 static_cast<std::uint64_t>(layout.length);
     if (!layout.has_strip || !fits(file, layout.strip_offset, bytes)) {
         error->message = "the file ends inside its pixel rows (" + std::to_string(layout.length) + " rows of " +
-                         std::to_string(layout.width) + " pixels of 6 bytes)";
+                         std::to_string(layout.width) + " pixels of 6 bytes; an 8-bit file is one)";
         return false;
     }
     *image = make_image48(layout.width, layout.length);

@@ -112,8 +112,8 @@ bool capture_value(const std::string &command, const std::string &path, const ca
             return false;
         }
         loaded = load_accepted_tiff(file, &image, &failure);
-        if (!loaded && failure.refused) {
-            failure.message = "refused by the reader: " + failure.message +
+        if (!loaded) {
+            failure.message = (failure.refused ? "refused by the reader: " : "") + failure.message +
                               " (--decode reads it with libtiff instead)";
         }
     }

@@ -399,6 +399,9 @@ TEST(Value, PlainAndDecodedFiles)
         {{"value", "--decode", be}, 0, "7000\n"},
         {{"value", "--decode", eight}, 0, "128500\n"},
         {{"value", lzw}, 1, "refused by the reader: This file compressed. (--decode reads it with libtiff instead)"},
+        // 8-bit samples pass the reader's directory checks, but rows read as
+        // 16-bit run past the file's end.
+        {{"value", eight}, 1, "eight.tif: refused by the reader: TIFF data lies outside the file. (--decode"},
         {{"value", thin}, 1, "the image is 200 pixels wide, narrower than the 256"},
         {{"value", (dir / "none.tif").string()}, 1, "none.tif: No such file or directory"},
         {{"value", "--decode", (dir / "none.tif").string()}, 1, "none.tif: No such file or directory"},

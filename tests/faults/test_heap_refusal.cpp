@@ -25,11 +25,11 @@ constexpr int no_scan = -1;
 struct outcome {
     int result;
     int rows_after; // no_scan: the scan is closed
-    std::string message;
+    const char *message;
 };
 
 struct refusal_case {
-    std::string name;
+    const char *name;
     int rows_before; // no_scan, or rows stored by an open scan before the call
     std::function<int()> call;
     outcome normal;
@@ -59,7 +59,7 @@ std::vector<refusal_case> cases()
     auto scan_sized = std::make_shared<image48>(256, 192);
     const auto size = [](const std::vector<unsigned char> &f) { return static_cast<unsigned int>(f.size()); };
     const outcome scan_image_refused{-1, no_scan, ""};
-    const std::string compressed_message = "This file compressed.";
+    const char *compressed_message = "This file compressed.";
 
     return {
         {"RawLinesOpening", no_scan, [=] { return f_set_pos(0, dark_lines->data(), 3, 300, 200); },
@@ -111,7 +111,7 @@ protected:
         ::testing::internal::CaptureStderr();
         const int result = c.call();
         vornelfocus::heap_fail_request(-1);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected.message) << what;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(expected.message)) << what;
         EXPECT_EQ(result, expected.result) << what;
         if (expected.rows_after == no_scan) {
             EXPECT_EQ(g_scan_open, 0) << what;
@@ -155,7 +155,7 @@ TEST_P(HeapRefusal, EachRequestInTurn)
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryPoints, HeapRefusal, ::testing::ValuesIn(cases()),
-                         [](const auto &tc) { return tc.param.name; });
+                         [](const auto &tc) { return std::string(tc.param.name); });
 
 // With the heap refusing everything, a whole scan's worth of calls fails
 // cleanly, and the first call after it opens a scan.

@@ -144,15 +144,6 @@ void fill_rect(canvas &c, int x, int y, int w, int h, rgb colour)
     }
 }
 
-void blend_rect(canvas &c, int x, int y, int w, int h, rgb colour, double alpha)
-{
-    for (int yy = std::max(y, 0); yy < std::min(y + h, c.height); ++yy) {
-        for (int xx = std::max(x, 0); xx < std::min(x + w, c.width); ++xx) {
-            blend_pixel(c, xx, yy, colour, alpha);
-        }
-    }
-}
-
 namespace {
 
 // Bresenham's line; every is 1 for a solid line, 2 for a dashed one.

@@ -26,7 +26,6 @@ void put_pixel(canvas &c, int x, int y, rgb colour);
 // Mixes colour into the pixel: alpha 0 keeps it, 1 replaces it.
 void blend_pixel(canvas &c, int x, int y, rgb colour, double alpha);
 void fill_rect(canvas &c, int x, int y, int w, int h, rgb colour);
-void blend_rect(canvas &c, int x, int y, int w, int h, rgb colour, double alpha);
 void draw_line(canvas &c, int x0, int y0, int x1, int y1, rgb colour);
 // A line of every other pixel, for guides that must not hide the data.
 void draw_dashed_line(canvas &c, int x0, int y0, int x1, int y1, rgb colour);

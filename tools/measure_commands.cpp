@@ -66,27 +66,37 @@ struct capture_options {
     bool decode = false;
 };
 
-// Takes --span and --decode at args[*i]; returns 1 when it took one, 0 when
-// args[*i] is neither, and exit_usage (after the message) on a bad value.
-int take_capture_option(const std::string &command, const arguments &args, std::size_t *i,
-                        capture_options *options, bool *took)
+// What take_capture_option did with an argument.
+enum class taken { no, yes, stop };
+
+// Takes --help, --span or --decode at args[*i], advancing *i past it. On
+// stop (after --help, or a bad value) *status is the exit status.
+taken take_capture_option(const std::string &command, const char *help, const arguments &args, std::size_t *i,
+                          capture_options *options, int *status)
 {
-    *took = false;
     std::string value, error;
+    if (is_help(args[*i])) {
+        std::fputs(help, stdout);
+        *status = exit_ok;
+        return taken::stop;
+    }
     if (is_option(args[*i], "--span")) {
         if (!option_value(args, i, "--span", &value, &error)) {
-            return usage_error(command, error);
+            *status = usage_error(command, error);
+            return taken::stop;
         }
         if (!parse_int(value, &options->span)) {
-            return usage_error(command, "--span needs a whole number, not '" + value + "'");
+            *status = usage_error(command, "--span needs a whole number, not '" + value + "'");
+            return taken::stop;
         }
-        *took = true;
-    } else if (args[*i] == "--decode") {
+        return taken::yes;
+    }
+    if (args[*i] == "--decode") {
         options->decode = true;
         ++*i;
-        *took = true;
+        return taken::yes;
     }
-    return exit_ok;
+    return taken::no;
 }
 
 // The focus value of one capture file, or false after printing why not.
@@ -96,21 +106,15 @@ bool capture_value(const std::string &command, const std::string &path, const ca
     image48 image;
     input_error failure;
     bool loaded = false;
+    std::vector<unsigned char> file;
+    std::string error;
+    if (!read_file(path, &file, &error)) { // also with --decode: the same message for a missing file
+        print_error(command, error);
+        return false;
+    }
     if (options.decode) {
-        std::vector<unsigned char> probe;
-        std::string error;
-        if (!read_file(path, &probe, &error)) { // the same message for a missing file either way
-            print_error(command, error);
-            return false;
-        }
         loaded = decode_tiff(path, &image, &failure);
     } else {
-        std::vector<unsigned char> file;
-        std::string error;
-        if (!read_file(path, &file, &error)) {
-            print_error(command, error);
-            return false;
-        }
         loaded = load_accepted_tiff(file, &image, &failure);
         if (!loaded) {
             failure.message = (failure.refused ? "refused by the reader: " : "") + failure.message +
@@ -170,15 +174,12 @@ int value_command(const arguments &args)
     capture_options options;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size();) {
-        if (is_help(args[i])) {
-            std::fputs(value_help, stdout);
-            return exit_ok;
+        int status = exit_ok;
+        const taken t = take_capture_option(command, value_help, args, &i, &options, &status);
+        if (t == taken::stop) {
+            return status;
         }
-        bool took = false;
-        if (take_capture_option(command, args, &i, &options, &took) != exit_ok) {
-            return exit_usage;
-        }
-        if (took) {
+        if (t == taken::yes) {
             continue;
         }
         if (args[i].size() > 1 && args[i][0] == '-') {
@@ -249,15 +250,12 @@ int sweep_command(const arguments &args)
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size();) {
         std::string error, text;
-        if (is_help(args[i])) {
-            std::fputs(sweep_help, stdout);
-            return exit_ok;
+        int status = exit_ok;
+        const taken t = take_capture_option(command, sweep_help, args, &i, &options, &status);
+        if (t == taken::stop) {
+            return status;
         }
-        bool took = false;
-        if (take_capture_option(command, args, &i, &options, &took) != exit_ok) {
-            return exit_usage;
-        }
-        if (took) {
+        if (t == taken::yes) {
             continue;
         }
         if (is_option(args[i], "--report")) {

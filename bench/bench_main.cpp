@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -182,42 +183,66 @@ void add_case(const std::string &name, const case_info &info,
 }
 
 // A scan of line_count raw lines handed in per_call lines at a time; the
-// last call finishes it.
-void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call)
+// last call finishes it. The lines come from a buffer of capture_lines
+// lines, used round and round: capture_lines = line_count is one long
+// capture in memory, a small capture_lines the buffer a capture loop fills
+// again before each call (so its lines are fresh in the cache).
+void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call,
+                  int capture_lines)
 {
-    const std::string name = "f_set_pos/w:" + std::to_string(width) +
-                             "/spp:" + std::to_string(samples_per_pixel) +
-                             "/lines:" + std::to_string(line_count) +
-                             "/per_call:" + std::to_string(per_call);
+    std::string name = "f_set_pos/w:" + std::to_string(width) +
+                       "/spp:" + std::to_string(samples_per_pixel) +
+                       "/lines:" + std::to_string(line_count) +
+                       "/per_call:" + std::to_string(per_call);
+    if (capture_lines != line_count) {
+        name += "/capture:" + std::to_string(capture_lines);
+    }
     const int stored = std::min(line_count, 768);
     case_info info;
     info.bytes_read = 256.0 * 6 * stored;
     info.rows = stored;
     info.expected_heap = 1;
-    const auto source = [=] { return raw_lines(width, line_count, samples_per_pixel).data(); };
-    const std::size_t pixel_stride = samples_per_pixel == 4 ? 8 : 6;
+    const std::size_t samples = samples_per_pixel == 4 ? 4 : 3;
+    const std::size_t line_samples = samples * static_cast<std::size_t>(width);
+    const auto source = [=] { return raw_lines(width, capture_lines, samples_per_pixel).data(); };
+    // The first line of the call that starts at line first.
+    const auto call_lines = [=](const std::uint16_t *buffer, int first) {
+        return buffer + static_cast<std::size_t>(first % capture_lines) * line_samples;
+    };
     add_case(
         name, info,
         [=]() -> long long {
-            const std::uint16_t *lines = source();
+            const std::uint16_t *buffer = source();
             int result = 0;
             for (int first = 0; first < line_count; first += per_call) {
                 const int count = std::min(per_call, line_count - first);
                 const int finish = first + count >= line_count ? 1 : 0;
-                result = f_set_pos(finish,
-                                   lines + static_cast<std::size_t>(first) * (pixel_stride / 2) *
-                                               width,
-                                   samples_per_pixel, width, count);
+                result = f_set_pos(finish, call_lines(buffer, first), samples_per_pixel, width,
+                                   count);
             }
             return result;
         },
         [=]() -> long long {
-            return transcription::scan_raw(source(), samples_per_pixel, width, line_count,
-                                           per_call);
+            const std::uint16_t *buffer = source();
+            std::vector<unsigned char> scan_image(transcription::scan_image_bytes);
+            for (int first = 0; first < line_count; first += per_call) {
+                const int count = std::min(per_call, line_count - first);
+                transcription::read_raw_lines(scan_image.data(), first == 0 ? 1 : 0,
+                                              call_lines(buffer, first), samples_per_pixel, width,
+                                              count);
+            }
+            return transcription::f_set_pos_cal(scan_image.data());
         },
         [=]() -> long long {
-            return static_cast<long long>(floors::read_chosen_pixels(
-                reinterpret_cast<const unsigned char *>(source()), pixel_stride, width, stored));
+            const std::uint16_t *buffer = source();
+            std::uint64_t sum = 0;
+            for (int first = 0; first < stored; first += per_call) {
+                const int count = std::min(per_call, stored - first);
+                sum += floors::read_chosen_pixels(
+                    reinterpret_cast<const unsigned char *>(call_lines(buffer, first)),
+                    2 * samples, width, count);
+            }
+            return static_cast<long long>(sum);
         });
 }
 
@@ -343,17 +368,18 @@ void add_peak()
 
 void register_all()
 {
+    // The scan: one long capture in memory handed in at once, and the
+    // capture loop, 16 lines a call from a 16-line capture buffer.
     for (int width : {256, 1000, 2000, 5504}) {
         for (int spp : {3, 4}) {
-            add_raw_scan(width, spp, 768, 768);
+            add_raw_scan(width, spp, 768, 768, 768);
+            add_raw_scan(width, spp, 768, 16, 16);
         }
     }
     for (int lines : {192, 384, 1536}) {
-        add_raw_scan(2000, 3, lines, lines);
+        add_raw_scan(2000, 3, lines, lines, lines);
     }
-    for (int per_call : {1, 16}) {
-        add_raw_scan(2000, 3, 768, per_call);
-    }
+    add_raw_scan(2000, 3, 768, 1, 1);
     for (int width : {256, 1000, 2000, 5504}) {
         add_tiff_scan(width, 768, 768);
     }
@@ -429,23 +455,31 @@ std::string fixed(double v, int digits = 2)
 void print_goals()
 {
     std::printf("\ngoals (measured in this run):\n");
-    for (int spp : {3, 4}) {
-        const std::string suffix = "/spp:" + std::to_string(spp) + "/lines:768/per_call:768/ours";
-        const double narrow = seconds_of("f_set_pos/w:256" + suffix);
-        const double wide = seconds_of("f_set_pos/w:5504" + suffix);
-        const bool known = narrow > 0 && wide > 0;
-        report_goal(("scan cost per line, width 5504 within 1.5x of width 256, spp " +
-                     std::to_string(spp))
-                        .c_str(),
-                    known, known && wide <= 1.5 * narrow,
-                    known ? fixed(wide / narrow) + "x" : "not run");
-    }
-    {
-        const std::string c = "f_set_pos/w:5504/spp:4/lines:768/per_call:768";
+    // The scan in both forms: one long capture handed in at once (its
+    // source larger than the caches at width 5504), and the capture loop.
+    const std::pair<const char *, const char *> forms[] = {
+        {"one call", "/lines:768/per_call:768"},
+        {"capture loop", "/lines:768/per_call:16/capture:16"},
+    };
+    for (const auto &form : forms) {
+        for (int spp : {3, 4}) {
+            const std::string suffix = "/spp:" + std::to_string(spp) + form.second + "/ours";
+            const double narrow = seconds_of("f_set_pos/w:256" + suffix);
+            const double wide = seconds_of("f_set_pos/w:5504" + suffix);
+            const bool known = narrow > 0 && wide > 0;
+            report_goal(("scan (" + std::string(form.first) + ", spp " + std::to_string(spp) +
+                         ") cost per line at width 5504 within 1.5x of width 256")
+                            .c_str(),
+                        known, known && wide <= 1.5 * narrow,
+                        known ? fixed(wide / narrow) + "x" : "not run");
+        }
+        const std::string c = std::string("f_set_pos/w:5504/spp:4") + form.second;
         const double ours = seconds_of(c + "/ours");
         const double trans = seconds_of(c + "/transcription");
         const bool known = ours > 0 && trans > 0;
-        report_goal("scan at width 5504, spp 4, at least 10x faster than the transcription",
+        report_goal(("scan (" + std::string(form.first) +
+                     ") at width 5504, spp 4, at least 10x faster than the transcription")
+                        .c_str(),
                     known, known && trans >= 10 * ours,
                     known ? fixed(trans / ours, 1) + "x faster" : "not run");
     }
@@ -496,27 +530,28 @@ void print_goals()
 void print_growth()
 {
     std::printf("\ngrowth:\n");
-    std::printf("  scan, ns per stored row (768 lines, one call):\n");
-    for (int spp : {3, 4}) {
-        std::printf("    spp %d:", spp);
-        for (int width : {256, 1000, 2000, 5504}) {
-            const double s = seconds_of("f_set_pos/w:" + std::to_string(width) + "/spp:" +
-                                        std::to_string(spp) + "/lines:768/per_call:768/ours");
-            std::printf("  w %4d %7.1f", width, s * 1e9 / 768);
+    for (const char *form : {"/lines:768/per_call:768", "/lines:768/per_call:16/capture:16"}) {
+        std::printf("  scan, ns per stored row (%s):\n", form + 1);
+        for (int spp : {3, 4}) {
+            std::printf("    spp %d:", spp);
+            for (int width : {256, 1000, 2000, 5504}) {
+                const double s = seconds_of("f_set_pos/w:" + std::to_string(width) + "/spp:" +
+                                            std::to_string(spp) + form + "/ours");
+                std::printf("  w %4d %7.1f", width, s * 1e9 / 768);
+            }
+            std::printf("\n");
         }
-        std::printf("\n");
     }
-    std::printf("  scan, width 2000, spp 3, us per scan by lines handed in:");
+    std::printf("  scan, width 2000, spp 3, one call, us per scan by lines handed in:");
     for (int lines : {192, 384, 768, 1536}) {
         const double s = seconds_of("f_set_pos/w:2000/spp:3/lines:" + std::to_string(lines) +
                                     "/per_call:" + std::to_string(lines) + "/ours");
         std::printf("  %d: %.1f", lines, s * 1e6);
     }
     std::printf("\n  scan, width 2000, spp 3, 768 lines, us per scan by lines per call:");
-    for (int per_call : {1, 16, 768}) {
-        const double s = seconds_of("f_set_pos/w:2000/spp:3/lines:768/per_call:" +
-                                    std::to_string(per_call) + "/ours");
-        std::printf("  %d: %.1f", per_call, s * 1e6);
+    for (const char *c : {"per_call:1/capture:1", "per_call:16/capture:16", "per_call:768"}) {
+        const double s = seconds_of(std::string("f_set_pos/w:2000/spp:3/lines:768/") + c + "/ours");
+        std::printf("  %s: %.1f", c, s * 1e6);
     }
     std::printf("\n  cal_fpal, us per call:\n");
     for (int width : {256, 1000, 2000, 5504}) {

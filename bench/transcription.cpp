@@ -189,25 +189,6 @@ void read_tiff(unsigned char *scan_image, int new_scan, const unsigned char *tif
     std::free(info);
 }
 
-int scan_raw(const std::uint16_t *lines, int samples_per_pixel, int width, int line_count,
-             int lines_per_call)
-{
-    auto *scan_image = static_cast<unsigned char *>(std::malloc(scan_image_bytes));
-    if (scan_image == nullptr) {
-        return -1;
-    }
-    const int step = samples_per_pixel == 4 ? 4 : 3;
-    for (int first = 0; first < line_count; first += lines_per_call) {
-        const int count = line_count - first < lines_per_call ? line_count - first : lines_per_call;
-        read_raw_lines(scan_image, first == 0 ? 1 : 0,
-                       lines + static_cast<std::size_t>(first) * step * width, samples_per_pixel,
-                       width, count);
-    }
-    const int position = f_set_pos_cal(scan_image);
-    std::free(scan_image);
-    return position;
-}
-
 int scan_tiff(const unsigned char *const *files, int file_count)
 {
     auto *scan_image = static_cast<unsigned char *>(std::malloc(scan_image_bytes));

@@ -20,10 +20,8 @@ void read_raw_lines(unsigned char *scan_image, int new_scan, const std::uint16_t
                     int samples_per_pixel, int width, int line_count);
 void read_tiff(unsigned char *scan_image, int new_scan, const unsigned char *tiff);
 
-// A whole scan: allocate the scan image, append through the loader, score
-// it, release it. Returns the focus line (or -1 / -10).
-int scan_raw(const std::uint16_t *lines, int samples_per_pixel, int width, int line_count,
-             int lines_per_call);
+// A whole scan of TIFF files: allocate the scan image, append each file,
+// score it, release it. Returns the focus line (or -1 / -10).
 int scan_tiff(const unsigned char *const *files, int file_count);
 
 int f_set_pos_cal(const unsigned char *image);

@@ -48,9 +48,21 @@ void append_resampled_rows(unsigned char *scan_image, const unsigned char *first
     const std::int64_t row_width = load_i32(scan_image + offset_bi_width);
     std::int32_t stored = load_i32(scan_image + offset_bi_height);
     unsigned char *destination = scan_image + header_size + row_width * 6 * stored;
+    // A pixel moves as one 8-byte load and store where both stay inside the
+    // source line and the row: the two extra bytes are the next output
+    // pixel's, which its own store writes again. That holds for every
+    // output pixel but the last once the line has two pixels or more: the
+    // chosen pixel is then never the line's last, so 8 bytes from it lie
+    // inside the line.
+    const int wide_moves = width >= 2 ? scan_width - 1 : 0;
     const unsigned char *line = first_line;
     for (int j = 0; j < line_count && stored < scan_max_rows; ++j) {
-        for (int i = 0; i < scan_width; ++i) {
+        for (int i = 0; i < wide_moves; ++i) {
+            std::uint64_t pixel;
+            std::memcpy(&pixel, line + offsets[i], 8);
+            std::memcpy(destination + 6 * i, &pixel, 8);
+        }
+        for (int i = wide_moves; i < scan_width; ++i) {
             std::memcpy(destination + 6 * i, line + offsets[i], 6);
         }
         destination += scan_row_bytes;

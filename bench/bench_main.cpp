@@ -6,6 +6,7 @@
 // met (informational: timing never fails the program; a result that differs
 // from the transcription does).
 #include "floors.h"
+#include "focus_value.h"
 #include "inputs.h"
 #include "transcription.h"
 
@@ -42,8 +43,8 @@ struct measured {
 };
 
 std::map<std::string, case_info> g_cases;
+std::vector<std::string> g_registered; // case names, in registration order
 std::map<std::string, measured> g_results;
-std::vector<std::string> g_order;
 
 class summary_reporter : public benchmark::ConsoleReporter {
 public:
@@ -54,9 +55,6 @@ public:
                 continue;
             }
             const std::string name = run.run_name.function_name;
-            if (g_results.find(name) == g_results.end()) {
-                g_order.push_back(name);
-            }
             measured &m = g_results[name];
             if (run.error_occurred) {
                 m.failed = true;
@@ -149,6 +147,7 @@ void add_case(const std::string &name, const case_info &info,
               const std::function<long long()> &ours, const std::function<long long()> &transcribed,
               const std::function<long long()> &floor)
 {
+    g_registered.push_back(name);
     const auto bytes = static_cast<std::int64_t>(info.bytes_read);
     const auto check = [=](benchmark::State &state) {
         const long long a = ours();
@@ -305,22 +304,43 @@ void add_position_cal(int height)
         [=]() -> long long { return static_cast<long long>(floors::read_band_lines(img())); });
 }
 
-void add_focus_value(int width, int height)
+// The floor reads what cal_fpal must read: columns m - 1 ... W - m - 1 of
+// the first 100 rows (only their means enter a difference), row by row.
+void add_focus_value(int width, int height,
+                     vornelfocus::green_sum_kernel kernel = vornelfocus::green_sum_kernel::automatic,
+                     const std::string &kernel_name = "")
 {
     const int rows = std::min(height, 100);
+    const int span_level = 50;
+    const int margin = span_level <= 70 ? width / 10 : width / 3;
+    const std::size_t first = static_cast<std::size_t>(margin - 1);
+    const std::size_t used = static_cast<std::size_t>(width - margin) - first;
     case_info info;
-    info.bytes_read = 6.0 * width * rows;
+    info.bytes_read = 6.0 * static_cast<double>(used) * rows;
     info.expected_heap = 1;
     const auto img = [=] { return image(width, height).data(); };
+    std::string name = "cal_fpal/w:" + std::to_string(width) + "/h:" + std::to_string(height);
+    if (!kernel_name.empty()) {
+        name += "/kernel:" + kernel_name;
+    }
     add_case(
-        "cal_fpal/w:" + std::to_string(width) + "/h:" + std::to_string(height), info,
+        name, info,
         [=]() -> long long {
-            return cal_fpal(50, reinterpret_cast<const vornelfocus_image_header *>(img()));
+            vornelfocus::force_green_sum_kernel(kernel);
+            const int value =
+                cal_fpal(span_level, reinterpret_cast<const vornelfocus_image_header *>(img()));
+            vornelfocus::force_green_sum_kernel(vornelfocus::green_sum_kernel::automatic);
+            return value;
         },
-        [=]() -> long long { return transcription::cal_fpal(50, img()); },
+        [=]() -> long long { return transcription::cal_fpal(span_level, img()); },
         [=]() -> long long {
-            return static_cast<long long>(
-                floors::read_stream(img() + 40, 6 * static_cast<std::size_t>(width) * rows));
+            const unsigned char *row = img() + 40 + 6 * first;
+            std::uint64_t sum = 0;
+            for (int r = 0; r < rows; ++r) {
+                sum += floors::read_stream(row, 6 * used);
+                row += 6 * static_cast<std::size_t>(width);
+            }
+            return static_cast<long long>(sum);
         });
 }
 
@@ -392,6 +412,12 @@ void register_all()
             add_focus_value(width, height);
         }
     }
+    // The kernels other targets use, measured here: SSE2 (32-bit x86,
+    // Windows) and the portable loop (other processors).
+    if (vornelfocus::green_sum_kernel_available(vornelfocus::green_sum_kernel::sse2)) {
+        add_focus_value(5504, 100, vornelfocus::green_sum_kernel::sse2, "sse2");
+    }
+    add_focus_value(5504, 100, vornelfocus::green_sum_kernel::portable, "portable");
     add_peak();
 }
 
@@ -404,20 +430,15 @@ const measured *result(const std::string &name)
                                                                                 : &it->second;
 }
 
-std::string case_of(const std::string &name)
-{
-    return name.substr(0, name.rfind('/'));
-}
-
 void print_ratio_table()
 {
     std::printf("\n%-44s %12s %10s %10s %11s %10s\n", "case", "ours", "ours/trans", "ours/floor",
                 "ours MB/s", "heap/iter");
-    for (const std::string &name : g_order) {
-        if (name.size() < 5 || name.compare(name.size() - 5, 5, "/ours") != 0) {
+    for (const std::string &c : g_registered) {
+        const std::string name = c + "/ours";
+        if (g_results.find(name) == g_results.end()) {
             continue;
         }
-        const std::string c = case_of(name);
         const measured *ours = result(name);
         const measured *trans = result(c + "/transcription");
         const measured *floor = result(c + "/floor");

@@ -375,8 +375,9 @@ extern "C" VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal(int span_level,
     if (width < 0) {
         return -1;
     }
+    // On a 32-bit target a width of 2^30 or more is such a request too.
     auto *column = static_cast<std::uint32_t *>(
-        heap_allocate(static_cast<std::size_t>(width) * sizeof(std::uint32_t)));
+        heap_allocate_array(static_cast<std::size_t>(width), sizeof(std::uint32_t)));
     if (column == nullptr) {
         return -1;
     }

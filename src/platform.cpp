@@ -28,6 +28,15 @@ void *heap_allocate(std::size_t size)
     return block;
 }
 
+void *heap_allocate_array(std::size_t count, std::size_t item_size)
+{
+    if (item_size != 0 && count > static_cast<std::size_t>(-1) / item_size) {
+        ++g_requests;
+        return nullptr;
+    }
+    return heap_allocate(count * item_size);
+}
+
 void heap_release(void *block)
 {
     if (block != nullptr) {

@@ -13,6 +13,9 @@ namespace vornelfocus {
 // Returns a block of at least size bytes, or null when the heap refuses.
 // A request for 0 bytes succeeds.
 void *heap_allocate(std::size_t size);
+// Returns a block for count items of item_size bytes; a request whose size
+// does not fit the address space is refused like any other.
+void *heap_allocate_array(std::size_t count, std::size_t item_size);
 void heap_release(void *block);
 
 // Writes text, or text formatted with one signed integer (%d), to the

@@ -1,13 +1,17 @@
-// The load and unload hooks of vornelfocus.dll. The library keeps no
-// per-thread or per-process resources beyond its zero-initialised scan
-// state, so every notification only reports success.
+// The load and unload hooks of vornelfocus.dll. Loading needs nothing: the
+// scan state starts at zero. Every notification reports success.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "scan_state.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     (void)instance;
-    (void)reason;
-    (void)reserved;
+    // FreeLibrary (reserved null) with a scan still open: give its image
+    // back. At process exit the whole heap goes anyway.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        vornelfocus::release_abandoned_scan();
+    }
     return TRUE;
 }

@@ -53,6 +53,15 @@ int finish_scan(int finish)
 
 } // namespace
 
+void release_abandoned_scan()
+{
+    if (g_scan_open == 1) {
+        g_scan_open = 0;
+        heap_release(g_scan_image);
+        g_scan_image = nullptr;
+    }
+}
+
 } // namespace vornelfocus
 
 using namespace vornelfocus;

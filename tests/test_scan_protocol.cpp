@@ -102,6 +102,20 @@ TEST_F(ScanTest, FinishingCallReleasesTheScanImage)
     EXPECT_EQ(vornelfocus::heap_live_blocks(), before);
 }
 
+// Unloading the library with a scan open gives the scan image back; the next
+// call opens a new scan.
+TEST_F(ScanTest, UnloadReleasesAnAbandonedScan)
+{
+    const long long before = vornelfocus::heap_live_blocks();
+    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), 0);
+    vornelfocus::release_abandoned_scan();
+    EXPECT_EQ(g_scan_open, 0);
+    EXPECT_EQ(vornelfocus::heap_live_blocks(), before);
+    vornelfocus::release_abandoned_scan(); // nothing open: nothing happens
+    std::vector<unsigned short> lines(300 * 3 * 192);
+    EXPECT_EQ(f_set_pos(1, lines.data(), 3, 300, 192), dark_192);
+}
+
 TEST(ScanCalDirect, NullImageAnswersMinusTen)
 {
     EXPECT_EQ(f_set_pos_cal(nullptr), -10);

@@ -371,16 +371,12 @@ extern "C" VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal(int span_level,
     const int rows = height <= 0 ? 0 : (height < most_rows_used ? height : most_rows_used);
 
     // The buffer is requested before the width is looked at: a negative
-    // width is a request for an impossible size, which fails on every target.
+    // width is a request for an impossible size, which fails on every target,
+    // and so is a width whose buffer the address space cannot hold (2^30 or
+    // more on 32-bit targets), which the platform layer refuses.
     if (width < 0) {
         return -1;
     }
-    // So is a width whose buffer the address space cannot hold (from 2^30
-    // on 32-bit targets), rather than a size that wraps around.
-    if (static_cast<std::uint64_t>(width) > SIZE_MAX / sizeof(std::uint32_t)) {
-        return -1;
-    }
-    // On a 32-bit target a width of 2^30 or more is such a request too.
     auto *column = static_cast<std::uint32_t *>(
         heap_allocate_array(static_cast<std::size_t>(width), sizeof(std::uint32_t)));
     if (column == nullptr) {

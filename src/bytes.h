@@ -6,6 +6,9 @@
 #ifndef VORNELFOCUS_BYTES_H
 #define VORNELFOCUS_BYTES_H
 
+#include "vornelfocus.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -45,6 +48,15 @@ constexpr std::size_t offset_bi_size = 0;
 constexpr std::size_t offset_bi_width = 4;
 constexpr std::size_t offset_bi_height = 8;
 constexpr std::size_t offset_bi_bit_count = 14;
+
+// The header record a host sees is the 40-byte BITMAPINFOHEADER, field for
+// field, on every target.
+static_assert(sizeof(vornelfocus_image_header) == header_size);
+static_assert(offsetof(vornelfocus_image_header, biSize) == offset_bi_size);
+static_assert(offsetof(vornelfocus_image_header, biWidth) == offset_bi_width);
+static_assert(offsetof(vornelfocus_image_header, biHeight) == offset_bi_height);
+static_assert(offsetof(vornelfocus_image_header, biBitCount) == offset_bi_bit_count);
+static_assert(offsetof(vornelfocus_image_header, biClrImportant) == 36);
 
 } // namespace vornelfocus
 

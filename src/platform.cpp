@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,23 +8,26 @@ namespace vornelfocus {
 
 namespace {
 
-long long g_requests = 0;
-long long g_live_blocks = 0;
-long long g_fail_at = -1;
-bool g_fail_all = false;
+// The counters are atomic because cal_fpal may run on several threads at
+// once; the seam itself is only set by single-threaded tests.
+std::atomic<long long> g_requests{0};
+std::atomic<long long> g_live_blocks{0};
+std::atomic<long long> g_fail_at{-1};
+std::atomic<bool> g_fail_all{false};
 
 } // namespace
 
 void *heap_allocate(std::size_t size)
 {
-    const long long number = g_requests++;
-    if (g_fail_all || number == g_fail_at) {
+    const long long number = g_requests.fetch_add(1, std::memory_order_relaxed);
+    if (g_fail_all.load(std::memory_order_relaxed) ||
+        number == g_fail_at.load(std::memory_order_relaxed)) {
         return nullptr;
     }
     // malloc(0) may answer null, which would read as a refusal.
     void *block = std::malloc(size == 0 ? 1 : size);
     if (block != nullptr) {
-        ++g_live_blocks;
+        g_live_blocks.fetch_add(1, std::memory_order_relaxed);
     }
     return block;
 }
@@ -31,7 +35,7 @@ void *heap_allocate(std::size_t size)
 void *heap_allocate_array(std::size_t count, std::size_t item_size)
 {
     if (item_size != 0 && count > static_cast<std::size_t>(-1) / item_size) {
-        ++g_requests;
+        g_requests.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
     return heap_allocate(count * item_size);
@@ -40,7 +44,7 @@ void *heap_allocate_array(std::size_t count, std::size_t item_size)
 void heap_release(void *block)
 {
     if (block != nullptr) {
-        --g_live_blocks;
+        g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
         std::free(block);
     }
 }
@@ -57,7 +61,7 @@ void error_write_int(const char *format, int value)
 
 void heap_fail_request(long long index_from_now)
 {
-    g_fail_at = index_from_now < 0 ? -1 : g_requests + index_from_now;
+    g_fail_at = index_from_now < 0 ? -1 : g_requests.load() + index_from_now;
 }
 
 void heap_fail_every_request(bool on)

@@ -5,11 +5,16 @@
 // the smallest and the largest position, so it fits the result.
 #include "vornelfocus.h"
 
+#include "focus_peak.h"
+
 #include <cstdint>
+
+using vornelfocus::focus_peak;
+using vornelfocus::peak_chord;
 
 namespace {
 
-constexpr int sample_count = 5;
+constexpr int sample_count = vornelfocus::peak_sample_count;
 constexpr int unusable = -9999;
 
 // Halves a sum of two positions, truncating toward zero (-37 gives -18).
@@ -53,8 +58,8 @@ void sort_by_position(std::int32_t position[sample_count], std::int32_t value[sa
 
 // The outer chord, at the level of the higher end sample, walked from the
 // peak toward the other end; a sample exactly at the level does not stop it.
-std::int64_t outer_centre(const std::int32_t position[sample_count],
-                          const std::int32_t value[sample_count], int peak)
+peak_chord outer_chord(const std::int32_t position[sample_count],
+                       const std::int32_t value[sample_count], int peak)
 {
     const bool level_at_first = value[0] > value[sample_count - 1];
     const std::int32_t level = level_at_first ? value[0] : value[sample_count - 1];
@@ -68,53 +73,76 @@ std::int64_t outer_centre(const std::int32_t position[sample_count],
             break;
         }
     }
-    return half_sum(anchor, x);
+    return peak_chord{level, anchor, x, half_sum(anchor, x)};
 }
 
 // The inner chord, at the level of the higher of the peak's neighbours.
-std::int64_t inner_centre(const std::int32_t position[sample_count],
-                          const std::int32_t value[sample_count], int peak)
+peak_chord inner_chord(const std::int32_t position[sample_count],
+                       const std::int32_t value[sample_count], int peak)
 {
     const std::int32_t left = value[peak - 1];
     const std::int32_t right = value[peak + 1];
     if (left > right) {
         const std::int64_t x =
             crossing(left, position[peak + 1], right, position[peak], value[peak]);
-        return half_sum(x, position[peak - 1]);
+        return peak_chord{left, position[peak - 1], x, half_sum(x, position[peak - 1])};
     }
     if (left < right) {
         const std::int64_t x =
             crossing(right, position[peak - 1], left, position[peak], value[peak]);
-        return half_sum(x, position[peak + 1]);
+        return peak_chord{right, position[peak + 1], x, half_sum(x, position[peak + 1])};
     }
-    return half_sum(position[peak - 1], position[peak + 1]);
+    return peak_chord{left, position[peak - 1], position[peak + 1],
+                      half_sum(position[peak - 1], position[peak + 1])};
 }
 
 } // namespace
+
+namespace vornelfocus {
+
+void find_focus_peak(const std::int32_t position[sample_count], const std::int32_t value[sample_count],
+                     focus_peak *out)
+{
+    for (int i = 0; i < sample_count; ++i) {
+        out->position[i] = position[i];
+        out->value[i] = value[i];
+    }
+    sort_by_position(out->position, out->value);
+
+    std::int32_t best = unusable;
+    out->peak = -1;
+    for (int i = 0; i < sample_count; ++i) {
+        if (out->value[i] > best) {
+            best = out->value[i];
+            out->peak = i;
+        }
+    }
+    out->interpolated = false;
+    out->outer = peak_chord{0, 0, 0, 0};
+    out->inner = peak_chord{0, 0, 0, 0};
+    if (out->peak < 0) {
+        out->result = unusable;
+        return;
+    }
+    if (out->peak == 0 || out->peak == sample_count - 1) {
+        out->result = out->position[out->peak];
+        return;
+    }
+    out->interpolated = true;
+    out->outer = outer_chord(out->position, out->value, out->peak);
+    out->inner = inner_chord(out->position, out->value, out->peak);
+    out->result = static_cast<int>(half_sum(out->outer.centre, out->inner.centre));
+}
+
+} // namespace vornelfocus
 
 extern "C" VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2,
                                                            int p3, int v3, int p4, int v4,
                                                            int p5, int v5)
 {
-    std::int32_t position[sample_count] = {p1, p2, p3, p4, p5};
-    std::int32_t value[sample_count] = {v1, v2, v3, v4, v5};
-    sort_by_position(position, value);
-
-    std::int32_t best = unusable;
-    int peak = -1;
-    for (int i = 0; i < sample_count; ++i) {
-        if (value[i] > best) {
-            best = value[i];
-            peak = i;
-        }
-    }
-    if (peak < 0) {
-        return unusable;
-    }
-    if (peak == 0 || peak == sample_count - 1) {
-        return position[peak];
-    }
-    const std::int64_t c1 = outer_centre(position, value, peak);
-    const std::int64_t c2 = inner_centre(position, value, peak);
-    return static_cast<int>(half_sum(c1, c2));
+    const std::int32_t position[sample_count] = {p1, p2, p3, p4, p5};
+    const std::int32_t value[sample_count] = {v1, v2, v3, v4, v5};
+    vornelfocus::focus_peak peak;
+    vornelfocus::find_focus_peak(position, value, &peak);
+    return peak.result;
 }

@@ -24,8 +24,8 @@ std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &p
 // the disagreement and returns false otherwise.
 bool scan_agrees(const std::string &command, const scan_outcome &scan);
 
-// Computes the peak of five samples, checks the drawn chords against it and,
-// when report is not empty, writes the picture. Returns cal_f_peak's result.
+// Computes the peak of five samples and, when report is not empty, writes
+// the picture of its chords. Returns cal_f_peak's result.
 int peak_with_report(const std::string &command, const int position[5], const int value[5],
                      const std::string &report, const std::string &title, const int *true_position,
                      bool *report_failed);

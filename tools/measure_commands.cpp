@@ -151,15 +151,7 @@ int peak_with_report(const std::string &command, const int position[5], const in
     if (report.empty() || result == -9999) {
         return result;
     }
-    peak_geometry geometry = find_peak_geometry(position, value);
-    if (geometry.centre != result) {
-        // Never expected; should the library's interpolation change, the
-        // picture shows its result alone rather than chords that did not
-        // make it.
-        print_error(command, "the chords worked out for the picture give " + std::to_string(geometry.centre) +
-                                 ", not the library's " + std::to_string(result) + "; they are not drawn");
-        geometry.interpolated = false;
-    }
+    const peak_geometry geometry = find_peak_geometry(position, value);
     std::string error;
     if (!write_png(report, draw_peak_report(geometry, result, title, true_position), &error)) {
         print_error(command, error);

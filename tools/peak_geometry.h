@@ -1,7 +1,6 @@
-// The two chords that cal_f_peak interpolates from, worked out again for
-// drawing them. The library keeps them to itself, so the tool recomputes
-// them here and checks that their midpoints give exactly the position that
-// cal_f_peak returned before it draws anything from them.
+// The two chords that cal_f_peak interpolates from, for drawing them: taken
+// from the library's own interpolation (find_focus_peak), the code that
+// cal_f_peak returns its result from.
 #ifndef VORNELFOCUS_TOOL_PEAK_GEOMETRY_H
 #define VORNELFOCUS_TOOL_PEAK_GEOMETRY_H
 

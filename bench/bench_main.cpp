@@ -30,9 +30,9 @@ namespace {
 
 // What the summary needs to know of each benchmark beside its time.
 struct case_info {
-    double bytes_read = 0;      // bytes the computation must read, per iteration
-    double rows = 0;            // scan rows stored per iteration (scans only)
-    double expected_heap = -1;  // heap requests the library must make per iteration
+    double bytes_read = 0;     // bytes the computation must read, per iteration
+    double rows = 0;           // scan rows stored per iteration (scans only)
+    double expected_heap = -1; // heap requests the library must make per iteration
 };
 
 struct measured {
@@ -47,7 +47,7 @@ std::vector<std::string> g_registered; // case names, in registration order
 std::map<std::string, measured> g_results;
 
 class summary_reporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run> &reports) override
     {
         for (const Run &run : reports) {
@@ -61,8 +61,7 @@ public:
                 m.error = run.error_message;
                 continue;
             }
-            const double seconds =
-                run.real_accumulated_time / static_cast<double>(run.iterations);
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             m.seconds = m.seconds == 0 ? seconds : std::min(m.seconds, seconds);
             const auto heap = run.counters.find("heap_requests");
             if (heap != run.counters.end()) {
@@ -112,9 +111,9 @@ const std::vector<byte_block> &tiff_files(int width, int rows, int rows_per_file
             const sample_lines &lines = raw_lines(width, rows, 3);
             std::vector<byte_block> files;
             for (int first = 0; first < rows; first += rows_per_file) {
-                files.push_back(bench::make_tiff(
-                    width, std::min(rows_per_file, rows - first),
-                    lines.data() + static_cast<std::size_t>(first) * 3 * width));
+                files.push_back(
+                    bench::make_tiff(width, std::min(rows_per_file, rows - first),
+                                     lines.data() + static_cast<std::size_t>(first) * 3 * width));
             }
             return files;
         });
@@ -169,11 +168,10 @@ void add_case(const std::string &name, const case_info &info,
         state.SetBytesProcessed(state.iterations() * bytes);
     });
     g_cases[name + "/transcription"] = info;
-    benchmark::RegisterBenchmark((name + "/transcription").c_str(),
-                                 [=](benchmark::State &state) {
-                                     run_plain(state, transcribed);
-                                     state.SetBytesProcessed(state.iterations() * bytes);
-                                 });
+    benchmark::RegisterBenchmark((name + "/transcription").c_str(), [=](benchmark::State &state) {
+        run_plain(state, transcribed);
+        state.SetBytesProcessed(state.iterations() * bytes);
+    });
     g_cases[name + "/floor"] = info;
     benchmark::RegisterBenchmark((name + "/floor").c_str(), [=](benchmark::State &state) {
         run_plain(state, floor);
@@ -186,13 +184,11 @@ void add_case(const std::string &name, const case_info &info,
 // lines, used round and round: capture_lines = line_count is one long
 // capture in memory, a small capture_lines the buffer a capture loop fills
 // again before each call (so its lines are fresh in the cache).
-void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call,
-                  int capture_lines)
+void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call, int capture_lines)
 {
-    std::string name = "f_set_pos/w:" + std::to_string(width) +
-                       "/spp:" + std::to_string(samples_per_pixel) +
-                       "/lines:" + std::to_string(line_count) +
-                       "/per_call:" + std::to_string(per_call);
+    std::string name =
+        "f_set_pos/w:" + std::to_string(width) + "/spp:" + std::to_string(samples_per_pixel) +
+        "/lines:" + std::to_string(line_count) + "/per_call:" + std::to_string(per_call);
     if (capture_lines != line_count) {
         name += "/capture:" + std::to_string(capture_lines);
     }
@@ -216,8 +212,8 @@ void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call
             for (int first = 0; first < line_count; first += per_call) {
                 const int count = std::min(per_call, line_count - first);
                 const int finish = first + count >= line_count ? 1 : 0;
-                result = f_set_pos(finish, call_lines(buffer, first), samples_per_pixel, width,
-                                   count);
+                result =
+                    f_set_pos(finish, call_lines(buffer, first), samples_per_pixel, width, count);
             }
             return result;
         },
@@ -238,8 +234,8 @@ void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call
             for (int first = 0; first < stored; first += per_call) {
                 const int count = std::min(per_call, stored - first);
                 sum += floors::read_chosen_pixels(
-                    reinterpret_cast<const unsigned char *>(call_lines(buffer, first)),
-                    2 * samples, width, count);
+                    reinterpret_cast<const unsigned char *>(call_lines(buffer, first)), 2 * samples,
+                    width, count);
             }
             return static_cast<long long>(sum);
         });
@@ -306,9 +302,10 @@ void add_position_cal(int height)
 
 // The floor reads what cal_fpal must read: columns m - 1 ... W - m - 1 of
 // the first 100 rows (only their means enter a difference), row by row.
-void add_focus_value(int width, int height,
-                     vornelfocus::green_sum_kernel kernel = vornelfocus::green_sum_kernel::automatic,
-                     const std::string &kernel_name = "")
+void add_focus_value(
+    int width, int height,
+    vornelfocus::green_sum_kernel kernel = vornelfocus::green_sum_kernel::automatic,
+    const std::string &kernel_name = "")
 {
     const int rows = std::min(height, 100);
     const int span_level = 50;
@@ -427,7 +424,7 @@ const measured *result(const std::string &name)
 {
     const auto it = g_results.find(name);
     return it == g_results.end() || it->second.failed || it->second.seconds == 0 ? nullptr
-                                                                                : &it->second;
+                                                                                 : &it->second;
 }
 
 void print_ratio_table()
@@ -556,8 +553,8 @@ void print_growth()
         for (int spp : {3, 4}) {
             std::printf("    spp %d:", spp);
             for (int width : {256, 1000, 2000, 5504}) {
-                const double s = seconds_of("f_set_pos/w:" + std::to_string(width) + "/spp:" +
-                                            std::to_string(spp) + form + "/ours");
+                const double s = seconds_of("f_set_pos/w:" + std::to_string(width) +
+                                            "/spp:" + std::to_string(spp) + form + "/ours");
                 std::printf("  w %4d %7.1f", width, s * 1e9 / 768);
             }
             std::printf("\n");

@@ -118,9 +118,10 @@ TEST(FastPaths, KernelsMatchAtTheEndsOfTheSampleRange)
                     for (int x = 0; x < width; ++x) {
                         for (int c = 0; c < 3; ++c) {
                             const std::uint16_t v = p.sample(x, y, c, noise);
-                            std::memcpy(&image[offset + 6 * (static_cast<std::size_t>(y) * width + x) +
-                                               2 * c],
-                                        &v, 2);
+                            std::memcpy(
+                                &image[offset + 6 * (static_cast<std::size_t>(y) * width + x) +
+                                       2 * c],
+                                &v, 2);
                         }
                     }
                 }

@@ -88,16 +88,16 @@ std::vector<unsigned char> make_tiff(int width, int height, const std::uint16_t 
         std::uint32_t count, value;
     };
     const entry entries[entry_count] = {
-        {256, 4, 1, static_cast<std::uint32_t>(width)},  // ImageWidth
-        {257, 4, 1, static_cast<std::uint32_t>(height)}, // ImageLength
+        {256, 4, 1, static_cast<std::uint32_t>(width)},       // ImageWidth
+        {257, 4, 1, static_cast<std::uint32_t>(height)},      // ImageLength
         {258, 3, 3, static_cast<std::uint32_t>(bits_values)}, // BitsPerSample 16,16,16
-        {259, 3, 1, 1},                                  // no compression
-        {262, 3, 1, 2},                                  // RGB
-        {273, 4, 1, static_cast<std::uint32_t>(strip)},  // StripOffsets
-        {277, 3, 1, 3},                                  // SamplesPerPixel
-        {278, 4, 1, static_cast<std::uint32_t>(height)}, // RowsPerStrip
+        {259, 3, 1, 1},                                       // no compression
+        {262, 3, 1, 2},                                       // RGB
+        {273, 4, 1, static_cast<std::uint32_t>(strip)},       // StripOffsets
+        {277, 3, 1, 3},                                       // SamplesPerPixel
+        {278, 4, 1, static_cast<std::uint32_t>(height)},      // RowsPerStrip
         {279, 4, 1, static_cast<std::uint32_t>(pixel_bytes)}, // StripByteCounts
-        {284, 3, 1, 1},                                  // one plane
+        {284, 3, 1, 1},                                       // one plane
     };
     for (std::size_t i = 0; i < entry_count; ++i) {
         const std::size_t at = directory + 2 + 12 * i;

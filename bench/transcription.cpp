@@ -22,8 +22,14 @@ std::uint16_t get_u16(const unsigned char *p)
     return v;
 }
 
-void put_i32(unsigned char *p, std::int32_t v) { std::memcpy(p, &v, 4); }
-void put_u16(unsigned char *p, std::uint16_t v) { std::memcpy(p, &v, 2); }
+void put_i32(unsigned char *p, std::int32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+void put_u16(unsigned char *p, std::uint16_t v)
+{
+    std::memcpy(p, &v, 2);
+}
 
 void start_header(unsigned char *scan_image)
 {
@@ -36,8 +42,8 @@ void start_header(unsigned char *scan_image)
 void column_map(int width, std::int32_t map[256])
 {
     for (int i = 0; i < 256; ++i) {
-        const double x = (static_cast<double>(i) * (static_cast<double>(width) + (-1.0))) *
-                         0.00390625;
+        const double x =
+            (static_cast<double>(i) * (static_cast<double>(width) + (-1.0))) * 0.00390625;
         int v = static_cast<int>(x);
         if (v < 0) {
             v = 0;
@@ -283,8 +289,8 @@ int cal_fpal(int span_level, const unsigned char *image)
     if (width < 0) {
         return -1;
     }
-    auto *column = static_cast<std::uint32_t *>(
-        std::malloc(static_cast<std::size_t>(width) * 4 + 1));
+    auto *column =
+        static_cast<std::uint32_t *>(std::malloc(static_cast<std::size_t>(width) * 4 + 1));
     if (column == nullptr) {
         return -1;
     }

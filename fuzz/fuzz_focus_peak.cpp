@@ -25,8 +25,9 @@ int call_peak(const std::int32_t p[5], const std::int32_t v[5], const int order[
 // would be; the input picks them often.
 std::int32_t pick(input &in)
 {
-    static const std::int32_t special[] = {-9999, -9998, -10000, 0, 1, -1, INT32_MAX, INT32_MIN,
-                                           INT32_MAX - 1, INT32_MIN + 1, 1 << 30, -(1 << 30)};
+    static const std::int32_t special[] = {
+        -9999,     -9998,         -10000,        0,       1,         -1, INT32_MAX,
+        INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, 1 << 30, -(1 << 30)};
     const std::uint8_t mode = in.u8();
     if (mode < 64) {
         return special[mode % (sizeof special / sizeof special[0])];

@@ -23,7 +23,8 @@ constexpr std::int32_t widest_fpal = 1 << 18;
 
 std::int32_t pick_width(input &in)
 {
-    static const std::int32_t unusual[] = {0, -1, INT_MIN, 1, 2, 3, 255, 256, 257, 1000, 5504, 8191, 8192, INT_MAX};
+    static const std::int32_t unusual[] = {0,   -1,  INT_MIN, 1,    2,    3,    255,
+                                           256, 257, 1000,    5504, 8191, 8192, INT_MAX};
     switch (in.u8() % 4) {
     case 0:
         return unusual[in.u8() % (sizeof unusual / sizeof unusual[0])];
@@ -38,7 +39,8 @@ std::int32_t pick_width(input &in)
 
 std::int32_t pick_height(input &in)
 {
-    static const std::int32_t unusual[] = {0, -1, INT_MIN, 1, 99, 100, 101, 191, 192, 193, 200, 640, 768, INT_MAX};
+    static const std::int32_t unusual[] = {0,   -1,  INT_MIN, 1,   99,  100, 101,
+                                           191, 192, 193,     200, 640, 768, INT_MAX};
     switch (in.u8() % 3) {
     case 0:
         return unusual[in.u8() % (sizeof unusual / sizeof unusual[0])];
@@ -61,7 +63,8 @@ std::uint32_t pick_pixel_offset(input &in)
     }
 }
 
-void put_header(unsigned char *block, std::uint32_t pixel_offset, std::int32_t width, std::int32_t height)
+void put_header(unsigned char *block, std::uint32_t pixel_offset, std::int32_t width,
+                std::int32_t height)
 {
     std::memset(block, 0, 40);
     std::memcpy(block + 0, &pixel_offset, 4);
@@ -100,13 +103,15 @@ void check_focus_line(const input &pattern_source, std::int32_t width, std::int3
     if (height >= 192 && width >= 1) {
         const std::size_t row_bytes = 6 * static_cast<std::size_t>(width);
         if (row_bytes > most_pixel_bytes / static_cast<std::size_t>(height)) {
-            width = static_cast<std::int32_t>(most_pixel_bytes / static_cast<std::size_t>(height) / 6);
+            width =
+                static_cast<std::int32_t>(most_pixel_bytes / static_cast<std::size_t>(height) / 6);
         }
         pixel_bytes = 6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     }
     const std::size_t size = 40 + pixel_bytes;
     const std::unique_ptr<unsigned char[]> block(new unsigned char[size]);
-    fill_repeating(block.get() + 40, pixel_bytes, pattern_source.rest(), pattern_source.rest_size());
+    fill_repeating(block.get() + 40, pixel_bytes, pattern_source.rest(),
+                   pattern_source.rest_size());
     put_header(block.get(), 0xFFFFFFFFu, width, height);
     const std::uint64_t before = hash(block.get(), size);
 

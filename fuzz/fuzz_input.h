@@ -13,12 +13,15 @@
 namespace fuzz_support {
 
 class input {
-public:
+  public:
     input(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
 
     std::uint8_t u8() { return at_ < size_ ? data_[at_++] : 0; }
     std::uint16_t u16() { return static_cast<std::uint16_t>(u8() | (u8() << 8)); }
-    std::uint32_t u32() { return static_cast<std::uint32_t>(u16()) | (static_cast<std::uint32_t>(u16()) << 16); }
+    std::uint32_t u32()
+    {
+        return static_cast<std::uint32_t>(u16()) | (static_cast<std::uint32_t>(u16()) << 16);
+    }
     std::int32_t i32()
     {
         const std::uint32_t v = u32();
@@ -31,7 +34,7 @@ public:
     const std::uint8_t *rest() const { return data_ + at_; }
     std::size_t rest_size() const { return size_ - (at_ < size_ ? at_ : size_); }
 
-private:
+  private:
     const std::uint8_t *data_;
     std::size_t size_;
     std::size_t at_ = 0;

@@ -43,7 +43,8 @@ std::uint16_t sample_value(std::uint8_t seed, long long line, long long pixel, i
 
 int pick_width(input &in)
 {
-    static const int unusual[] = {0, -1, INT_MIN, INT_MAX, 1, 2, 255, 256, 257, 5503, 5504, 5505, 8000};
+    static const int unusual[] = {0,   -1,  INT_MIN, INT_MAX, 1,    2,   255,
+                                  256, 257, 5503,    5504,    5505, 8000};
     const std::uint8_t mode = in.u8();
     switch (mode % 4) {
     case 0:
@@ -69,7 +70,8 @@ template <typename Source>
 void check_stored_rows(int first, int count, int width, Source source)
 {
     for (int j = 0; j < count; ++j) {
-        const unsigned char *row = vornelfocus::g_scan_image + 40 + scan_row_bytes * static_cast<std::size_t>(first + j);
+        const unsigned char *row =
+            vornelfocus::g_scan_image + 40 + scan_row_bytes * static_cast<std::size_t>(first + j);
         for (int i = 0; i < 256; ++i) {
             for (int c = 0; c < 3; ++c) {
                 std::uint16_t stored;
@@ -159,7 +161,8 @@ tiff_call make_tiff_call(input &in)
         call.width = static_cast<int>(most_tiff_pixel_bytes / 6);
     }
     const std::size_t row_bytes = static_cast<std::size_t>(call.width > 0 ? call.width : 0) * 6;
-    if (row_bytes > 0 && row_bytes * static_cast<std::size_t>(call.length) > most_tiff_pixel_bytes) {
+    if (row_bytes > 0 &&
+        row_bytes * static_cast<std::size_t>(call.length) > most_tiff_pixel_bytes) {
         call.length = static_cast<int>(most_tiff_pixel_bytes / row_bytes);
     }
     const int rows = call.width > 0 ? call.length : 0;
@@ -181,7 +184,8 @@ tiff_call make_tiff_call(input &in)
         b.entry_at_shorts(tag_bits, tiff_short, {16, 16, 16});
     }
     b.entry_short(tag_compression, form == form_compressed ? 5 : 1);
-    b.entry_short(tag_photometric, form == form_black_is_zero ? 1 : (form == form_white_is_zero ? 0 : 2));
+    b.entry_short(tag_photometric,
+                  form == form_black_is_zero ? 1 : (form == form_white_is_zero ? 0 : 2));
     if (form == form_offset_table) {
         b.strip_offset_table(3, static_cast<std::uint32_t>(row_bytes));
     } else if (form != form_no_strip_offsets) {
@@ -193,7 +197,8 @@ tiff_call make_tiff_call(input &in)
     }
     call.file = b.build();
 
-    const bool form_accepted = form == form_rgb || form == form_black_is_zero || form == form_offset_table;
+    const bool form_accepted =
+        form == form_rgb || form == form_black_is_zero || form == form_offset_table;
     // Rows need a width and a strip offset; a file without rows needs neither.
     call.accepted = form_accepted && (call.length == 0 || call.width >= 1);
     if (form == form_no_strip_offsets) {
@@ -260,7 +265,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 // next directory's offset) are never needed, any more are.
                 const std::uint8_t cut = in.u8() % 8;
                 const std::size_t full = tiff.file.size();
-                const std::size_t kept = cut == 1 ? full - 4 : (cut == 2 ? full - 5 : (cut == 3 ? full / 2 : full));
+                const std::size_t kept =
+                    cut == 1 ? full - 4 : (cut == 2 ? full - 5 : (cut == 3 ? full / 2 : full));
                 if (kept < full - 4) {
                     loads = false;
                 }
@@ -297,12 +303,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(rows_before == 0 || hash_rows(rows_before - 1, 1) == earlier);
         if (kind == 0) {
             const std::uint8_t seed = raw.seed;
-            check_stored_rows(rows_before, added, raw.width,
-                              [seed](int j, long long p, int c) { return sample_value(seed, j, p, c); });
+            check_stored_rows(rows_before, added, raw.width, [seed](int j, long long p, int c) {
+                return sample_value(seed, j, p, c);
+            });
         } else {
             const std::uint8_t seed = tiff.seed;
-            check_stored_rows(rows_before, added, tiff.width,
-                              [seed](int j, long long p, int c) { return sample_value(seed, j, p, c); });
+            check_stored_rows(rows_before, added, tiff.width, [seed](int j, long long p, int c) {
+                return sample_value(seed, j, p, c);
+            });
         }
         scan.open = true;
         scan.rows = rows_after;

@@ -29,7 +29,8 @@ void write(const std::filesystem::path &folder, const std::string &name, const b
 {
     std::filesystem::create_directories(folder);
     std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(content.data()), static_cast<std::streamsize>(content.size()));
+    out.write(reinterpret_cast<const char *>(content.data()),
+              static_cast<std::streamsize>(content.size()));
     if (!out) {
         std::fprintf(stderr, "make_seeds: cannot write %s\n", (folder / name).string().c_str());
         std::exit(1);
@@ -87,53 +88,85 @@ void tiff_seeds(const std::filesystem::path &folder)
     write(folder, "no_entries", tiff_builder().build());
     write(folder, "no_rows", rgb(8, 0).build());
 
-    write(folder, "black_is_zero", base_without(8, 8, tag_photometric).entry_short(tag_photometric, 1).build());
-    write(folder, "white_is_zero", base_without(8, 8, tag_photometric).entry_short(tag_photometric, 0).build());
-    write(folder, "compressed", base_without(8, 8, tag_compression).entry_short(tag_compression, 5).build());
+    write(folder, "black_is_zero",
+          base_without(8, 8, tag_photometric).entry_short(tag_photometric, 1).build());
+    write(folder, "white_is_zero",
+          base_without(8, 8, tag_photometric).entry_short(tag_photometric, 0).build());
+    write(folder, "compressed",
+          base_without(8, 8, tag_compression).entry_short(tag_compression, 5).build());
     write(folder, "compression_high_bytes",
           base_without(8, 8, tag_compression).entry_short(tag_compression, 1, 1).build());
     write(folder, "two_planes", base_without(8, 8, tag_planar).entry_short(tag_planar, 2).build());
     write(folder, "big_endian", rgb(8, 8).magic(0x4D4D, 0x2A00).build());
-    write(folder, "width_zero", base_without(8, 8, tag_width).entry(tag_width, tiff_long, 1, 0).build());
+    write(folder, "width_zero",
+          base_without(8, 8, tag_width).entry(tag_width, tiff_long, 1, 0).build());
     write(folder, "no_strip_offsets", base_without(8, 8, tag_strip_offsets).build());
 
-    write(folder, "bits_one_value", base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 1, 16).build());
+    write(folder, "bits_one_value",
+          base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 1, 16).build());
     write(folder, "bits_two_values",
           base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 2, 16 | (16u << 16)).build());
-    write(folder, "bits_no_values", base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 0, 16).build());
+    write(folder, "bits_no_values",
+          base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 0, 16).build());
     write(folder, "bits_four_values",
-          base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16}).build());
+          base_without(8, 8, tag_bits)
+              .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16})
+              .build());
     write(folder, "bits_five_values",
-          base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16, 16}).build());
+          base_without(8, 8, tag_bits)
+              .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16, 16})
+              .build());
     write(folder, "bits_differ",
           base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_short, {16, 16, 8}).build());
-    write(folder, "bits_sshort",
-          base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_sshort, {16, 16, 16}).build());
-    write(folder, "bits_long", base_without(8, 8, tag_bits).entry(tag_bits, tiff_long, 3, 8).build());
+    write(
+        folder, "bits_sshort",
+        base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_sshort, {16, 16, 16}).build());
+    write(folder, "bits_long",
+          base_without(8, 8, tag_bits).entry(tag_bits, tiff_long, 3, 8).build());
 
     write(folder, "strips_short_one",
-          base_without(8, 8, tag_strip_offsets).entry_pixel_offset(tag_strip_offsets, tiff_short, 1).build());
+          base_without(8, 8, tag_strip_offsets)
+              .entry_pixel_offset(tag_strip_offsets, tiff_short, 1)
+              .build());
     write(folder, "strips_short_two",
-          base_without(8, 8, tag_strip_offsets).entry(tag_strip_offsets, tiff_short, 2, 8 | (200u << 16)).build());
+          base_without(8, 8, tag_strip_offsets)
+              .entry(tag_strip_offsets, tiff_short, 2, 8 | (200u << 16))
+              .build());
     write(folder, "strips_short_table",
-          base_without(8, 8, tag_strip_offsets).entry_at_shorts(tag_strip_offsets, tiff_short, {8, 56, 104}).build());
+          base_without(8, 8, tag_strip_offsets)
+              .entry_at_shorts(tag_strip_offsets, tiff_short, {8, 56, 104})
+              .build());
     write(folder, "strips_long_table",
           base_without(8, 8, tag_strip_offsets).strip_offset_table(3, 8 * 6).build());
     write(folder, "strips_long_none",
           base_without(8, 8, tag_strip_offsets).entry(tag_strip_offsets, tiff_long, 0, 8).build());
     write(folder, "strips_byte",
-          base_without(8, 8, tag_strip_offsets).entry_pixel_offset(tag_strip_offsets, tiff_byte, 1).build());
+          base_without(8, 8, tag_strip_offsets)
+              .entry_pixel_offset(tag_strip_offsets, tiff_byte, 1)
+              .build());
     write(folder, "strips_past_end",
-          base_without(8, 8, tag_strip_offsets).entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFFF0u).build());
-    write(folder, "length_past_end", base_without(8, 8, tag_length).entry(tag_length, tiff_long, 1, 9).build());
+          base_without(8, 8, tag_strip_offsets)
+              .entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFFF0u)
+              .build());
+    write(folder, "length_past_end",
+          base_without(8, 8, tag_length).entry(tag_length, tiff_long, 1, 9).build());
 }
 
 // The scan-protocol target's encoding: per call an operation byte (the
 // kind in op % 3: raw lines, TIFF, bounded TIFF; the finish choice in bits
 // 2-4: 0 for 0, 3 for 1, 4 for 2, 5 for -1; a failing heap request in bits
 // 5-6: 2 the call's first, 3 its second), then the call's own fields.
-enum call_kind { raw_kind = 0, tiff_kind = 1, bounded_kind = 2 };
-enum finish_choice { stay_open = 0, finish_now = 3, finish_two = 4, finish_minus_one = 5 };
+enum call_kind {
+    raw_kind = 0,
+    tiff_kind = 1,
+    bounded_kind = 2
+};
+enum finish_choice {
+    stay_open = 0,
+    finish_now = 3,
+    finish_two = 4,
+    finish_minus_one = 5
+};
 
 unsigned char op(call_kind kind, finish_choice finish, int failing = 0)
 {
@@ -143,14 +176,18 @@ unsigned char op(call_kind kind, finish_choice finish, int failing = 0)
 // Widths: an entry of the target's list of unusual widths (0, -1, INT_MIN,
 // INT_MAX, 1, 2, 255, 256, 257, 5503, 5504, 5505, 8000), or any width from
 // 1 to 9000.
-bytes unusual_width(int index) { return {0x00, static_cast<unsigned char>(index)}; }
+bytes unusual_width(int index)
+{
+    return {0x00, static_cast<unsigned char>(index)};
+}
 bytes width_of(int width)
 {
     const int v = width - 1;
     return {0x02, static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)};
 }
 
-bytes raw_call(finish_choice finish, int samples_choice, const bytes &width, int lines, int seed, int failing = 0)
+bytes raw_call(finish_choice finish, int samples_choice, const bytes &width, int lines, int seed,
+               int failing = 0)
 {
     bytes out = {op(raw_kind, finish, failing), static_cast<unsigned char>(samples_choice)};
     out.insert(out.end(), width.begin(), width.end());
@@ -165,8 +202,8 @@ bytes raw_call(finish_choice finish, int samples_choice, const bytes &width, int
 // 5 bit sizes differ, 6 two planes, 7 no StripOffsets, 8 WhiteIsZero,
 // 9 five colours. Cut (bounded only): 0 whole, 1 without the last 4 bytes,
 // 2 without the last 5, 3 half.
-bytes tiff_call(call_kind kind, finish_choice finish, int form, const bytes &width, int length, int seed,
-                int cut = 0, int failing = 0)
+bytes tiff_call(call_kind kind, finish_choice finish, int form, const bytes &width, int length,
+                int seed, int cut = 0, int failing = 0)
 {
     bytes out = {op(kind, finish, failing), static_cast<unsigned char>(form)};
     out.insert(out.end(), width.begin(), width.end());
@@ -191,13 +228,18 @@ bytes join(std::initializer_list<bytes> calls)
 void protocol_seeds(const std::filesystem::path &folder)
 {
     write(folder, "raw_three_calls_then_finish",
-          join({raw_call(stay_open, 0, width_of(256), 256, 1), raw_call(stay_open, 1, width_of(300), 256, 2),
-                raw_call(finish_two, 0, width_of(5504), 256, 3), raw_call(finish_now, 0, width_of(1), 0, 4)}));
+          join({raw_call(stay_open, 0, width_of(256), 256, 1),
+                raw_call(stay_open, 1, width_of(300), 256, 2),
+                raw_call(finish_two, 0, width_of(5504), 256, 3),
+                raw_call(finish_now, 0, width_of(1), 0, 4)}));
     write(folder, "raw_finish_at_once", raw_call(finish_now, 1, width_of(300), 200, 9));
     write(folder, "raw_unusual_widths",
-          join({raw_call(stay_open, 2, unusual_width(0), 10, 1), raw_call(stay_open, 3, unusual_width(1), 10, 2),
-                raw_call(stay_open, 4, unusual_width(2), 10, 3), raw_call(stay_open, 5, unusual_width(3), 1, 4),
-                raw_call(stay_open, 0, unusual_width(11), 3, 5), raw_call(finish_minus_one, 1, unusual_width(12), 2, 6),
+          join({raw_call(stay_open, 2, unusual_width(0), 10, 1),
+                raw_call(stay_open, 3, unusual_width(1), 10, 2),
+                raw_call(stay_open, 4, unusual_width(2), 10, 3),
+                raw_call(stay_open, 5, unusual_width(3), 1, 4),
+                raw_call(stay_open, 0, unusual_width(11), 3, 5),
+                raw_call(finish_minus_one, 1, unusual_width(12), 2, 6),
                 raw_call(finish_now, 0, width_of(2), -7, 7)}));
     write(folder, "tiff_then_raw_finish",
           join({tiff_call(tiff_kind, stay_open, 0, width_of(300), 500, 1),
@@ -208,13 +250,17 @@ void protocol_seeds(const std::filesystem::path &folder)
                 tiff_call(bounded_kind, stay_open, 0, width_of(16), 100, 3, 2),
                 tiff_call(bounded_kind, finish_now, 0, width_of(5505), 2, 4, 3)}));
     write(folder, "refused_forms",
-          join({tiff_call(tiff_kind, stay_open, 3, width_of(8), 8, 1), tiff_call(tiff_kind, stay_open, 4, width_of(8), 8, 2),
-                tiff_call(tiff_kind, stay_open, 5, width_of(8), 8, 3), tiff_call(tiff_kind, stay_open, 6, width_of(8), 8, 4),
-                tiff_call(tiff_kind, stay_open, 7, width_of(8), 8, 5), tiff_call(tiff_kind, stay_open, 8, width_of(8), 8, 6),
+          join({tiff_call(tiff_kind, stay_open, 3, width_of(8), 8, 1),
+                tiff_call(tiff_kind, stay_open, 4, width_of(8), 8, 2),
+                tiff_call(tiff_kind, stay_open, 5, width_of(8), 8, 3),
+                tiff_call(tiff_kind, stay_open, 6, width_of(8), 8, 4),
+                tiff_call(tiff_kind, stay_open, 7, width_of(8), 8, 5),
+                tiff_call(tiff_kind, stay_open, 8, width_of(8), 8, 6),
                 tiff_call(tiff_kind, stay_open, 9, width_of(8), 8, 7),
                 tiff_call(tiff_kind, finish_now, 0, unusual_width(0), 8, 8)}));
     write(folder, "heap_refusals",
-          join({raw_call(finish_now, 0, width_of(256), 300, 1, 2), tiff_call(tiff_kind, stay_open, 0, width_of(8), 8, 2, 0, 3),
+          join({raw_call(finish_now, 0, width_of(256), 300, 1, 2),
+                tiff_call(tiff_kind, stay_open, 0, width_of(8), 8, 2, 0, 3),
                 tiff_call(bounded_kind, stay_open, 0, width_of(8), 8, 3, 0, 2),
                 tiff_call(tiff_kind, finish_now, 0, width_of(8), 8, 4, 0, 2)}));
 }
@@ -245,8 +291,7 @@ void peak_seeds(const std::filesystem::path &folder)
     write(folder, "flat_ends", numbers({0, 5, 10, 9, 20, 9, 30, 9, 40, 5}));
     write(folder, "unusable_values", numbers({0, -9999, 10, -9999, 20, 5, 30, -9999, 40, -9999}));
     write(folder, "equal_positions", numbers({10, 3, 10, 8, 20, 5, 0, 1, 30, 2}));
-    write(folder, "range_ends",
-          numbers({INT_MIN, 1, -1, 7, 0, 9, 1, 8, INT_MAX, 2}));
+    write(folder, "range_ends", numbers({INT_MIN, 1, -1, 7, 0, 9, 1, 8, INT_MAX, 2}));
     write(folder, "extreme_values",
           numbers({0, INT_MIN, 10, INT_MAX, 20, INT_MAX - 1, 30, INT_MIN, 40, -9998}));
 }
@@ -265,7 +310,8 @@ void image_seeds(const std::filesystem::path &folder)
     // 257 wide, 101 high, odd biSize 41, span 71.
     write(folder, "odd_offset", with_pattern({0x00, 0x08, 0x00, 0x06, 0x01, 0x01, 71, 0, 0, 0}));
     // 1000 wide, 768 high, biSize 12 (pixels over the header), span -5.
-    write(folder, "overlapping_offset", with_pattern({0x00, 0x09, 0x00, 0x0C, 0x02, 0x0C, 0x00, 0xFB, 0xFF, 0xFF, 0xFF}));
+    write(folder, "overlapping_offset",
+          with_pattern({0x00, 0x09, 0x00, 0x0C, 0x02, 0x0C, 0x00, 0xFB, 0xFF, 0xFF, 0xFF}));
     // Width -1 and INT_MAX height; width 255; width 3 and 640 high.
     write(folder, "negative_width", with_pattern({0x00, 0x01, 0x00, 0x0D, 0x00, 0, 0, 0, 0}));
     write(folder, "narrow", with_pattern({0x00, 0x06, 0x00, 0x08, 0x00, 0, 0, 0, 0}));
@@ -273,7 +319,8 @@ void image_seeds(const std::filesystem::path &folder)
     // Width 8192, the first at which the total of differences passes 32 bits.
     // The pattern repeats from the start of the block, so pixel 0 at byte 40
     // begins at byte 4 of it: green 65,535 and 0 in turn.
-    write(folder, "wide_extreme", {0x00, 0x0C, 0x00, 0x05, 0x00, 71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0});
+    write(folder, "wide_extreme",
+          {0x00, 0x0C, 0x00, 0x05, 0x00, 71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0});
 }
 
 } // namespace

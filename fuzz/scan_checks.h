@@ -59,7 +59,8 @@ inline void check_closed(long long live_blocks_before)
 inline std::uint64_t hash_rows(int first, int count)
 {
     std::uint64_t h = 1469598103934665603ULL;
-    const unsigned char *p = vornelfocus::g_scan_image + 40 + scan_row_bytes * static_cast<std::size_t>(first);
+    const unsigned char *p =
+        vornelfocus::g_scan_image + 40 + scan_row_bytes * static_cast<std::size_t>(first);
     for (std::size_t i = 0; i < scan_row_bytes * static_cast<std::size_t>(count); ++i) {
         h = (h ^ p[i]) * 1099511628211ULL;
     }

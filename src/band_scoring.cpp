@@ -126,8 +126,8 @@ int score_bands(const unsigned char *image, band_scores *scores)
     double total_sharpness = 0.0;
     for (int k = 0; k < band_count; ++k) {
         if (columns > 0) {
-            measure_band(pixels, width, scores->start_line[k], x0, columns,
-                         &scores->brightness[k], &scores->sharpness[k]);
+            measure_band(pixels, width, scores->start_line[k], x0, columns, &scores->brightness[k],
+                         &scores->sharpness[k]);
         } else {
             // No columns to measure: every band fails every test.
             scores->brightness[k] = 0.0;

@@ -39,8 +39,14 @@ inline std::int32_t load_i32(const unsigned char *p)
     return v;
 }
 
-inline void store_u16(unsigned char *p, std::uint16_t v) { std::memcpy(p, &v, sizeof v); }
-inline void store_i32(unsigned char *p, std::int32_t v) { std::memcpy(p, &v, sizeof v); }
+inline void store_u16(unsigned char *p, std::uint16_t v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+inline void store_i32(unsigned char *p, std::int32_t v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
 // Byte offsets of the header fields the library uses.
 constexpr std::size_t header_size = 40;

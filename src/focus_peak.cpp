@@ -100,8 +100,8 @@ peak_chord inner_chord(const std::int32_t position[sample_count],
 
 namespace vornelfocus {
 
-void find_focus_peak(const std::int32_t position[sample_count], const std::int32_t value[sample_count],
-                     focus_peak *out)
+void find_focus_peak(const std::int32_t position[sample_count],
+                     const std::int32_t value[sample_count], focus_peak *out)
 {
     for (int i = 0; i < sample_count; ++i) {
         out->position[i] = position[i];
@@ -136,9 +136,8 @@ void find_focus_peak(const std::int32_t position[sample_count], const std::int32
 
 } // namespace vornelfocus
 
-extern "C" VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2,
-                                                           int p3, int v3, int p4, int v4,
-                                                           int p5, int v5)
+extern "C" VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2, int p3,
+                                                           int v3, int p4, int v4, int p5, int v5)
 {
     const std::int32_t position[sample_count] = {p1, p2, p3, p4, p5};
     const std::int32_t value[sample_count] = {v1, v2, v3, v4, v5};

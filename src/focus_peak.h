@@ -20,13 +20,14 @@ struct peak_chord {
 };
 
 struct focus_peak {
-    std::int32_t position[peak_sample_count]; // ordered by position, argument order kept among equals
+    std::int32_t
+        position[peak_sample_count]; // ordered by position, argument order kept among equals
     std::int32_t value[peak_sample_count];
-    int peak;            // index of the peak in the ordered samples; -1: no usable value
-    bool interpolated;   // false when the peak is an end sample (or there is none)
-    peak_chord outer;    // set only when interpolated
+    int peak;          // index of the peak in the ordered samples; -1: no usable value
+    bool interpolated; // false when the peak is an end sample (or there is none)
+    peak_chord outer;  // set only when interpolated
     peak_chord inner;
-    int result;          // what cal_f_peak returns
+    int result; // what cal_f_peak returns
 };
 
 // Finds the best setting of five samples given in argument order.

@@ -49,10 +49,10 @@ void sum_green_block_portable(const unsigned char *first, std::size_t row_bytes,
         const unsigned char *c = b + row_bytes;
         const unsigned char *d = c + row_bytes;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t ab = static_cast<std::uint32_t>(load_u16(a + 2 * i)) +
-                                     load_u16(b + 2 * i);
-            const std::uint32_t cd = static_cast<std::uint32_t>(load_u16(c + 2 * i)) +
-                                     load_u16(d + 2 * i);
+            const std::uint32_t ab =
+                static_cast<std::uint32_t>(load_u16(a + 2 * i)) + load_u16(b + 2 * i);
+            const std::uint32_t cd =
+                static_cast<std::uint32_t>(load_u16(c + 2 * i)) + load_u16(d + 2 * i);
             samples[i] += ab + cd;
         }
     }
@@ -188,20 +188,18 @@ void sum_green_block_sse2(const unsigned char *first, std::size_t row_bytes, int
 // at run time; the library is built for the baseline instruction set).
 __attribute__((target("avx2"))) inline __m256i weights_avx2(std::size_t first_word)
 {
-    return _mm256_set_epi16(
-        green_weight(first_word + 7, 1), green_weight(first_word + 7, 0),
-        green_weight(first_word + 6, 1), green_weight(first_word + 6, 0),
-        green_weight(first_word + 5, 1), green_weight(first_word + 5, 0),
-        green_weight(first_word + 4, 1), green_weight(first_word + 4, 0),
-        green_weight(first_word + 3, 1), green_weight(first_word + 3, 0),
-        green_weight(first_word + 2, 1), green_weight(first_word + 2, 0),
-        green_weight(first_word + 1, 1), green_weight(first_word + 1, 0),
-        green_weight(first_word, 1), green_weight(first_word, 0));
+    return _mm256_set_epi16(green_weight(first_word + 7, 1), green_weight(first_word + 7, 0),
+                            green_weight(first_word + 6, 1), green_weight(first_word + 6, 0),
+                            green_weight(first_word + 5, 1), green_weight(first_word + 5, 0),
+                            green_weight(first_word + 4, 1), green_weight(first_word + 4, 0),
+                            green_weight(first_word + 3, 1), green_weight(first_word + 3, 0),
+                            green_weight(first_word + 2, 1), green_weight(first_word + 2, 0),
+                            green_weight(first_word + 1, 1), green_weight(first_word + 1, 0),
+                            green_weight(first_word, 1), green_weight(first_word, 0));
 }
 
-__attribute__((target("avx2"))) inline __m256i add_greens_avx2(__m256i total,
-                                                               const unsigned char *p,
-                                                               __m256i weights)
+__attribute__((target("avx2"))) inline __m256i
+add_greens_avx2(__m256i total, const unsigned char *p, __m256i weights)
 {
     const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
@@ -318,8 +316,7 @@ void column_means(std::uint32_t *column, std::size_t columns, int rows)
 {
     const double reciprocal = 1.0 / static_cast<double>(rows);
     for (std::size_t x = 0; x < columns; ++x) {
-        const double tenths =
-            static_cast<double>(static_cast<std::int32_t>(column[x])) * 10.0;
+        const double tenths = static_cast<double>(static_cast<std::int32_t>(column[x])) * 10.0;
         column[x] = static_cast<std::uint32_t>(static_cast<std::int32_t>(tenths * reciprocal));
     }
 }

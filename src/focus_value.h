@@ -15,7 +15,12 @@
 
 namespace vornelfocus {
 
-enum class green_sum_kernel { automatic, portable, sse2, avx2 };
+enum class green_sum_kernel {
+    automatic,
+    portable,
+    sse2,
+    avx2
+};
 
 // Whether this build and this processor can run kernel.
 bool green_sum_kernel_available(green_sum_kernel kernel);

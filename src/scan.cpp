@@ -69,8 +69,7 @@ using namespace vornelfocus;
 extern "C" {
 
 VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos(int finish, const unsigned short *lines,
-                                               int samples_per_pixel, int width,
-                                               int line_count)
+                                               int samples_per_pixel, int width, int line_count)
 {
     int new_scan = 0;
     if (!open_scan(&new_scan)) {

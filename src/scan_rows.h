@@ -8,9 +8,9 @@
 
 namespace vornelfocus {
 
-constexpr int scan_width = 256;         // pixels in every stored row
-constexpr int scan_max_rows = 768;      // rows a scan keeps at most
-constexpr int scan_room_rows = 1024;    // rows the scan image has room for
+constexpr int scan_width = 256;      // pixels in every stored row
+constexpr int scan_max_rows = 768;   // rows a scan keeps at most
+constexpr int scan_room_rows = 1024; // rows the scan image has room for
 constexpr std::size_t scan_row_bytes = scan_width * 6;
 constexpr std::size_t scan_image_bytes = 40 + scan_row_bytes * scan_room_rows; // 1,572,904
 

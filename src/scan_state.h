@@ -5,8 +5,8 @@
 
 namespace vornelfocus {
 
-extern int g_scan_open;               // 1 while a scan image is allocated
-extern unsigned char *g_scan_image;   // the scan image while g_scan_open is 1
+extern int g_scan_open;             // 1 while a scan image is allocated
+extern unsigned char *g_scan_image; // the scan image while g_scan_open is 1
 
 // Releases the image of a scan that was never finished and closes it. Called
 // when the library is unloaded, so a host that unloads it with a scan open

@@ -28,7 +28,10 @@ struct start_line_case {
     std::vector<std::pair<int, int>> band_line; // (band, start line)
 };
 
-void PrintTo(const start_line_case &c, std::ostream *os) { *os << c.height; }
+void PrintTo(const start_line_case &c, std::ostream *os)
+{
+    *os << c.height;
+}
 
 class StartLines : public ::testing::TestWithParam<start_line_case> {};
 
@@ -48,10 +51,12 @@ TEST_P(StartLines, AreMultipliedNotDivided)
 INSTANTIATE_TEST_SUITE_P(
     Heights, StartLines,
     ::testing::Values(
-        start_line_case{192, {{0, 27}, {1, 29}, {39, 94}, {40, 96}, {75, 155}, {78, 161}, {79, 162}}},
-        start_line_case{768, {{0, 109}, {1, 116}, {5, 144}, {39, 377}, {40, 384}, {75, 623}, {78, 644}, {79, 651}}},
-        start_line_case{200, {{40, 99}}},
-        start_line_case{640, {{5, 119}}}),
+        start_line_case{192,
+                        {{0, 27}, {1, 29}, {39, 94}, {40, 96}, {75, 155}, {78, 161}, {79, 162}}},
+        start_line_case{
+            768,
+            {{0, 109}, {1, 116}, {5, 144}, {39, 377}, {40, 384}, {75, 623}, {78, 644}, {79, 651}}},
+        start_line_case{200, {{40, 99}}}, start_line_case{640, {{5, 119}}}),
     [](const auto &tc) { return std::string("H").append(std::to_string(tc.param.height)); });
 
 TEST(BandScoring, TooFewRows)
@@ -72,9 +77,10 @@ TEST(BandScoring, FeaturelessImagesChooseBand39)
         std::uint16_t green;
         int expected;
     };
-    for (const featureless &c : {featureless{256, 192, 0, 94}, featureless{256, 768, 0, 377},
-                                 featureless{256, 768, 5000, 377}, featureless{256, 300, 65535, 147},
-                                 featureless{0, 192, 0, 94}, featureless{-7, 768, 0, 377}}) {
+    for (const featureless &c :
+         {featureless{256, 192, 0, 94}, featureless{256, 768, 0, 377},
+          featureless{256, 768, 5000, 377}, featureless{256, 300, 65535, 147},
+          featureless{0, 192, 0, 94}, featureless{-7, 768, 0, 377}}) {
         image48 image(c.width, c.height);
         image.fill_green(c.green);
         EXPECT_EQ(f_set_pos_cal(image.header()), c.expected) << c.width << "x" << c.height;
@@ -114,7 +120,8 @@ TEST(BandScoring, NarrowWidthsReachIntoThePreviousLine)
         double brightness;
     };
     // Band 0 starts at line 27; odd lines are 50 brighter than even ones.
-    for (const narrow &c : {narrow{3, 100.0, 350.0}, narrow{2, 75.0, 300.0}, narrow{1, 50.0, 250.0}}) {
+    for (const narrow &c :
+         {narrow{3, 100.0, 350.0}, narrow{2, 75.0, 300.0}, narrow{1, 50.0, 250.0}}) {
         image48 image(c.width, 192);
         for (int y = 0; y < 192; ++y) {
             for (int x = 0; x < c.width; ++x) {
@@ -171,7 +178,7 @@ void make_band_sharp_and_bright(image48 &image, int start_line)
 TEST(BandScoring, WeightTwoEverywhereAndEightAtBand30)
 {
     image48 image(256, 192);
-    image.fill_green(1000); // brightness 1000: weight 2, no detail
+    image.fill_green(1000);                // brightness 1000: weight 2, no detail
     make_band_sharp_and_bright(image, 78); // band 30 starts at line 78
     const band_scores s = scores_of(image);
     ASSERT_EQ(s.measured_weight[30], 8.0);

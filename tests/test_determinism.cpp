@@ -68,7 +68,7 @@ void add_scores(digest &d, const vornelfocus::band_scores &s)
     d.add_int(s.chosen_band);
 }
 
-#define EXPECT_DIGEST(d, expected) \
+#define EXPECT_DIGEST(d, expected)                                                                 \
     EXPECT_EQ((d).value, expected##ull) << "digest now 0x" << std::hex << (d).value
 
 // Every start line of every height from 192 to 3,000: the header alone, no

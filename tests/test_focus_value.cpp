@@ -45,7 +45,10 @@ struct value_case {
     int expected;
 };
 
-void PrintTo(const value_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const value_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FocusValue : public ::testing::TestWithParam<value_case> {};
 
@@ -64,19 +67,31 @@ INSTANTIATE_TEST_SUITE_P(
         value_case{"Alternating0And1000", 256, 2, alternating_0_1000, 0, 10000},
         value_case{"Alternating0And1000MiddleThird", 256, 2, alternating_0_1000, 71, 10000},
         // A sum of 1 over 3 rows is 3.33 tenths, truncated to 3.
-        value_case{"OneSampleInThreeRows", 256, 3, [](int x, int y) { return alternate(x, y == 0 ? 1 : 0, 0); }, 0, 3},
+        value_case{"OneSampleInThreeRows", 256, 3,
+                   [](int x, int y) { return alternate(x, y == 0 ? 1 : 0, 0); }, 0, 3},
         // 1470 times the reciprocal of 49 lands just below 30.
-        value_case{"ReciprocalNotDivision", 256, 49, [](int x, int) { return alternate(x, 3, 0); }, 0, 29},
-        value_case{"LargestValue", 256, 100, [](int x, int) { return alternate(x, 65535, 0); }, 0, 655350},
+        value_case{"ReciprocalNotDivision", 256, 49, [](int x, int) { return alternate(x, 3, 0); },
+                   0, 29},
+        value_case{"LargestValue", 256, 100, [](int x, int) { return alternate(x, 65535, 0); }, 0,
+                   655350},
         value_case{"FlatGreen", 1000, 10, [](int, int) { return std::uint16_t{4321}; }, 0, 0},
         value_case{"ZeroHeight", 256, 0, alternating_0_1000, 0, 0},
         value_case{"Width255", 255, 10, alternating_0_1000, 0, -10},
         value_case{"Width0", 0, 10, alternating_0_1000, 0, -10},
         // Only the columns from the margin on count: a ramp of step 7 inside
         // the middle third, flat outside it.
-        value_case{"MarginFourFifths", 1000, 5, [](int x, int) { return static_cast<std::uint16_t>(x >= 99 && x <= 899 ? 7 * x : 0); }, 70, 70},
-        value_case{"MarginThirdAtSpan71", 1000, 5, [](int x, int) { return static_cast<std::uint16_t>(x >= 332 && x <= 666 ? 7 * x : 0); }, 71, 70},
-        value_case{"NegativeSpanIsFourFifths", 1000, 5, [](int x, int) { return static_cast<std::uint16_t>(x >= 99 && x <= 899 ? 7 * x : 0); }, -5, 70}),
+        value_case{
+            "MarginFourFifths", 1000, 5,
+            [](int x, int) { return static_cast<std::uint16_t>(x >= 99 && x <= 899 ? 7 * x : 0); },
+            70, 70},
+        value_case{
+            "MarginThirdAtSpan71", 1000, 5,
+            [](int x, int) { return static_cast<std::uint16_t>(x >= 332 && x <= 666 ? 7 * x : 0); },
+            71, 70},
+        value_case{
+            "NegativeSpanIsFourFifths", 1000, 5,
+            [](int x, int) { return static_cast<std::uint16_t>(x >= 99 && x <= 899 ? 7 * x : 0); },
+            -5, 70}),
     [](const auto &tc) { return tc.param.name; });
 
 // The margins: a step just outside the compared columns is not seen, one
@@ -89,16 +104,22 @@ TEST(FocusValueSpan, FirstDifferenceReachesOneColumnIntoTheMargin)
         bool seen;
     };
     // W = 256: m = 25 (columns 24..230 compared) or m = 85 (84..170).
-    for (const edge &e : {edge{0, 24, false}, edge{0, 25, true}, edge{0, 230, true}, edge{0, 231, false},
-                          edge{71, 84, false}, edge{71, 85, true}, edge{71, 170, true}, edge{71, 171, false}}) {
-        const image48 image = make_image(256, 4, [&](int x, int) { return static_cast<std::uint16_t>(x >= e.step_at ? 60000 : 0); });
-        EXPECT_EQ(cal_fpal(e.span_level, image.header()) > 0, e.seen) << e.span_level << " " << e.step_at;
+    for (const edge &e :
+         {edge{0, 24, false}, edge{0, 25, true}, edge{0, 230, true}, edge{0, 231, false},
+          edge{71, 84, false}, edge{71, 85, true}, edge{71, 170, true}, edge{71, 171, false}}) {
+        const image48 image = make_image(256, 4, [&](int x, int) {
+            return static_cast<std::uint16_t>(x >= e.step_at ? 60000 : 0);
+        });
+        EXPECT_EQ(cal_fpal(e.span_level, image.header()) > 0, e.seen)
+            << e.span_level << " " << e.step_at;
     }
 }
 
 TEST(FocusValueRows, RowsAfterTheHundredthNeverMatter)
 {
-    const auto sharp = [](int x, int y) { return static_cast<std::uint16_t>((x * 37 + y * 11) % 5000); };
+    const auto sharp = [](int x, int y) {
+        return static_cast<std::uint16_t>((x * 37 + y * 11) % 5000);
+    };
     const image48 cut = make_image(600, 100, sharp);
     const image48 tall = make_image(600, 1000, [&](int x, int y) {
         return y < 100 ? sharp(x, y) : static_cast<std::uint16_t>((x * 7919 + y * 104729) & 0xFFFF);
@@ -154,7 +175,8 @@ TEST(FocusValueFailures, HeapAndBadArguments)
     std::vector<unsigned char> bytes(negative.data(), negative.data() + 40);
     for (std::int32_t width : {-1, -256, -1073741824, INT32_MIN}) {
         std::memcpy(&bytes[4], &width, 4);
-        EXPECT_EQ(cal_fpal(0, reinterpret_cast<const vornelfocus_image_header *>(bytes.data())), -1) << width;
+        EXPECT_EQ(cal_fpal(0, reinterpret_cast<const vornelfocus_image_header *>(bytes.data())), -1)
+            << width;
     }
     EXPECT_EQ(cal_fpal(0, nullptr), -10);
     EXPECT_EQ(vornelfocus::heap_live_blocks(), live);

@@ -29,7 +29,10 @@ struct map_case {
     int last;                  // source pixel of output pixel 255
 };
 
-void PrintTo(const map_case &c, std::ostream *os) { *os << c.width; }
+void PrintTo(const map_case &c, std::ostream *os)
+{
+    *os << c.width;
+}
 
 class ColumnMap : public ::testing::TestWithParam<map_case> {};
 
@@ -53,9 +56,9 @@ TEST_P(ColumnMap, ChoosesSourcePixels)
 INSTANTIATE_TEST_SUITE_P(
     Widths, ColumnMap,
     ::testing::Values(map_case{1, {0, 0, 0, 0}, 0},
-                      map_case{2, {0, 0, 0, 0}, 0},              // pixel 1 is never used
-                      map_case{256, {0, 0, 1, 2, 3, 4}, 254},    // floor(255 i / 256)
-                      map_case{257, {0, 1, 2, 3, 4, 5}, 255},    // pixel 256 is never used
+                      map_case{2, {0, 0, 0, 0}, 0},           // pixel 1 is never used
+                      map_case{256, {0, 0, 1, 2, 3, 4}, 254}, // floor(255 i / 256)
+                      map_case{257, {0, 1, 2, 3, 4, 5}, 255}, // pixel 256 is never used
                       map_case{512, {0, 1, 3, 5, 7, 9}, 509},
                       map_case{5504, {0, 21, 42, 64, 85}, 5481},
                       map_case{20000, {0, 78, 156, 234}, 19920}), // wider than any fixed line
@@ -68,7 +71,8 @@ TEST(RawLines, WholeRowEqualsFloorOfIndexTimesWidthMinusOne)
         raw_lines lines(width, 1, 3);
         read_raw_lines(scan.data(), 1, lines.data.data(), 3, width, 1);
         for (int i = 0; i < 256; ++i) {
-            ASSERT_EQ(scan_sample(scan.data(), i, 0, 0), (i * (width - 1)) / 256) << width << " " << i;
+            ASSERT_EQ(scan_sample(scan.data(), i, 0, 0), (i * (width - 1)) / 256)
+                << width << " " << i;
         }
     }
 }

@@ -28,7 +28,10 @@ struct protocol_case {
     int rows_after; // stored rows when the scan is left open
 };
 
-void PrintTo(const protocol_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const protocol_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ScanProtocol : public ScanTest, public ::testing::WithParamInterface<protocol_case> {};
 
@@ -60,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{0, 256, 0}, {0, 256, 0}, {0, 256, 0}, {1, 256, dark_768}},
                       0,
                       0},
-        protocol_case{"FourCallsOpenHold768", {{0, 256, 0}, {0, 256, 0}, {0, 256, 0}, {0, 256, 0}}, 1, 768},
+        protocol_case{
+            "FourCallsOpenHold768", {{0, 256, 0}, {0, 256, 0}, {0, 256, 0}, {0, 256, 0}}, 1, 768},
         protocol_case{"FinishWithoutLines", {{0, 192, 0}, {1, 0, dark_192}}, 0, 0},
         protocol_case{"FewerThan192Rows", {{1, 191, -10}}, 0, 0},
         protocol_case{"NewScanStartsAtRowZero", {{1, 192, dark_192}, {0, 10, 0}}, 1, 10},

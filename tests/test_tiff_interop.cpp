@@ -35,7 +35,8 @@ std::uint16_t sample_value(std::uint32_t x, std::uint32_t y, std::uint16_t c)
 }
 
 // Writes a width x height image with libtiff and returns the file's bytes.
-std::vector<unsigned char> write_with_libtiff(const written &w, std::uint32_t width, std::uint32_t height)
+std::vector<unsigned char> write_with_libtiff(const written &w, std::uint32_t width,
+                                              std::uint32_t height)
 {
     // CTest runs the cases in parallel processes: one file name per case.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -66,11 +67,14 @@ std::vector<unsigned char> write_with_libtiff(const written &w, std::uint32_t wi
     const std::uint16_t per_row = w.planar == PLANARCONFIG_SEPARATE ? 1 : w.samples;
     for (std::uint16_t plane = 0; plane < planes; ++plane) {
         for (std::uint32_t y = 0; y < height; ++y) {
-            std::vector<unsigned char> row(static_cast<std::size_t>(width) * per_row * (w.bits / 8));
+            std::vector<unsigned char> row(static_cast<std::size_t>(width) * per_row *
+                                           (w.bits / 8));
             for (std::uint32_t x = 0; x < width; ++x) {
                 for (std::uint16_t c = 0; c < per_row; ++c) {
-                    const std::uint16_t v = sample_value(x, y, static_cast<std::uint16_t>(plane + c));
-                    const std::size_t at = (static_cast<std::size_t>(x) * per_row + c) * (w.bits / 8);
+                    const std::uint16_t v =
+                        sample_value(x, y, static_cast<std::uint16_t>(plane + c));
+                    const std::size_t at =
+                        (static_cast<std::size_t>(x) * per_row + c) * (w.bits / 8);
                     if (w.bits == 16) {
                         std::memcpy(&row[at], &v, 2);
                     } else {
@@ -83,7 +87,8 @@ std::vector<unsigned char> write_with_libtiff(const written &w, std::uint32_t wi
     }
     TIFFClose(tif);
     std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     std::remove(path.c_str());
     return bytes;
 }
@@ -94,7 +99,10 @@ struct interop_case {
     std::string message; // empty: accepted
 };
 
-void PrintTo(const interop_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const interop_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class LibtiffFiles : public ::testing::TestWithParam<interop_case> {};
 
@@ -127,7 +135,8 @@ TEST_P(LibtiffFiles, AcceptedOrRefusedByTheRules)
                 const auto x = static_cast<std::uint32_t>(i * (static_cast<int>(width) - 1) / 256);
                 for (int ch = 0; ch < 3; ++ch) {
                     ASSERT_EQ(scan_sample(scan.data(), i, y, ch),
-                              sample_value(x, static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(ch)));
+                              sample_value(x, static_cast<std::uint32_t>(y),
+                                           static_cast<std::uint16_t>(ch)));
                 }
             }
         }
@@ -150,17 +159,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         interop_case{"Rgb48OneStrip", written{}, ""},
         interop_case{"Rgb48ContiguousStrips", with([](written &w) { w.rows_per_strip = 7; }), ""},
-        interop_case{"BlackIsZeroThree16BitSamples", with([](written &w) { w.photometric = PHOTOMETRIC_MINISBLACK; }), ""},
+        interop_case{"BlackIsZeroThree16BitSamples",
+                     with([](written &w) { w.photometric = PHOTOMETRIC_MINISBLACK; }), ""},
         interop_case{"Rgb24", with([](written &w) { w.bits = 8; }), ""},
-        interop_case{"Gray16", with([](written &w) { w.samples = 1; w.photometric = PHOTOMETRIC_MINISBLACK; }), ""},
-        interop_case{"BigEndian", with([](written &w) { w.big_endian = true; }), "This file isn't TIFF format.\n"},
-        interop_case{"Lzw", with([](written &w) { w.compression = COMPRESSION_LZW; }), "This file compressed."},
-        interop_case{"Deflate", with([](written &w) { w.compression = COMPRESSION_ADOBE_DEFLATE; }), "This file compressed."},
-        interop_case{"PlanarSeparate", with([](written &w) { w.planar = PLANARCONFIG_SEPARATE; }), "Image planes are not single.\n"},
-        interop_case{"Palette8", with([](written &w) { w.samples = 1; w.bits = 8; w.photometric = PHOTOMETRIC_PALETTE; }),
+        interop_case{"Gray16", with([](written &w) {
+                         w.samples = 1;
+                         w.photometric = PHOTOMETRIC_MINISBLACK;
+                     }),
+                     ""},
+        interop_case{"BigEndian", with([](written &w) { w.big_endian = true; }),
+                     "This file isn't TIFF format.\n"},
+        interop_case{"Lzw", with([](written &w) { w.compression = COMPRESSION_LZW; }),
+                     "This file compressed."},
+        interop_case{"Deflate", with([](written &w) { w.compression = COMPRESSION_ADOBE_DEFLATE; }),
+                     "This file compressed."},
+        interop_case{"PlanarSeparate", with([](written &w) { w.planar = PLANARCONFIG_SEPARATE; }),
+                     "Image planes are not single.\n"},
+        interop_case{"Palette8", with([](written &w) {
+                         w.samples = 1;
+                         w.bits = 8;
+                         w.photometric = PHOTOMETRIC_PALETTE;
+                     }),
                      "This Image is not RGB or normal BW."},
         interop_case{"Rgba64", with([](written &w) { w.samples = 4; }), ""},
-        interop_case{"FiveSamples", with([](written &w) { w.samples = 5; w.photometric = PHOTOMETRIC_SEPARATED; }),
+        interop_case{"FiveSamples", with([](written &w) {
+                         w.samples = 5;
+                         w.photometric = PHOTOMETRIC_SEPARATED;
+                     }),
                      "Too many colors. This file 5 colors"}),
     [](const auto &tc) { return tc.param.name; });
 

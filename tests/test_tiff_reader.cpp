@@ -50,7 +50,8 @@ tiff_builder small_rgb()
 }
 
 // The usual file with one entry's value field replaced.
-tiff_builder small_rgb_with(std::uint16_t tag, std::uint16_t type, std::int32_t count, std::uint32_t value)
+tiff_builder small_rgb_with(std::uint16_t tag, std::uint16_t type, std::int32_t count,
+                            std::uint32_t value)
 {
     return small_rgb().entry(tag, type, count, value);
 }
@@ -61,7 +62,10 @@ struct refusal {
     std::string message;
 };
 
-void PrintTo(const refusal &r, std::ostream *os) { *os << r.name; }
+void PrintTo(const refusal &r, std::ostream *os)
+{
+    *os << r.name;
+}
 
 class Refusal : public ::testing::TestWithParam<refusal> {};
 
@@ -87,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         refusal{"BigEndian", small_rgb().magic(0x4D4D, 0x2A00), not_tiff},
         refusal{"MagicNot42", small_rgb().magic(0x4949, 43), not_tiff},
-        refusal{"FiveBitsPerSample", small_rgb().entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16, 16}),
+        refusal{"FiveBitsPerSample",
+                small_rgb().entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16, 16}),
                 "Too many colors. This file 5 colors"},
         refusal{"BitsPerSampleLong", small_rgb().entry(tag_bits, tiff_long, 1, 16),
                 "BitsPerSample: Data Type isn't SHORT. This file 4.\n"},
@@ -95,17 +100,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "BitsPerSample: Data Type isn't SHORT. This file 1.\n"},
         refusal{"BitsPerSampleUnknownType", small_rgb().entry(tag_bits, 99, 1, 16),
                 "BitsPerSample: Data Type isn't SHORT. This file 99.\n"},
-        refusal{"BitSizes16_16_8", small_rgb().entry_at_shorts(tag_bits, tiff_short, {16, 16, 8}), "Bit size mis much."},
-        refusal{"BitSizes16_8_16", small_rgb().entry_at_shorts(tag_bits, tiff_short, {16, 8, 16}), "Bit size mis much."},
-        refusal{"BitSizesInValueField", small_rgb().entry(tag_bits, tiff_short, 2, 16 | (8u << 16)), "Bit size mis much."},
-        refusal{"Compressed", small_rgb_with(tag_compression, tiff_short, 1, 5), "This file compressed."},
+        refusal{"BitSizes16_16_8", small_rgb().entry_at_shorts(tag_bits, tiff_short, {16, 16, 8}),
+                "Bit size mis much."},
+        refusal{"BitSizes16_8_16", small_rgb().entry_at_shorts(tag_bits, tiff_short, {16, 8, 16}),
+                "Bit size mis much."},
+        refusal{"BitSizesInValueField", small_rgb().entry(tag_bits, tiff_short, 2, 16 | (8u << 16)),
+                "Bit size mis much."},
+        refusal{"Compressed", small_rgb_with(tag_compression, tiff_short, 1, 5),
+                "This file compressed."},
         refusal{"CompressionOneWithTrailingBytes", small_rgb().entry_short(tag_compression, 1, 1),
                 "This file compressed."},
-        refusal{"WhiteIsZero", small_rgb_with(tag_photometric, tiff_short, 1, 0), "This Image is not RGB or normal BW."},
-        refusal{"Palette", small_rgb_with(tag_photometric, tiff_short, 1, 3), "This Image is not RGB or normal BW."},
-        refusal{"StripOffsetsByte", small_rgb_with(tag_strip_offsets, tiff_byte, 1, 8), "STRIP_BYTE_COUNTS: format error\n"},
-        refusal{"StripOffsetsSLong", small_rgb_with(tag_strip_offsets, tiff_slong, 1, 8), "STRIP_BYTE_COUNTS: format error\n"},
-        refusal{"PlanesSeparate", small_rgb_with(tag_planar, tiff_short, 1, 2), "Image planes are not single.\n"},
+        refusal{"WhiteIsZero", small_rgb_with(tag_photometric, tiff_short, 1, 0),
+                "This Image is not RGB or normal BW."},
+        refusal{"Palette", small_rgb_with(tag_photometric, tiff_short, 1, 3),
+                "This Image is not RGB or normal BW."},
+        refusal{"StripOffsetsByte", small_rgb_with(tag_strip_offsets, tiff_byte, 1, 8),
+                "STRIP_BYTE_COUNTS: format error\n"},
+        refusal{"StripOffsetsSLong", small_rgb_with(tag_strip_offsets, tiff_slong, 1, 8),
+                "STRIP_BYTE_COUNTS: format error\n"},
+        refusal{"PlanesSeparate", small_rgb_with(tag_planar, tiff_short, 1, 2),
+                "Image planes are not single.\n"},
         // Of two faults, the one whose entry comes first is reported.
         refusal{"FirstOfTwoFaults",
                 tiff_builder().entry_short(tag_planar, 2).entry_short(tag_compression, 5),
@@ -118,15 +132,21 @@ INSTANTIATE_TEST_SUITE_P(
                 tiff_builder().entry(tag_width, tiff_long, 1, 8).entry(tag_length, tiff_long, 1, 4),
                 "This file has no StripOffsets for its rows.\n"},
         refusal{"StripOffsetsLongCountZero",
-                tiff_builder().entry(tag_width, tiff_long, 1, 8).entry(tag_length, tiff_long, 1, 4)
+                tiff_builder()
+                    .entry(tag_width, tiff_long, 1, 8)
+                    .entry(tag_length, tiff_long, 1, 4)
                     .entry(tag_strip_offsets, tiff_long, 0, 8),
                 "This file has no StripOffsets for its rows.\n"},
         refusal{"WidthZeroWithRows",
-                tiff_builder().entry(tag_width, tiff_long, 1, 0).entry(tag_length, tiff_long, 1, 4)
+                tiff_builder()
+                    .entry(tag_width, tiff_long, 1, 0)
+                    .entry(tag_length, tiff_long, 1, 4)
                     .entry(tag_strip_offsets, tiff_long, 1, 8),
                 "This file's ImageWidth is less than 1.\n"},
         refusal{"WidthNegativeWithRows",
-                tiff_builder().entry(tag_width, tiff_long, 1, 0xFFFFFFFF).entry(tag_length, tiff_long, 1, 4)
+                tiff_builder()
+                    .entry(tag_width, tiff_long, 1, 0xFFFFFFFF)
+                    .entry(tag_length, tiff_long, 1, 4)
                     .entry(tag_strip_offsets, tiff_long, 1, 8),
                 "This file's ImageWidth is less than 1.\n"}),
     [](const auto &tc) { return tc.param.name; });
@@ -148,7 +168,10 @@ struct acceptance {
     tiff_builder file;
 };
 
-void PrintTo(const acceptance &a, std::ostream *os) { *os << a.name; }
+void PrintTo(const acceptance &a, std::ostream *os)
+{
+    *os << a.name;
+}
 
 class Acceptance : public ::testing::TestWithParam<acceptance> {};
 
@@ -183,25 +206,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         acceptance{"Rgb48", small_rgb()},
         acceptance{"BlackIsZero", small_rgb_with(tag_photometric, tiff_short, 1, 1)},
-        acceptance{"BitsPerSampleSShort", small_rgb().entry_at_shorts(tag_bits, tiff_sshort, {16, 16, 16})},
-        acceptance{"Bits888StillReadsSixteen", small_rgb().entry_at_shorts(tag_bits, tiff_short, {8, 8, 8})},
+        acceptance{"BitsPerSampleSShort",
+                   small_rgb().entry_at_shorts(tag_bits, tiff_sshort, {16, 16, 16})},
+        acceptance{"Bits888StillReadsSixteen",
+                   small_rgb().entry_at_shorts(tag_bits, tiff_short, {8, 8, 8})},
         acceptance{"BitsCountZero", small_rgb().entry(tag_bits, tiff_short, 0, 0xFFFFFFFF)},
-        acceptance{"BitsCountOneInValueField", small_rgb().entry(tag_bits, tiff_short, 1, 16 | (8u << 16))},
-        acceptance{"BitsCountTwoInValueField", small_rgb().entry(tag_bits, tiff_short, 2, 16 | (16u << 16))},
-        acceptance{"BitsCountFourAtOffset", small_rgb().entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16})},
+        acceptance{"BitsCountOneInValueField",
+                   small_rgb().entry(tag_bits, tiff_short, 1, 16 | (8u << 16))},
+        acceptance{"BitsCountTwoInValueField",
+                   small_rgb().entry(tag_bits, tiff_short, 2, 16 | (16u << 16))},
+        acceptance{"BitsCountFourAtOffset",
+                   small_rgb().entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16})},
         acceptance{"SamplesPerPixelNotRead", small_rgb().entry_short(tag_samples_per_pixel, 1)},
         acceptance{"NoOptionalTags", minimal().entry_pixel_offset(tag_strip_offsets, tiff_long, 1)},
-        acceptance{"StripOffsetsShort", minimal().entry_pixel_offset(tag_strip_offsets, tiff_short, 1)},
+        acceptance{"StripOffsetsShort",
+                   minimal().entry_pixel_offset(tag_strip_offsets, tiff_short, 1)},
         // Two SHORT offsets in the value field: the first strip is the first.
-        acceptance{"StripOffsetsTwoShorts", minimal().entry_pixel_offset(tag_strip_offsets, tiff_short, 2, 96u << 16)},
-        acceptance{"StripOffsetsShortTable", minimal().entry_at_shorts(tag_strip_offsets, tiff_short, {8, 104, 200})},
+        acceptance{"StripOffsetsTwoShorts",
+                   minimal().entry_pixel_offset(tag_strip_offsets, tiff_short, 2, 96u << 16)},
+        acceptance{"StripOffsetsShortTable",
+                   minimal().entry_at_shorts(tag_strip_offsets, tiff_short, {8, 104, 200})},
         acceptance{"StripOffsetsLongTable", minimal().strip_offset_table(3, 96)},
         // A tag met twice counts with its last value.
         acceptance{"RepeatedTagLastCounts",
-                   minimal().entry(tag_width, tiff_long, 1, 3).entry(tag_width, tiff_long, 1, 8)
+                   minimal()
+                       .entry(tag_width, tiff_long, 1, 3)
+                       .entry(tag_width, tiff_long, 1, 8)
                        .entry_pixel_offset(tag_strip_offsets, tiff_long, 1)},
         acceptance{"OnlyFirstDirectory",
-                   small_rgb().next_directory(tiff_builder().entry_short(tag_compression, 5)
+                   small_rgb().next_directory(tiff_builder()
+                                                  .entry_short(tag_compression, 5)
                                                   .entry(tag_length, tiff_long, 1, 999))}),
     [](const auto &tc) { return tc.param.name; });
 
@@ -228,7 +262,10 @@ struct rows_case {
     int stored_after;
 };
 
-void PrintTo(const rows_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const rows_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RowLoading : public ::testing::TestWithParam<rows_case> {};
 
@@ -242,7 +279,8 @@ TEST_P(RowLoading, AppendsUpTo768)
     for (bool sized : {false, true}) {
         auto scan = scan_buffer(0);
         if (c.stored_before > 0) {
-            std::vector<unsigned short> lines(300 * 3 * static_cast<std::size_t>(c.stored_before), 7);
+            std::vector<unsigned short> lines(300 * 3 * static_cast<std::size_t>(c.stored_before),
+                                              7);
             vornelfocus::read_raw_lines(scan.data(), 1, lines.data(), 3, 300, c.stored_before);
         } else {
             vornelfocus::start_scan_image(scan.data());
@@ -253,10 +291,14 @@ TEST_P(RowLoading, AppendsUpTo768)
         for (int row = c.stored_before; row < c.stored_after; ++row) {
             const int source_row = row - c.stored_before;
             for (int i : {0, 1, 128, 255}) {
-                const int source_pixel = static_cast<int>((static_cast<long long>(i) * (c.width - 1)) / 256);
-                ASSERT_EQ(scan_sample(scan.data(), i, row, 0), static_cast<std::uint16_t>(source_pixel));
-                ASSERT_EQ(scan_sample(scan.data(), i, row, 1), static_cast<std::uint16_t>(source_row));
-                ASSERT_EQ(scan_sample(scan.data(), i, row, 2), static_cast<std::uint16_t>(source_pixel + source_row));
+                const int source_pixel =
+                    static_cast<int>((static_cast<long long>(i) * (c.width - 1)) / 256);
+                ASSERT_EQ(scan_sample(scan.data(), i, row, 0),
+                          static_cast<std::uint16_t>(source_pixel));
+                ASSERT_EQ(scan_sample(scan.data(), i, row, 1),
+                          static_cast<std::uint16_t>(source_row));
+                ASSERT_EQ(scan_sample(scan.data(), i, row, 2),
+                          static_cast<std::uint16_t>(source_pixel + source_row));
             }
         }
         if (c.stored_before > 0) {
@@ -309,9 +351,12 @@ TEST(TiffReaderSized, RefusesWhatLiesOutsideTheFile)
         {"LastEntryCut", rgb, rgb.size() - 5},
         {"PixelsCut", pixels_cut_by_one_byte(), 0},
         {"StripTableBeyondEnd", table, table.size()},
-        {"BitsValuesBeyondEnd", tiff_builder().entry(tag_bits, tiff_short, 3, 0x7FFFFFF0).build(), 0},
-        {"ShortStripTableBeyondEnd", tiff_builder().entry(tag_strip_offsets, tiff_short, 3, 0xFFFFFFF0).build(), 0},
-        {"HugeStripOffset", minimal().entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFFF0).build(), 0},
+        {"BitsValuesBeyondEnd", tiff_builder().entry(tag_bits, tiff_short, 3, 0x7FFFFFF0).build(),
+         0},
+        {"ShortStripTableBeyondEnd",
+         tiff_builder().entry(tag_strip_offsets, tiff_short, 3, 0xFFFFFFF0).build(), 0},
+        {"HugeStripOffset", minimal().entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFFF0).build(),
+         0},
     };
     for (const cut &c : cuts) {
         std::vector<unsigned char> file = c.file;
@@ -401,7 +446,8 @@ TEST_F(TiffScan, FinishingAfterARefusedOpeningFile)
     EXPECT_EQ(f_set_pos_tiff(1, refused.data()), -10);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), not_tiff);
 
-    const auto tall = rgb48_tiff(256, 192, [](int, int, int) -> std::uint16_t { return 0; }).build();
+    const auto tall =
+        rgb48_tiff(256, 192, [](int, int, int) -> std::uint16_t { return 0; }).build();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(f_set_pos_tiff(0, refused.data()), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), not_tiff);

@@ -50,8 +50,8 @@ bool is_option(const std::string &argument, const std::string &name)
     return argument == name || argument.rfind(name + "=", 0) == 0;
 }
 
-bool option_value(const arguments &args, std::size_t *i, const std::string &name, std::string *value,
-                  std::string *error)
+bool option_value(const arguments &args, std::size_t *i, const std::string &name,
+                  std::string *value, std::string *error)
 {
     const std::string &argument = args[*i];
     if (argument.size() > name.size() && argument[name.size()] == '=') {

@@ -30,8 +30,8 @@ bool parse_int(const std::string &text, int *value);
 // Takes the value of an option at args[*i] ("--name VALUE" or
 // "--name=VALUE"); advances *i past what it used. False, with *error set,
 // when the value is missing.
-bool option_value(const arguments &args, std::size_t *i, const std::string &name, std::string *value,
-                  std::string *error);
+bool option_value(const arguments &args, std::size_t *i, const std::string &name,
+                  std::string *value, std::string *error);
 
 // True when args[i] is "--name" or starts with "--name=".
 bool is_option(const std::string &argument, const std::string &name);

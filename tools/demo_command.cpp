@@ -125,7 +125,8 @@ int demo_command(const arguments &args)
     for (int c = 0; c < scan_calls; ++c) {
         scan_piece piece;
         piece.label = "scan-" + std::to_string(c + 1) + ".raw";
-        piece.data = reinterpret_cast<const unsigned char *>(capture.samples.data() + call_samples * c);
+        piece.data =
+            reinterpret_cast<const unsigned char *>(capture.samples.data() + call_samples * c);
         piece.size = call_samples * 2;
         piece.width = scan_width_px;
         piece.samples = 4;
@@ -147,21 +148,23 @@ int demo_command(const arguments &args)
     }
     const double spacing = scan.rows / 112.0;
     const int off = std::abs(scan.tool_result - sharp_line);
-    std::printf("scan: %d lines of %d RGB+IR pixels in %d calls of f_set_pos\n", scan_lines, scan_width_px,
-                scan_calls);
+    std::printf("scan: %d lines of %d RGB+IR pixels in %d calls of f_set_pos\n", scan_lines,
+                scan_width_px, scan_calls);
     std::printf("true sharpest line: %d\n", sharp_line);
     std::printf("focus line: %d\n", scan.tool_result);
     std::printf("band: %d of 80 (bands %.1f lines apart)\n", scan.scores.chosen_band, spacing);
-    std::printf("within one band: %s (%d lines off)\n", off <= std::ceil(spacing) ? "yes" : "no", off);
+    std::printf("within one band: %s (%d lines off)\n", off <= std::ceil(spacing) ? "yes" : "no",
+                off);
 
     // The sweep: five captures of a bar target at known settings.
     int value[5];
     for (int s = 0; s < 5; ++s) {
-        const image48 image = make_sweep_capture(capture_width, capture_height, settings[s], best_setting,
-                                                 static_cast<unsigned>(seed) + 1000u);
+        const image48 image = make_sweep_capture(capture_width, capture_height, settings[s],
+                                                 best_setting, static_cast<unsigned>(seed) + 1000u);
         value[s] = cal_fpal(0, image.header());
         if (!captures_dir.empty() &&
-            !write_tiff48(captures_dir + "/sweep-" + std::to_string(settings[s]) + ".tif", image, &error)) {
+            !write_tiff48(captures_dir + "/sweep-" + std::to_string(settings[s]) + ".tif", image,
+                          &error)) {
             print_error(command, error);
             return exit_failure;
         }
@@ -169,8 +172,9 @@ int demo_command(const arguments &args)
     const std::string sweep_png = report_dir.empty() ? "" : report_dir + "/sweep.png";
     bool report_failed = false;
     const int truth = best_setting;
-    const int best = peak_with_report(command, settings, value, sweep_png, "DEMO SWEEP: FIVE SYNTHETIC CAPTURES",
-                                      &truth, &report_failed);
+    const int best =
+        peak_with_report(command, settings, value, sweep_png, "DEMO SWEEP: FIVE SYNTHETIC CAPTURES",
+                         &truth, &report_failed);
     std::printf("true best setting: %d\n", best_setting);
     std::printf("%10s %10s\n", "setting", "value");
     for (int s = 0; s < 5; ++s) {
@@ -181,7 +185,8 @@ int demo_command(const arguments &args)
     if (!report_dir.empty()) {
         const std::string scan_png = report_dir + "/scan.png";
         if (report_failed ||
-            !write_png(scan_png, draw_scan_report(scan, "DEMO SCAN: SYNTHETIC CAPTURE", sharp_line), &error)) {
+            !write_png(scan_png, draw_scan_report(scan, "DEMO SCAN: SYNTHETIC CAPTURE", sharp_line),
+                       &error)) {
             if (!report_failed) {
                 print_error(command, error);
             }

@@ -96,7 +96,8 @@ struct tiff_closer {
 
 std::uint16_t widen(std::uint32_t sample, std::uint16_t bits)
 {
-    return bits == 8 ? static_cast<std::uint16_t>(sample * 257) : static_cast<std::uint16_t>(sample);
+    return bits == 8 ? static_cast<std::uint16_t>(sample * 257)
+                     : static_cast<std::uint16_t>(sample);
 }
 
 // Strips or tiles of 8- or 16-bit samples, contiguous or planar: read
@@ -148,7 +149,8 @@ bool decode_by_scanline(TIFF *tiff, std::uint32_t width, std::uint32_t length, i
 bool decode_as_rgba(TIFF *tiff, std::uint32_t width, std::uint32_t length, image48 *image)
 {
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * length);
-    if (TIFFReadRGBAImageOriented(tiff, width, length, raster.data(), ORIENTATION_TOPLEFT, 0) == 0) {
+    if (TIFFReadRGBAImageOriented(tiff, width, length, raster.data(), ORIENTATION_TOPLEFT, 0) ==
+        0) {
         return false;
     }
     for (std::uint32_t y = 0; y < length; ++y) {
@@ -170,7 +172,8 @@ image48 make_image48(int width, int height)
     image48 image;
     image.width = width;
     image.height = height;
-    image.bytes.assign(40 + 6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    image.bytes.assign(40 + 6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                       0);
     vornelfocus_image_header header{};
     header.biSize = 40;
     header.biWidth = width;
@@ -202,15 +205,17 @@ bool load_accepted_tiff(const std::vector<unsigned char> &file, image48 *image, 
         error->message = "the file holds no pixel rows";
         return false;
     }
-    const std::uint64_t bytes = 6ull * static_cast<std::uint64_t>(layout.width) *
-                                static_cast<std::uint64_t>(layout.length);
+    const std::uint64_t bytes =
+        6ull * static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.length);
     if (!layout.has_strip || !fits(file, layout.strip_offset, bytes)) {
-        error->message = "the file ends inside its pixel rows (" + std::to_string(layout.length) + " rows of " +
-                         std::to_string(layout.width) + " pixels of 6 bytes; an 8-bit file is one)";
+        error->message = "the file ends inside its pixel rows (" + std::to_string(layout.length) +
+                         " rows of " + std::to_string(layout.width) +
+                         " pixels of 6 bytes; an 8-bit file is one)";
         return false;
     }
     *image = make_image48(layout.width, layout.length);
-    std::memcpy(image->bytes.data() + 40, file.data() + layout.strip_offset, static_cast<std::size_t>(bytes));
+    std::memcpy(image->bytes.data() + 40, file.data() + layout.strip_offset,
+                static_cast<std::size_t>(bytes));
     return true;
 }
 
@@ -221,7 +226,8 @@ bool decode_tiff(const std::string &path, image48 *image, input_error *error)
     g_libtiff_error.clear();
     std::unique_ptr<TIFF, tiff_closer> tiff(TIFFOpen(path.c_str(), "r"));
     if (!tiff) {
-        error->message = "libtiff cannot read it" + (g_libtiff_error.empty() ? "" : ": " + g_libtiff_error);
+        error->message =
+            "libtiff cannot read it" + (g_libtiff_error.empty() ? "" : ": " + g_libtiff_error);
         return false;
     }
     std::uint32_t width = 0, length = 0;
@@ -242,7 +248,8 @@ bool decode_tiff(const std::string &path, image48 *image, input_error *error)
     const bool ok = plain ? decode_by_scanline(tiff.get(), width, length, image)
                           : decode_as_rgba(tiff.get(), width, length, image);
     if (!ok) {
-        error->message = "libtiff cannot decode it" + (g_libtiff_error.empty() ? "" : ": " + g_libtiff_error);
+        error->message =
+            "libtiff cannot decode it" + (g_libtiff_error.empty() ? "" : ": " + g_libtiff_error);
         return false;
     }
     return true;
@@ -276,13 +283,15 @@ bool write_tiff48(const std::string &path, const image48 &image, std::string *er
     return true;
 }
 
-bool count_raw_lines(std::size_t file_size, int width, int samples, int *line_count, std::string *error)
+bool count_raw_lines(std::size_t file_size, int width, int samples, int *line_count,
+                     std::string *error)
 {
-    const std::size_t line_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(samples) * 2;
+    const std::size_t line_bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(samples) * 2;
     if (file_size % line_bytes != 0) {
-        *error = "its " + std::to_string(file_size) + " bytes are not whole lines of " + std::to_string(width) +
-                 " pixels of " + std::to_string(samples) + " 16-bit samples (" + std::to_string(line_bytes) +
-                 " bytes a line)";
+        *error = "its " + std::to_string(file_size) + " bytes are not whole lines of " +
+                 std::to_string(width) + " pixels of " + std::to_string(samples) +
+                 " 16-bit samples (" + std::to_string(line_bytes) + " bytes a line)";
         return false;
     }
     const std::size_t lines = file_size / line_bytes;

@@ -27,7 +27,8 @@ struct image48 {
     {
         return reinterpret_cast<std::uint16_t *>(
             bytes.data() + 40 +
-            6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)));
+            6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)));
     }
 };
 
@@ -61,7 +62,8 @@ bool write_tiff48(const std::string &path, const image48 &image, std::string *er
 
 // Number of whole lines of width pixels of samples 16-bit samples in a raw
 // file; false when the size is not a whole number of lines.
-bool count_raw_lines(std::size_t file_size, int width, int samples, int *line_count, std::string *error);
+bool count_raw_lines(std::size_t file_size, int width, int samples, int *line_count,
+                     std::string *error);
 
 } // namespace vftool
 

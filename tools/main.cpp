@@ -45,14 +45,16 @@ int main(int argc, char **argv)
         const char *name;
         int (*run)(const vftool::arguments &);
     } const commands[] = {
-        {"scan", vftool::scan_command},   {"value", vftool::value_command}, {"peak", vftool::peak_command},
-        {"sweep", vftool::sweep_command}, {"demo", vftool::demo_command},
+        {"scan", vftool::scan_command}, {"value", vftool::value_command},
+        {"peak", vftool::peak_command}, {"sweep", vftool::sweep_command},
+        {"demo", vftool::demo_command},
     };
     for (const auto &command : commands) {
         if (name == command.name) {
             return command.run(args);
         }
     }
-    std::fprintf(stderr, "vornelfocus: unknown command '%s' (see vornelfocus --help)\n", name.c_str());
+    std::fprintf(stderr, "vornelfocus: unknown command '%s' (see vornelfocus --help)\n",
+                 name.c_str());
     return vftool::exit_usage;
 }

@@ -67,12 +67,16 @@ struct capture_options {
 };
 
 // What take_capture_option did with an argument.
-enum class taken { no, yes, stop };
+enum class taken {
+    no,
+    yes,
+    stop
+};
 
 // Takes --help, --span or --decode at args[*i], advancing *i past it. On
 // stop (after --help, or a bad value) *status is the exit status.
-taken take_capture_option(const std::string &command, const char *help, const arguments &args, std::size_t *i,
-                          capture_options *options, int *status)
+taken take_capture_option(const std::string &command, const char *help, const arguments &args,
+                          std::size_t *i, capture_options *options, int *status)
 {
     std::string value, error;
     if (is_help(args[*i])) {
@@ -100,15 +104,16 @@ taken take_capture_option(const std::string &command, const char *help, const ar
 }
 
 // The focus value of one capture file, or false after printing why not.
-bool capture_value(const std::string &command, const std::string &path, const capture_options &options,
-                   int *value)
+bool capture_value(const std::string &command, const std::string &path,
+                   const capture_options &options, int *value)
 {
     image48 image;
     input_error failure;
     bool loaded = false;
     std::vector<unsigned char> file;
     std::string error;
-    if (!read_file(path, &file, &error)) { // also with --decode: the same message for a missing file
+    if (!read_file(path, &file,
+                   &error)) { // also with --decode: the same message for a missing file
         print_error(command, error);
         return false;
     }
@@ -127,12 +132,14 @@ bool capture_value(const std::string &command, const std::string &path, const ca
     }
     const int result = cal_fpal(options.span, image.header());
     if (result == -10) {
-        print_error(command, path + ": the image is " + std::to_string(image.width) +
-                                 " pixels wide, narrower than the 256 the focus value needs (result -10)");
+        print_error(command,
+                    path + ": the image is " + std::to_string(image.width) +
+                        " pixels wide, narrower than the 256 the focus value needs (result -10)");
         return false;
     }
     if (result == -1) {
-        print_error(command, path + ": the library could not get memory for its working buffer (result -1)");
+        print_error(command,
+                    path + ": the library could not get memory for its working buffer (result -1)");
         return false;
     }
     *value = result;
@@ -146,8 +153,8 @@ int peak_with_report(const std::string &command, const int position[5], const in
                      bool *report_failed)
 {
     *report_failed = false;
-    const int result = cal_f_peak(position[0], value[0], position[1], value[1], position[2], value[2],
-                                  position[3], value[3], position[4], value[4]);
+    const int result = cal_f_peak(position[0], value[0], position[1], value[1], position[2],
+                                  value[2], position[3], value[3], position[4], value[4]);
     if (report.empty() || result == -9999) {
         return result;
     }
@@ -224,7 +231,8 @@ int peak_command(const arguments &args)
         value[s] = numbers[2 * s + 1];
     }
     bool report_failed = false;
-    const int result = peak_with_report(command, position, value, report, "FIVE SAMPLES", nullptr, &report_failed);
+    const int result =
+        peak_with_report(command, position, value, report, "FIVE SAMPLES", nullptr, &report_failed);
     if (result == -9999) {
         print_error(command, "no sample has a usable value (all are -9999 or less; result -9999)");
         return exit_failure;
@@ -260,7 +268,8 @@ int sweep_command(const arguments &args)
                 return usage_error(command, error);
             }
             if (!parse_int(text, &setting)) {
-                return usage_error(command, "--at needs a whole-number setting, not '" + text + "'");
+                return usage_error(command,
+                                   "--at needs a whole-number setting, not '" + text + "'");
             }
             if (i >= args.size()) {
                 return usage_error(command, "--at " + text + " needs a FILE after it");
@@ -268,11 +277,13 @@ int sweep_command(const arguments &args)
             settings.push_back(setting);
             files.push_back(args[i++]);
         } else {
-            return usage_error(command, "unexpected '" + args[i] + "': give each capture as --at P FILE");
+            return usage_error(command,
+                               "unexpected '" + args[i] + "': give each capture as --at P FILE");
         }
     }
     if (settings.size() != 5) {
-        return usage_error(command, "needs five captures (--at P FILE), got " + std::to_string(settings.size()));
+        return usage_error(command, "needs five captures (--at P FILE), got " +
+                                        std::to_string(settings.size()));
     }
     int value[5];
     for (int s = 0; s < 5; ++s) {
@@ -281,8 +292,8 @@ int sweep_command(const arguments &args)
         }
     }
     bool report_failed = false;
-    const int result =
-        peak_with_report(command, settings.data(), value, report, "SWEEP OF FIVE CAPTURES", nullptr, &report_failed);
+    const int result = peak_with_report(command, settings.data(), value, report,
+                                        "SWEEP OF FIVE CAPTURES", nullptr, &report_failed);
     std::printf("%10s %10s  %s\n", "setting", "value", "file");
     for (int s = 0; s < 5; ++s) {
         std::printf("%10d %10d  %s\n", settings[s], value[s], files[s].c_str());

@@ -17,7 +17,8 @@ peak_geometry find_peak_geometry(const int position[peak_samples], const int val
     g.interpolated = found.interpolated;
     // Every position here lies between the smallest and the largest sample.
     const auto as_chord = [](const vornelfocus::peak_chord &c) {
-        return chord{c.level, static_cast<int>(c.from), static_cast<int>(c.to), static_cast<int>(c.centre)};
+        return chord{c.level, static_cast<int>(c.from), static_cast<int>(c.to),
+                     static_cast<int>(c.centre)};
     };
     g.outer = as_chord(found.outer);
     g.inner = as_chord(found.inner);

@@ -18,11 +18,11 @@ struct chord {
 struct peak_geometry {
     int position[peak_samples]; // ordered by position, argument order kept among equals
     int value[peak_samples];
-    int peak = -1;              // index of the peak in the ordered samples; -1: none usable
-    bool interpolated = false;  // false when the peak is an end sample (or there is none)
+    int peak = -1;             // index of the peak in the ordered samples; -1: none usable
+    bool interpolated = false; // false when the peak is an end sample (or there is none)
     chord outer;
     chord inner;
-    long long centre = 0;       // half(outer.centre + inner.centre)
+    long long centre = 0; // half(outer.centre + inner.centre)
 };
 
 peak_geometry find_peak_geometry(const int position[peak_samples], const int value[peak_samples]);

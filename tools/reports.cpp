@@ -51,7 +51,10 @@ levels display_levels(const scan_outcome &scan, int channel)
     for (int y = 0; y < scan.rows; ++y) {
         for (int x = 0; x < 256; ++x) {
             std::uint16_t v;
-            std::memcpy(&v, scan.scan_image.data() + 40 + 1536 * static_cast<std::size_t>(y) + 6 * x + 2 * channel, 2);
+            std::memcpy(&v,
+                        scan.scan_image.data() + 40 + 1536 * static_cast<std::size_t>(y) + 6 * x +
+                            2 * channel,
+                        2);
             samples.push_back(v);
         }
     }
@@ -60,7 +63,8 @@ levels display_levels(const scan_outcome &scan, int channel)
     }
     auto percentile = [&](std::size_t per_mille) {
         const std::size_t at = (samples.size() - 1) * per_mille / 1000;
-        std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
+        std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at),
+                         samples.end());
         return static_cast<double>(samples[at]);
     };
     const double black = percentile(5);
@@ -74,10 +78,13 @@ void draw_scan_pixels(canvas &c, const scan_outcome &scan, int left, int top)
     for (int y = 0; y < scan.rows; ++y) {
         for (int x = 0; x < 256; ++x) {
             std::uint16_t sample[3];
-            std::memcpy(sample, scan.scan_image.data() + 40 + 1536 * static_cast<std::size_t>(y) + 6 * x, 6);
+            std::memcpy(sample,
+                        scan.scan_image.data() + 40 + 1536 * static_cast<std::size_t>(y) + 6 * x,
+                        6);
             std::uint8_t out[3];
             for (int i = 0; i < 3; ++i) {
-                const double v = std::clamp((sample[i] - l[i].black) / (l[i].white - l[i].black), 0.0, 1.0);
+                const double v =
+                    std::clamp((sample[i] - l[i].black) / (l[i].white - l[i].black), 0.0, 1.0);
                 out[i] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v, 1.0 / 1.6)));
             }
             put_pixel(c, left + x, top + y, rgb{out[0], out[1], out[2]});
@@ -96,12 +103,13 @@ void draw_plot_frame(canvas &c, const plot_box &box, const std::string &title, r
 {
     draw_text(c, box.left, box.top - 22, title, colour);
     draw_line(c, box.left, box.top, box.left, box.top + box.height - 1, faint);
-    draw_line(c, box.left + box.width - 1, box.top, box.left + box.width - 1, box.top + box.height - 1, faint);
+    draw_line(c, box.left + box.width - 1, box.top, box.left + box.width - 1,
+              box.top + box.height - 1, faint);
 }
 
 // A series over the bands: one point at each band's start line.
-void draw_band_series(canvas &c, const plot_box &box, const vornelfocus::band_scores &s, const double *values,
-                      double lo, double hi, rgb colour)
+void draw_band_series(canvas &c, const plot_box &box, const vornelfocus::band_scores &s,
+                      const double *values, double lo, double hi, rgb colour)
 {
     int last_x = 0, last_y = 0;
     for (int k = 0; k < vornelfocus::band_count; ++k) {
@@ -141,8 +149,8 @@ canvas draw_scan_report(const scan_outcome &scan, const std::string &title, int 
     const int image_left = 50;
     draw_text(c, 4, 4, title, ink);
     draw_text(c, 4, 14,
-              "focus line " + std::to_string(scan.tool_result) + "  band " + std::to_string(s.chosen_band) +
-                  " of 80  " + std::to_string(rows) + " rows",
+              "focus line " + std::to_string(scan.tool_result) + "  band " +
+                  std::to_string(s.chosen_band) + " of 80  " + std::to_string(rows) + " rows",
               chosen_colour);
     draw_text(c, image_left, top - 12, "SCAN IMAGE (256 PX)", ink);
 
@@ -193,9 +201,11 @@ canvas draw_scan_report(const scan_outcome &scan, const std::string &title, int 
         sharpest = std::max(sharpest, v);
     }
     sharpest = sharpest > 0.0 ? sharpest * 1.05 : 1.0;
-    draw_plot_frame(c, sharpness_box, "SHARPNESS 0-" + format_number(sharpest, 0), sharpness_colour);
+    draw_plot_frame(c, sharpness_box, "SHARPNESS 0-" + format_number(sharpest, 0),
+                    sharpness_colour);
     draw_vertical_guide(c, sharpness_box, s.sharpness_threshold, 0.0, sharpest, chosen_colour, "");
-    draw_text(c, sharpness_box.left, top - 12, "MEAN " + format_number(s.sharpness_threshold, 1), chosen_colour);
+    draw_text(c, sharpness_box.left, top - 12, "MEAN " + format_number(s.sharpness_threshold, 1),
+              chosen_colour);
     draw_band_series(c, sharpness_box, s, s.sharpness, 0.0, sharpest, sharpness_colour);
 
     draw_plot_frame(c, weight_box, "WEIGHT FINAL 0-" + format_number(most, 0), ramp_colour(0.5));
@@ -225,13 +235,14 @@ canvas draw_scan_report(const scan_outcome &scan, const std::string &title, int 
     draw_text(c, image_left + 256 + 2, top + line - 9, std::to_string(line), chosen_colour);
 
     draw_text(c, 4, top + rows + 8,
-              "STRIP AND LINES: BAND START LINES SHADED BY FINAL WEIGHT; RED: CHOSEN"
-                  + std::string(true_line >= 0 ? "; GREEN: TRUE SHARPEST" : ""),
+              "STRIP AND LINES: BAND START LINES SHADED BY FINAL WEIGHT; RED: CHOSEN" +
+                  std::string(true_line >= 0 ? "; GREEN: TRUE SHARPEST" : ""),
               ink);
     return c;
 }
 
-canvas draw_peak_report(const peak_geometry &g, int result, const std::string &title, const int *true_position)
+canvas draw_peak_report(const peak_geometry &g, int result, const std::string &title,
+                        const int *true_position)
 {
     canvas c = make_canvas(peak_report_width, peak_report_height, background);
     const int left = 70, right = peak_report_width - 30, top = 50, bottom = peak_report_height - 60;
@@ -274,7 +285,8 @@ canvas draw_peak_report(const peak_geometry &g, int result, const std::string &t
 
     // The samples, joined in order of position; unusable ones at the floor.
     for (int i = 0; i + 1 < peak_samples; ++i) {
-        draw_line(c, px(g.position[i]), py(g.value[i]), px(g.position[i + 1]), py(g.value[i + 1]), faint);
+        draw_line(c, px(g.position[i]), py(g.value[i]), px(g.position[i + 1]), py(g.value[i + 1]),
+                  faint);
     }
     for (int i = 0; i < peak_samples; ++i) {
         const int x = px(g.position[i]);
@@ -292,13 +304,15 @@ canvas draw_peak_report(const peak_geometry &g, int result, const std::string &t
             const chord *line;
             rgb colour;
             const char *name;
-        } chords[2] = {{&g.outer, brightness_colour, "OUTER"}, {&g.inner, sharpness_colour, "INNER"}};
+        } chords[2] = {{&g.outer, brightness_colour, "OUTER"},
+                       {&g.inner, sharpness_colour, "INNER"}};
         for (const auto &ch : chords) {
             const int y = py(ch.line->level);
             draw_line(c, px(ch.line->from), y, px(ch.line->to), y, ch.colour);
             draw_line(c, px(ch.line->from), y + 1, px(ch.line->to), y + 1, ch.colour);
             draw_dot(c, px(ch.line->centre), y, 3, ch.colour);
-            const std::string label = std::string(ch.name) + " MID " + std::to_string(ch.line->centre);
+            const std::string label =
+                std::string(ch.name) + " MID " + std::to_string(ch.line->centre);
             draw_text(c, px(ch.line->centre) + 6, y - 10, label, ch.colour);
         }
         draw_text(c, 300, 16, "RESULT = HALF OF THE TWO MIDPOINTS", ink);

@@ -47,8 +47,8 @@ std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &p
         out += i == 0 ? "\n" : ",\n";
         out += "    {\"name\": " + json_string(pieces[i].label) +
                ", \"kind\": " + json_string(pieces[i].is_tiff ? "tiff" : "raw") +
-               ", \"accepted\": " + (p.refusal.empty() ? "true" : "false") +
-               ", \"message\": " + (p.refusal.empty() ? std::string("null") : json_string(p.refusal)) +
+               ", \"accepted\": " + (p.refusal.empty() ? "true" : "false") + ", \"message\": " +
+               (p.refusal.empty() ? std::string("null") : json_string(p.refusal)) +
                ", \"rows_stored\": " + std::to_string(p.rows_after - p.rows_before) + "}";
     }
     out += scan.pieces.empty() ? "],\n" : "\n  ],\n";
@@ -63,7 +63,8 @@ std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &p
     out += "  \"bands\": [";
     for (int k = 0; k < vornelfocus::band_count; ++k) {
         out += k == 0 ? "\n" : ",\n";
-        out += "    {\"band\": " + std::to_string(k) + ", \"start_line\": " + std::to_string(s.start_line[k]) +
+        out += "    {\"band\": " + std::to_string(k) +
+               ", \"start_line\": " + std::to_string(s.start_line[k]) +
                ", \"brightness\": " + json_number(s.brightness[k]) +
                ", \"sharpness\": " + json_number(s.sharpness[k]) +
                ", \"measured_weight\": " + json_number(s.measured_weight[k]) +
@@ -78,8 +79,10 @@ bool scan_agrees(const std::string &command, const scan_outcome &scan)
     if (scan.entry_result == scan.tool_result) {
         return true;
     }
-    print_error(command, "inconsistent: the exported entry points returned " + std::to_string(scan.entry_result) +
-                             " but the band scoring of the same rows gave " + std::to_string(scan.tool_result));
+    print_error(command, "inconsistent: the exported entry points returned " +
+                             std::to_string(scan.entry_result) +
+                             " but the band scoring of the same rows gave " +
+                             std::to_string(scan.tool_result));
     return false;
 }
 
@@ -102,7 +105,8 @@ int scan_command(const arguments &args)
                 return usage_error(command, error);
             }
             if (!parse_int(value, &raw_width) || raw_width < 1) {
-                return usage_error(command, "--raw needs a width of 1 or more pixels, not '" + value + "'");
+                return usage_error(command,
+                                   "--raw needs a width of 1 or more pixels, not '" + value + "'");
             }
         } else if (is_option(a, "--samples")) {
             if (!option_value(args, &i, "--samples", &value, &error)) {
@@ -156,7 +160,8 @@ int scan_command(const arguments &args)
         } else {
             piece.is_tiff = true;
             if (piece.size > 0xffffffffu) {
-                print_error(command, files[i] + ": larger than 4 GiB, which the reader cannot take");
+                print_error(command,
+                            files[i] + ": larger than 4 GiB, which the reader cannot take");
                 return exit_failure;
             }
         }
@@ -190,8 +195,9 @@ int scan_command(const arguments &args)
         return exit_failure;
     }
     if (!report.empty()) {
-        const std::string title = files.size() == 1 ? files[0] : files[0] + " AND " +
-                                                                       std::to_string(files.size() - 1) + " MORE";
+        const std::string title =
+            files.size() == 1 ? files[0]
+                              : files[0] + " AND " + std::to_string(files.size() - 1) + " MORE";
         if (!write_png(report, draw_scan_report(scan, title), &error)) {
             print_error(command, error);
             return exit_failure;

@@ -24,8 +24,8 @@ int call_entry_point(const scan_piece &piece, int finish)
     if (piece.is_tiff) {
         return f_set_pos_tiff_sized(finish, piece.data, static_cast<unsigned int>(piece.size));
     }
-    return f_set_pos(finish, reinterpret_cast<const unsigned short *>(piece.data), piece.samples, piece.width,
-                     piece.line_count);
+    return f_set_pos(finish, reinterpret_cast<const unsigned short *>(piece.data), piece.samples,
+                     piece.width, piece.line_count);
 }
 
 } // namespace
@@ -49,7 +49,8 @@ bool run_scan(const std::vector<scan_piece> &pieces, scan_outcome *outcome, std:
             if (piece.is_tiff) {
                 vornelfocus::read_tiff_sized(image.data(), 0, piece.data, piece.size);
             } else {
-                vornelfocus::read_raw_lines(image.data(), 0, reinterpret_cast<const std::uint16_t *>(piece.data),
+                vornelfocus::read_raw_lines(image.data(), 0,
+                                            reinterpret_cast<const std::uint16_t *>(piece.data),
                                             piece.samples, piece.width, piece.line_count);
             }
         }));

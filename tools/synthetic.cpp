@@ -17,7 +17,10 @@ struct scene {
     int width;
     int height;
     std::vector<float> lum;
-    float &at(int x, int y) { return lum[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x]; }
+    float &at(int x, int y)
+    {
+        return lum[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x];
+    }
 };
 
 // Printed matter on paper: rectangles of ink and highlights of many sizes,

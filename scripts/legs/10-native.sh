@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Native build: the library, the command-line tool, every test, and the
-# check that the shared library exports exactly its functions.
-# packages: cmake g++ make libgtest-dev libtiff-dev binutils pkg-config libpng-dev nlohmann-json3-dev
+# check that the shared library exports exactly its functions, and the
+# check that every source file keeps the pinned format.
+# packages: cmake g++ make libgtest-dev libtiff-dev binutils pkg-config libpng-dev nlohmann-json3-dev clang-format git
 set -eu
 cd "$(dirname "$0")/../.."
+scripts/format --check
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$(nproc)"
 ctest --preset native -j"$(nproc)"

@@ -23,8 +23,8 @@ std::vector<unsigned char> scan_with_rows(int rows)
     return scan;
 }
 
-std::string read_sized(std::vector<unsigned char> &scan, int new_scan, const std::vector<unsigned char> &file,
-                       std::size_t size)
+std::string read_sized(std::vector<unsigned char> &scan, int new_scan,
+                       const std::vector<unsigned char> &file, std::size_t size)
 {
     ::testing::internal::CaptureStderr();
     vornelfocus::read_tiff_sized(scan.data(), new_scan, file.data(), size);
@@ -37,7 +37,8 @@ std::string read_sized(std::vector<unsigned char> &scan, int new_scan, const std
 TEST(BoundedReader, NegativeBitsPerSampleCountStaysInTheValueField)
 {
     for (std::int32_t count : {INT_MIN, INT_MIN / 2 - 1, -1}) {
-        const auto file = rgb48_tiff(8, 4, position_pattern).entry(tag_bits, tiff_short, count, 16).build();
+        const auto file =
+            rgb48_tiff(8, 4, position_pattern).entry(tag_bits, tiff_short, count, 16).build();
         auto bounded = scan_with_rows(0);
         EXPECT_EQ(read_sized(bounded, 1, file, file.size()), "") << count;
         EXPECT_EQ(header_field(bounded.data(), 8), 4) << count;
@@ -65,7 +66,8 @@ std::vector<unsigned char> rows_at_the_end(int rows_held, int extra)
             .build();
     };
     const std::size_t size = build(0).size();
-    const auto offset = static_cast<std::uint32_t>(size - row_bytes * static_cast<std::size_t>(rows_held) + extra);
+    const auto offset =
+        static_cast<std::uint32_t>(size - row_bytes * static_cast<std::size_t>(rows_held) + extra);
     return build(offset);
 }
 

@@ -36,7 +36,10 @@ struct refusal_case {
     std::vector<outcome> refused; // by the request refused, in request order
 };
 
-void PrintTo(const refusal_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const refusal_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // Start line of band 39 of an image of height rows: what dark scans answer.
 int dark_position(int height)
@@ -57,49 +60,91 @@ std::vector<refusal_case> cases()
     auto wide = std::make_shared<image48>(256, 10);
     auto narrow = std::make_shared<image48>(255, 10);
     auto scan_sized = std::make_shared<image48>(256, 192);
-    const auto size = [](const std::vector<unsigned char> &f) { return static_cast<unsigned int>(f.size()); };
+    const auto size = [](const std::vector<unsigned char> &f) {
+        return static_cast<unsigned int>(f.size());
+    };
     const outcome scan_image_refused{-1, no_scan, ""};
     const char *compressed_message = "This file compressed.";
 
     return {
-        {"RawLinesOpening", no_scan, [=] { return f_set_pos(0, dark_lines->data(), 3, 300, 200); },
-         {0, 200, ""}, {scan_image_refused}},
-        {"RawLinesFinishing", no_scan, [=] { return f_set_pos(1, dark_lines->data(), 3, 300, 200); },
-         {dark_position(200), no_scan, ""}, {scan_image_refused}},
-        {"RawLinesOnOpenScanAskNothing", 10, [=] { return f_set_pos(0, dark_lines->data(), 3, 300, 200); },
-         {0, 210, ""}, {}},
-        {"TiffOpening", no_scan, [=] { return f_set_pos_tiff(0, file->data()); },
-         {0, 50, ""}, {scan_image_refused, {0, 0, ""}}},
-        {"TiffFinishing", no_scan, [=] { return f_set_pos_tiff(1, tall->data()); },
-         {dark_position(192), no_scan, ""}, {scan_image_refused, {-10, no_scan, ""}}},
-        {"TiffOnOpenScan", 10, [=] { return f_set_pos_tiff(0, file->data()); },
-         {0, 60, ""}, {{0, 10, ""}}},
-        {"RefusedTiffOpening", no_scan, [=] { return f_set_pos_tiff(0, compressed->data()); },
-         {0, 0, compressed_message}, {scan_image_refused, {0, 0, ""}}},
-        {"BoundedTiffOpening", no_scan, [=] { return f_set_pos_tiff_sized(0, file->data(), size(*file)); },
-         {0, 50, ""}, {scan_image_refused, {0, 0, ""}}},
-        {"BoundedTiffFinishingOpenScan", 200,
+        {"RawLinesOpening",
+         no_scan,
+         [=] { return f_set_pos(0, dark_lines->data(), 3, 300, 200); },
+         {0, 200, ""},
+         {scan_image_refused}},
+        {"RawLinesFinishing",
+         no_scan,
+         [=] { return f_set_pos(1, dark_lines->data(), 3, 300, 200); },
+         {dark_position(200), no_scan, ""},
+         {scan_image_refused}},
+        {"RawLinesOnOpenScanAskNothing",
+         10,
+         [=] { return f_set_pos(0, dark_lines->data(), 3, 300, 200); },
+         {0, 210, ""},
+         {}},
+        {"TiffOpening",
+         no_scan,
+         [=] { return f_set_pos_tiff(0, file->data()); },
+         {0, 50, ""},
+         {scan_image_refused, {0, 0, ""}}},
+        {"TiffFinishing",
+         no_scan,
+         [=] { return f_set_pos_tiff(1, tall->data()); },
+         {dark_position(192), no_scan, ""},
+         {scan_image_refused, {-10, no_scan, ""}}},
+        {"TiffOnOpenScan",
+         10,
+         [=] { return f_set_pos_tiff(0, file->data()); },
+         {0, 60, ""},
+         {{0, 10, ""}}},
+        {"RefusedTiffOpening",
+         no_scan,
+         [=] { return f_set_pos_tiff(0, compressed->data()); },
+         {0, 0, compressed_message},
+         {scan_image_refused, {0, 0, ""}}},
+        {"BoundedTiffOpening",
+         no_scan,
+         [=] { return f_set_pos_tiff_sized(0, file->data(), size(*file)); },
+         {0, 50, ""},
+         {scan_image_refused, {0, 0, ""}}},
+        {"BoundedTiffFinishingOpenScan",
+         200,
          [=] { return f_set_pos_tiff_sized(1, file->data(), size(*file)); },
-         {dark_position(250), no_scan, ""}, {{dark_position(200), no_scan, ""}}},
+         {dark_position(250), no_scan, ""},
+         {{dark_position(200), no_scan, ""}}},
         // The single-capture measures leave an open scan alone.
-        {"FocusValue", 10, [=] { return cal_fpal(70, wide->header()); }, {0, 10, ""}, {{-1, 10, ""}}},
-        {"FocusValueNarrow", no_scan, [=] { return cal_fpal(71, narrow->header()); },
-         {-10, no_scan, ""}, {{-1, no_scan, ""}}},
-        {"FocusLineAsksNothing", 10, [=] { return f_set_pos_cal(scan_sized->header()); },
-         {dark_position(192), 10, ""}, {}},
-        {"FocusPeakAsksNothing", no_scan, [] { return cal_f_peak(0, 10, 10, 50, 20, 90, 30, 60, 40, 20); },
-         {21, no_scan, ""}, {}},
+        {"FocusValue",
+         10,
+         [=] { return cal_fpal(70, wide->header()); },
+         {0, 10, ""},
+         {{-1, 10, ""}}},
+        {"FocusValueNarrow",
+         no_scan,
+         [=] { return cal_fpal(71, narrow->header()); },
+         {-10, no_scan, ""},
+         {{-1, no_scan, ""}}},
+        {"FocusLineAsksNothing",
+         10,
+         [=] { return f_set_pos_cal(scan_sized->header()); },
+         {dark_position(192), 10, ""},
+         {}},
+        {"FocusPeakAsksNothing",
+         no_scan,
+         [] { return cal_f_peak(0, 10, 10, 50, 20, 90, 30, 60, 40, 20); },
+         {21, no_scan, ""},
+         {}},
     };
 }
 
 class HeapRefusal : public ScanTest, public ::testing::WithParamInterface<refusal_case> {
-protected:
+  protected:
     void open_with_rows(int rows)
     {
         if (rows == no_scan) {
             return;
         }
-        const std::vector<unsigned short> lines(300 * 3 * static_cast<std::size_t>(rows > 0 ? rows : 1), 0);
+        const std::vector<unsigned short> lines(
+            300 * 3 * static_cast<std::size_t>(rows > 0 ? rows : 1), 0);
         ASSERT_EQ(f_set_pos(0, lines.data(), 3, 300, rows), 0);
     }
 
@@ -136,7 +181,8 @@ TEST_P(HeapRefusal, EachRequestInTurn)
     open_with_rows(c.rows_before);
     const long long requests_before = vornelfocus::heap_request_count();
     run_and_check(c.normal, "normal run");
-    ASSERT_EQ(vornelfocus::heap_request_count() - requests_before, static_cast<long long>(c.refused.size()));
+    ASSERT_EQ(vornelfocus::heap_request_count() - requests_before,
+              static_cast<long long>(c.refused.size()));
 
     for (std::size_t n = 0; n < c.refused.size(); ++n) {
         SCOPED_TRACE("request " + std::to_string(n) + " refused");

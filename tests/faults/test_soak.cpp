@@ -43,7 +43,8 @@ TEST_F(ScanTest, ManyWholeScansKeepMemoryFlat)
         const int position = f_set_pos(1, lines.data.data(), 3, lines.width, 40);
         const long long requests = vornelfocus::heap_request_count() - requests_before;
         ASSERT_EQ(vornelfocus::heap_live_blocks(), live_at_start) << "scan " << scan;
-        ASSERT_EQ(value, 400) << "scan " << scan; // green 4000 in every other column of row 0 of 100
+        ASSERT_EQ(value, 400) << "scan "
+                              << scan; // green 4000 in every other column of row 0 of 100
         if (scan == 0) {
             first_position = position;
             first_requests = requests;

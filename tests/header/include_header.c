@@ -26,7 +26,7 @@
 /* C89 has no static assertion: an array of negative size fails to compile. */
 #define CHECK(name, condition) typedef char check_##name[(condition) ? 1 : -1]
 
-#if !defined(VORNELFOCUS_VERSION_MAJOR) || !defined(VORNELFOCUS_VERSION_MINOR) || \
+#if !defined(VORNELFOCUS_VERSION_MAJOR) || !defined(VORNELFOCUS_VERSION_MINOR) ||                  \
     !defined(VORNELFOCUS_VERSION_PATCH) || !defined(VORNELFOCUS_VERSION_STRING)
 #error "the header lacks a version macro"
 #endif
@@ -43,13 +43,16 @@ CHECK(bi_clr_important, offsetof(vornelfocus_image_header, biClrImportant) == 36
 
 #if defined(VORNELFOCUS_TEST_WINDOWS)
 CHECK(windows_size, sizeof(BITMAPINFOHEADER) == sizeof(vornelfocus_image_header));
-CHECK(windows_bi_size, offsetof(BITMAPINFOHEADER, biSize) == offsetof(vornelfocus_image_header, biSize));
-CHECK(windows_bi_width, offsetof(BITMAPINFOHEADER, biWidth) == offsetof(vornelfocus_image_header, biWidth));
-CHECK(windows_bi_height, offsetof(BITMAPINFOHEADER, biHeight) == offsetof(vornelfocus_image_header, biHeight));
+CHECK(windows_bi_size,
+      offsetof(BITMAPINFOHEADER, biSize) == offsetof(vornelfocus_image_header, biSize));
+CHECK(windows_bi_width,
+      offsetof(BITMAPINFOHEADER, biWidth) == offsetof(vornelfocus_image_header, biWidth));
+CHECK(windows_bi_height,
+      offsetof(BITMAPINFOHEADER, biHeight) == offsetof(vornelfocus_image_header, biHeight));
 CHECK(windows_bi_bit_count,
       offsetof(BITMAPINFOHEADER, biBitCount) == offsetof(vornelfocus_image_header, biBitCount));
-CHECK(windows_bi_clr_important,
-      offsetof(BITMAPINFOHEADER, biClrImportant) == offsetof(vornelfocus_image_header, biClrImportant));
+CHECK(windows_bi_clr_important, offsetof(BITMAPINFOHEADER, biClrImportant) ==
+                                    offsetof(vornelfocus_image_header, biClrImportant));
 #endif
 
 /*

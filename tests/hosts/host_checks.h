@@ -34,7 +34,8 @@ inline void put_u16(std::vector<unsigned char> &bytes, std::size_t at, unsigned 
 inline void put_u32(std::vector<unsigned char> &bytes, std::size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i) {
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+        bytes[at + static_cast<std::size_t>(i)] =
+            static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
     }
 }
 
@@ -57,8 +58,11 @@ struct image48 {
     }
     void set_green(int x, int y, unsigned value)
     {
-        put_u16(bytes, 40 + 6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                 static_cast<std::size_t>(x)) + 2,
+        put_u16(bytes,
+                40 +
+                    6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(x)) +
+                    2,
                 value);
     }
     // Line y becomes the sharpest and brightest line: 5000 and 15000 in turn.
@@ -122,7 +126,8 @@ inline std::vector<unsigned char> rgb48_tiff(int width, int height, unsigned gre
     const std::size_t directory = 8;
     const std::size_t bits = directory + 2 + 12 * entries + 4;
     const std::size_t pixels = bits + 6;
-    const std::size_t pixel_bytes = 6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t pixel_bytes =
+        6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::vector<unsigned char> file(pixels + pixel_bytes);
     file[0] = 'I';
     file[1] = 'I';
@@ -175,7 +180,8 @@ struct tally {
         ++calls;
         if (got != expected) {
             if (failures < 20) {
-                std::fprintf(stderr, "%s: %s gave %d, expected %d\n", host_name, what, got, expected);
+                std::fprintf(stderr, "%s: %s gave %d, expected %d\n", host_name, what, got,
+                             expected);
             }
             ++failures;
         }
@@ -223,9 +229,11 @@ struct inputs {
 template <class Api>
 void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
 {
-    t.expect("cal_f_peak(interior peak)", api.cal_f_peak(0, 10, 10, 50, 20, 90, 30, 60, 40, 20), 21);
+    t.expect("cal_f_peak(interior peak)", api.cal_f_peak(0, 10, 10, 50, 20, 90, 30, 60, 40, 20),
+             21);
     t.expect("cal_f_peak(shuffled)", api.cal_f_peak(30, 60, 0, 10, 40, 20, 20, 90, 10, 50), 21);
-    t.expect("cal_f_peak(peak at the end)", api.cal_f_peak(0, 100, 10, 50, 20, 40, 30, 30, 40, 20), 0);
+    t.expect("cal_f_peak(peak at the end)", api.cal_f_peak(0, 100, 10, 50, 20, 40, 30, 30, 40, 20),
+             0);
     t.expect("cal_f_peak(no usable value)",
              api.cal_f_peak(0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000), -9999);
 
@@ -242,23 +250,29 @@ void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
     t.expect("cal_fpal(narrow)", api.cal_fpal(70, in.narrow.header()), -10);
 
     // A scan of one call, and one that comes up short.
-    t.expect("f_set_pos(dark 192 lines)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 192), 94);
-    t.expect("f_set_pos(dark 191 lines)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 191), -10);
+    t.expect("f_set_pos(dark 192 lines)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 192),
+             94);
+    t.expect("f_set_pos(dark 191 lines)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 191),
+             -10);
 
     // A scan through all three entry points: 100 raw lines of 4 samples a
     // pixel with line 78 sharp, then 92 rows from a TIFF file.
-    t.expect("f_set_pos(open)", api.f_set_pos(0, in.lines_with_sharp_78.data.data(), 4, 256, 100), 0);
+    t.expect("f_set_pos(open)", api.f_set_pos(0, in.lines_with_sharp_78.data.data(), 4, 256, 100),
+             0);
     t.expect("f_set_pos_tiff(append)", api.f_set_pos_tiff(0, in.tiff_rest_92.data()), 0);
     if (first_round) {
         // One byte short of the pixels: refused, the scan is left as it was.
         const auto short_size = static_cast<unsigned int>(in.tiff_rest_92.size() - 1);
-        t.expect("f_set_pos_tiff_sized(refused)", api.f_set_pos_tiff_sized(0, in.tiff_rest_92.data(), short_size), 0);
+        t.expect("f_set_pos_tiff_sized(refused)",
+                 api.f_set_pos_tiff_sized(0, in.tiff_rest_92.data(), short_size), 0);
     }
     const auto no_rows_size = static_cast<unsigned int>(in.tiff_no_rows.size());
-    t.expect("f_set_pos_tiff_sized(finish)", api.f_set_pos_tiff_sized(1, in.tiff_no_rows.data(), no_rows_size), 78);
+    t.expect("f_set_pos_tiff_sized(finish)",
+             api.f_set_pos_tiff_sized(1, in.tiff_no_rows.data(), no_rows_size), 78);
 
     const auto size_192 = static_cast<unsigned int>(in.tiff_dark_192.size());
-    t.expect("f_set_pos_tiff_sized(dark 192 rows)", api.f_set_pos_tiff_sized(1, in.tiff_dark_192.data(), size_192), 94);
+    t.expect("f_set_pos_tiff_sized(dark 192 rows)",
+             api.f_set_pos_tiff_sized(1, in.tiff_dark_192.data(), size_192), 94);
     t.expect("f_set_pos_tiff(dark 192 rows)", api.f_set_pos_tiff(1, in.tiff_dark_192.data()), 94);
 }
 

@@ -17,17 +17,24 @@ struct linked_api {
     {
         return ::f_set_pos(finish, lines, samples, width, count);
     }
-    static int f_set_pos_tiff(int finish, const void *tiff) { return ::f_set_pos_tiff(finish, tiff); }
+    static int f_set_pos_tiff(int finish, const void *tiff)
+    {
+        return ::f_set_pos_tiff(finish, tiff);
+    }
     static int f_set_pos_tiff_sized(int finish, const void *tiff, unsigned int size)
     {
         return ::f_set_pos_tiff_sized(finish, tiff, size);
     }
-    static int f_set_pos_cal(const vornelfocus_image_header *image) { return ::f_set_pos_cal(image); }
+    static int f_set_pos_cal(const vornelfocus_image_header *image)
+    {
+        return ::f_set_pos_cal(image);
+    }
     static int cal_fpal(int span_level, const vornelfocus_image_header *image)
     {
         return ::cal_fpal(span_level, image);
     }
-    static int cal_f_peak(int p1, int v1, int p2, int v2, int p3, int v3, int p4, int v4, int p5, int v5)
+    static int cal_f_peak(int p1, int v1, int p2, int v2, int p3, int v3, int p4, int v4, int p5,
+                          int v5)
     {
         return ::cal_f_peak(p1, v1, p2, v2, p3, v3, p4, v4, p5, v5);
     }

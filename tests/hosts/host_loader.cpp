@@ -34,19 +34,37 @@ static_assert(std::is_same_v<decltype(&cal_f_peak), host::cal_f_peak_fn>);
 #ifdef _WIN32
 using library = HMODULE;
 
-library open_library() { return LoadLibraryA(VORNELFOCUS_LIBRARY_NAME); }
+library open_library()
+{
+    return LoadLibraryA(VORNELFOCUS_LIBRARY_NAME);
+}
 void *find(library lib, const char *name)
 {
     return reinterpret_cast<void *>(GetProcAddress(lib, name));
 }
-void close_library(library lib) { FreeLibrary(lib); }
-bool still_loaded() { return GetModuleHandleA(VORNELFOCUS_LIBRARY_NAME) != nullptr; }
+void close_library(library lib)
+{
+    FreeLibrary(lib);
+}
+bool still_loaded()
+{
+    return GetModuleHandleA(VORNELFOCUS_LIBRARY_NAME) != nullptr;
+}
 #else
 using library = void *;
 
-library open_library() { return dlopen(VORNELFOCUS_LIBRARY_NAME, RTLD_NOW | RTLD_LOCAL); }
-void *find(library lib, const char *name) { return dlsym(lib, name); }
-void close_library(library lib) { dlclose(lib); }
+library open_library()
+{
+    return dlopen(VORNELFOCUS_LIBRARY_NAME, RTLD_NOW | RTLD_LOCAL);
+}
+void *find(library lib, const char *name)
+{
+    return dlsym(lib, name);
+}
+void close_library(library lib)
+{
+    dlclose(lib);
+}
 bool still_loaded()
 {
     void *lib = dlopen(VORNELFOCUS_LIBRARY_NAME, RTLD_NOW | RTLD_NOLOAD);
@@ -88,8 +106,14 @@ int call_misaligned(void *fn, const std::uint32_t *args, int count)
     return result;
 }
 
-std::uint32_t word(const void *pointer) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer)); }
-std::uint32_t word(int value) { return static_cast<std::uint32_t>(value); }
+std::uint32_t word(const void *pointer)
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+std::uint32_t word(int value)
+{
+    return static_cast<std::uint32_t>(value);
+}
 
 // Every export once, through a stack aligned as badly as Windows allows.
 template <class Api>
@@ -108,7 +132,8 @@ void run_misaligned(const Api &api, const host::inputs &in, host::tally &t)
     t.expect("misaligned f_set_pos_tiff", call_misaligned(fn(api.f_set_pos_tiff), append, 2), 0);
     const std::uint32_t finish[3] = {1, word(in.tiff_no_rows.data()),
                                      static_cast<std::uint32_t>(in.tiff_no_rows.size())};
-    t.expect("misaligned f_set_pos_tiff_sized", call_misaligned(fn(api.f_set_pos_tiff_sized), finish, 3), 78);
+    t.expect("misaligned f_set_pos_tiff_sized",
+             call_misaligned(fn(api.f_set_pos_tiff_sized), finish, 3), 78);
 }
 #endif
 
@@ -173,7 +198,8 @@ int main(int argc, char **argv)
     t.expect("f_set_pos(left open)", api.f_set_pos(0, in.dark_lines.data.data(), 3, 300, 10), 0);
     close_library(lib);
     if (still_loaded()) {
-        std::fprintf(stderr, "host_loader: %s stayed loaded after it was closed\n", VORNELFOCUS_LIBRARY_NAME);
+        std::fprintf(stderr, "host_loader: %s stayed loaded after it was closed\n",
+                     VORNELFOCUS_LIBRARY_NAME);
         return 1;
     }
     lib = open_library();
@@ -181,7 +207,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "host_loader: cannot load %s again\n", VORNELFOCUS_LIBRARY_NAME);
         return 1;
     }
-    t.expect("f_set_pos(after reload)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 192), 94);
+    t.expect("f_set_pos(after reload)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 192),
+             94);
     host::run_rounds(api, in, 1, t);
     close_library(lib);
 

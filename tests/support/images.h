@@ -14,7 +14,7 @@ namespace test_support {
 // A 48-bit image: a 40-byte header (biSize 40 unless given) and width x
 // height pixels of zero, as one block of bytes.
 class image48 {
-public:
+  public:
     image48(int width, int height, std::size_t pixel_offset = 40)
         : width_(width), height_(height), pixel_offset_(pixel_offset),
           bytes_(pixel_offset + 6 * static_cast<std::size_t>(width > 0 ? width : 0) *
@@ -29,8 +29,9 @@ public:
 
     void set(int x, int y, int channel, std::uint16_t value)
     {
-        put_u16(pixel_offset_ + 6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                     static_cast<std::size_t>(x)) +
+        put_u16(pixel_offset_ +
+                    6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                         static_cast<std::size_t>(x)) +
                     2 * static_cast<std::size_t>(channel),
                 value);
     }
@@ -56,7 +57,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     void put_u16(std::size_t at, std::uint16_t v) { std::memcpy(&bytes_[at], &v, 2); }
     void put_u32(std::size_t at, std::uint32_t v) { std::memcpy(&bytes_[at], &v, 4); }
 
@@ -72,7 +73,8 @@ private:
 struct raw_lines {
     raw_lines(int line_width, int line_count, int samples_per_pixel)
         : width(line_width), samples(samples_per_pixel == 4 ? 4 : 3),
-          data(static_cast<std::size_t>(line_width) * static_cast<std::size_t>(line_count) * samples)
+          data(static_cast<std::size_t>(line_width) * static_cast<std::size_t>(line_count) *
+               samples)
     {
         for (int j = 0; j < line_count; ++j) {
             for (int p = 0; p < width; ++p) {

@@ -22,7 +22,7 @@ inline void close_any_scan()
 }
 
 class ScanTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         close_any_scan();
@@ -45,7 +45,7 @@ protected:
         return v;
     }
 
-private:
+  private:
     long long live_blocks_at_start_ = 0;
 };
 

@@ -38,9 +38,10 @@ enum tiff_tag : std::uint16_t {
 };
 
 class tiff_builder {
-public:
+  public:
     // An entry whose value field holds value (its 4 bytes, little-endian).
-    tiff_builder &entry(std::uint16_t tag, std::uint16_t type, std::int32_t count, std::uint32_t value)
+    tiff_builder &entry(std::uint16_t tag, std::uint16_t type, std::int32_t count,
+                        std::uint32_t value)
     {
         entries_.push_back({tag, type, count, value, kind::immediate, 0});
         return *this;
@@ -59,7 +60,8 @@ public:
         entries_.push_back({tag, type, count, 0, kind::blob, blobs_.size() - 1});
         return *this;
     }
-    tiff_builder &entry_at_shorts(std::uint16_t tag, std::uint16_t type, std::vector<std::uint16_t> values)
+    tiff_builder &entry_at_shorts(std::uint16_t tag, std::uint16_t type,
+                                  std::vector<std::uint16_t> values)
     {
         std::vector<unsigned char> bytes(values.size() * 2);
         std::memcpy(bytes.data(), values.data(), bytes.size());
@@ -77,7 +79,8 @@ public:
     // each next one row_bytes further.
     tiff_builder &strip_offset_table(std::int32_t count, std::uint32_t strip_bytes)
     {
-        entries_.push_back({tag_strip_offsets, tiff_long, count, strip_bytes, kind::pixel_table, 0});
+        entries_.push_back(
+            {tag_strip_offsets, tiff_long, count, strip_bytes, kind::pixel_table, 0});
         return *this;
     }
 
@@ -135,8 +138,13 @@ public:
         return out;
     }
 
-private:
-    enum class kind { immediate, blob, pixel_offset, pixel_table };
+  private:
+    enum class kind {
+        immediate,
+        blob,
+        pixel_offset,
+        pixel_table
+    };
     struct field {
         std::uint16_t tag;
         std::uint16_t type;
@@ -170,7 +178,8 @@ private:
         }
     }
     static void write_directory(std::vector<unsigned char> &out, const std::vector<field> &fields,
-                                std::uint32_t pixel_offset, const std::vector<std::uint32_t> &blob_offsets,
+                                std::uint32_t pixel_offset,
+                                const std::vector<std::uint32_t> &blob_offsets,
                                 const std::vector<std::uint32_t> &table_offsets)
     {
         const std::size_t at = out.size();
@@ -205,10 +214,11 @@ private:
 
 // Pixel data of width x height pixels of three 16-bit samples, sample c of
 // pixel (x, y) given by value(x, y, c).
-inline std::vector<unsigned char> rgb48_pixels(int width, int height,
-                                               const std::function<std::uint16_t(int, int, int)> &value)
+inline std::vector<unsigned char>
+rgb48_pixels(int width, int height, const std::function<std::uint16_t(int, int, int)> &value)
 {
-    std::vector<unsigned char> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 6);
+    std::vector<unsigned char> out(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height) * 6);
     std::size_t at = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

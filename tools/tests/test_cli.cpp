@@ -71,7 +71,8 @@ run_result run_tool(const std::vector<std::string> &args)
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
-        if (!std::freopen(out_path.c_str(), "w", stdout) || !std::freopen(err_path.c_str(), "w", stderr)) {
+        if (!std::freopen(out_path.c_str(), "w", stdout) ||
+            !std::freopen(err_path.c_str(), "w", stderr)) {
             _exit(127);
         }
         execv(tool.c_str(), argv.data());
@@ -94,9 +95,11 @@ struct image {
 
     image(int w, int h, std::uint16_t fill = 12000)
         : width(w), height(h), samples(static_cast<std::size_t>(w) * h * 3, fill)
+    {}
+    std::uint16_t *pixel(int x, int y)
     {
+        return &samples[(static_cast<std::size_t>(y) * width + x) * 3];
     }
-    std::uint16_t *pixel(int x, int y) { return &samples[(static_cast<std::size_t>(y) * width + x) * 3]; }
     std::vector<unsigned char> as_image48() const
     {
         std::vector<unsigned char> bytes(40 + samples.size() * 2);
@@ -149,9 +152,9 @@ image bars(int width, int height, std::uint16_t amplitude)
 struct tiff_form {
     const char *mode = "wl"; // "wb" for big-endian
     std::uint16_t compression = COMPRESSION_NONE;
-    int bits = 16;           // 8 scales samples down by 257
+    int bits = 16; // 8 scales samples down by 257
     int first_row = 0;
-    int row_count = -1;      // rows to write from first_row; -1 for all
+    int row_count = -1; // rows to write from first_row; -1 for all
 };
 
 fs::path write_tiff(const fs::path &path, image &img, const tiff_form &form = {})
@@ -195,8 +198,9 @@ fs::path write_raw(const fs::path &path, image &img, int samples_per_pixel)
             }
         }
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(out.data()),
-                                                static_cast<std::streamsize>(out.size() * 2));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(out.data()),
+               static_cast<std::streamsize>(out.size() * 2));
     return path;
 }
 
@@ -238,7 +242,7 @@ int field(const std::string &out, const std::string &key)
 struct scan_case {
     const char *name;
     int sharp_row;
-    int files;    // the capture split into this many files, fed in order
+    int files;       // the capture split into this many files, fed in order
     int raw_samples; // 0: TIFF files; 3 or 4: raw lines
 };
 
@@ -262,8 +266,10 @@ TEST_P(ScanFindsSharpBand, AsTheHostWould)
     for (int f = 0; f < c.files; ++f) {
         image part(img.width, f + 1 == c.files ? img.height - per_file * f : per_file);
         std::memcpy(part.samples.data(), img.pixel(0, per_file * f), part.samples.size() * 2);
-        const fs::path path = dir / ("part" + std::to_string(f) + (c.raw_samples ? ".raw" : ".tif"));
-        args.push_back(c.raw_samples ? write_raw(path, part, c.raw_samples) : write_tiff(path, part));
+        const fs::path path =
+            dir / ("part" + std::to_string(f) + (c.raw_samples ? ".raw" : ".tif"));
+        args.push_back(c.raw_samples ? write_raw(path, part, c.raw_samples)
+                                     : write_tiff(path, part));
     }
     const run_result r = run_tool(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -274,8 +280,10 @@ TEST_P(ScanFindsSharpBand, AsTheHostWould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanFindsSharpBand,
-                         ::testing::Values(scan_case{"one_tiff", 330, 1, 0}, scan_case{"three_tiffs", 260, 3, 0},
-                                           scan_case{"raw_rgb", 420, 1, 3}, scan_case{"raw_rgb_ir", 300, 4, 4}),
+                         ::testing::Values(scan_case{"one_tiff", 330, 1, 0},
+                                           scan_case{"three_tiffs", 260, 3, 0},
+                                           scan_case{"raw_rgb", 420, 1, 3},
+                                           scan_case{"raw_rgb_ir", 300, 4, 4}),
                          [](const auto &param_info) { return std::string(param_info.param.name); });
 
 TEST(ScanJson, BandTableIsTheOneThatDecided)
@@ -283,11 +291,13 @@ TEST(ScanJson, BandTableIsTheOneThatDecided)
     const fs::path dir = scratch();
     image img = focus_capture(300, 768, 400);
     image broken(300, 10);
-    const run_result r = run_tool({"scan", "--json", write_tiff(dir / "a.tif", img),
-                                   write_tiff(dir / "b.tif", broken, {.compression = COMPRESSION_LZW})});
+    const run_result r =
+        run_tool({"scan", "--json", write_tiff(dir / "a.tif", img),
+                  write_tiff(dir / "b.tif", broken, {.compression = COMPRESSION_LZW})});
     // The compressed file is refused, the scan goes on without it.
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("b.tif: refused by the reader: This file compressed."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("b.tif: refused by the reader: This file compressed."), std::string::npos)
+        << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["rows"], 768);
     EXPECT_EQ(j["result"], host_focus_line(img));
@@ -306,7 +316,9 @@ TEST(ScanJson, BandTableIsTheOneThatDecided)
     for (int k = 0; k < 80; ++k) {
         mean += bands[k]["sharpness"].get<double>();
         if (k >= 1 && k <= 78 && k != chosen) {
-            EXPECT_LE(bands[k]["final_weight"].get<double>(), bands[chosen]["final_weight"].get<double>()) << k;
+            EXPECT_LE(bands[k]["final_weight"].get<double>(),
+                      bands[chosen]["final_weight"].get<double>())
+                << k;
         }
     }
     EXPECT_NEAR(j["sharpness_threshold"].get<double>(), mean / 80.0, 1e-9);
@@ -348,9 +360,15 @@ TEST(ScanRefusals, MessagesAndExitStatus)
         {{"scan", (dir / "missing.tif").string()}, 1, "missing.tif: No such file or directory"},
         {{"scan", dir.string()}, 1, "is a directory"},
         {{"scan", big_endian}, 1, "be.tif: refused by the reader: This file isn't TIFF format."},
-        {{"scan", truncated}, 1, "short.tif: refused by the reader: TIFF data lies outside the file."},
-        {{"scan", short_scan}, 1, "the scan holds 100 rows, fewer than the 192 it needs (result -10)"},
-        {{"scan", "--raw", "600", (dir / "odd.raw").string()}, 1, "are not whole lines of 600 pixels"},
+        {{"scan", truncated},
+         1,
+         "short.tif: refused by the reader: TIFF data lies outside the file."},
+        {{"scan", short_scan},
+         1,
+         "the scan holds 100 rows, fewer than the 192 it needs (result -10)"},
+        {{"scan", "--raw", "600", (dir / "odd.raw").string()},
+         1,
+         "are not whole lines of 600 pixels"},
         {{"scan"}, 2, "needs at least one FILE"},
         {{"scan", "--raw", "0", good}, 2, "--raw needs a width of 1 or more"},
         {{"scan", "--raw", "300", "--samples", "5", good}, 2, "--samples must be 3 or 4"},
@@ -398,13 +416,19 @@ TEST(Value, PlainAndDecodedFiles)
         {{"value", "--decode", lzw}, 0, "7000\n"},
         {{"value", "--decode", be}, 0, "7000\n"},
         {{"value", "--decode", eight}, 0, "128500\n"},
-        {{"value", lzw}, 1, "refused by the reader: This file compressed. (--decode reads it with libtiff instead)"},
+        {{"value", lzw},
+         1,
+         "refused by the reader: This file compressed. (--decode reads it with libtiff instead)"},
         // 8-bit samples pass the reader's directory checks, but rows read as
         // 16-bit run past the file's end.
-        {{"value", eight}, 1, "eight.tif: refused by the reader: TIFF data lies outside the file. (--decode"},
+        {{"value", eight},
+         1,
+         "eight.tif: refused by the reader: TIFF data lies outside the file. (--decode"},
         {{"value", thin}, 1, "the image is 200 pixels wide, narrower than the 256"},
         {{"value", (dir / "none.tif").string()}, 1, "none.tif: No such file or directory"},
-        {{"value", "--decode", (dir / "none.tif").string()}, 1, "none.tif: No such file or directory"},
+        {{"value", "--decode", (dir / "none.tif").string()},
+         1,
+         "none.tif: No such file or directory"},
         {{"value", plain, plain}, 2, "needs exactly one FILE, got 2"},
         {{"value", "--span", "wide", plain}, 2, "--span needs a whole number"},
     };
@@ -442,7 +466,8 @@ TEST(Peak, ResultReportAndErrors)
     const fs::path dir = scratch();
     const fs::path png = dir / "peak.png";
     // Given out of order; the peak is interpolated between chords.
-    const run_result r = run_tool({"peak", "--report", png, "30", "60", "0", "10", "40", "20", "10", "50", "20", "90"});
+    const run_result r = run_tool(
+        {"peak", "--report", png, "30", "60", "0", "10", "40", "20", "10", "50", "20", "90"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "21\n");
     EXPECT_EQ(png_size(png), std::make_pair(640, 420));
@@ -450,9 +475,10 @@ TEST(Peak, ResultReportAndErrors)
     // The chords drawn are worked out again by the tool, which says so when
     // they do not give the library's answer.
     const std::vector<std::vector<std::string>> drawn = {
-        {"0", "5", "10", "9", "20", "9", "30", "9", "40", "5"},                // equal ends, none below them
-        {"0", "-9999", "10", "-9999", "20", "5", "30", "-9999", "40", "-9999"}, // unusable neighbours
-        {"10", "3", "10", "8", "20", "5", "0", "1", "30", "2"},                 // equal positions
+        {"0", "5", "10", "9", "20", "9", "30", "9", "40", "5"}, // equal ends, none below them
+        {"0", "-9999", "10", "-9999", "20", "5", "30", "-9999", "40",
+         "-9999"},                                              // unusable neighbours
+        {"10", "3", "10", "8", "20", "5", "0", "1", "30", "2"}, // equal positions
         {"-2000000000", "1", "-1000000000", "7", "0", "9", "1000000000", "4", "2000000000", "2"},
     };
     for (std::vector<std::string> args : drawn) {
@@ -469,10 +495,18 @@ TEST(Peak, ResultReportAndErrors)
     } cases[] = {
         {{"peak", "-40", "10", "-30", "50", "-20", "90", "-10", "60", "0", "20"}, 0, "-18\n"},
         {{"peak", "0", "9", "10", "5", "20", "4", "30", "3", "40", "2"}, 0, "0\n"},
-        {{"peak", "0", "-9999", "1", "-10000", "2", "-9999", "3", "-9999", "4", "-9999"}, 1, "no sample has a usable value"},
-        {{"peak", "1", "2", "3"}, 2, "needs five samples, ten numbers P1 V1 ... P5 V5, got 3 numbers"},
-        {{"peak", "1", "2", "3", "4", "5", "6", "7", "8", "9", "x"}, 2, "'x' is not a whole 32-bit number"},
-        {{"peak", "1", "2", "3", "4", "5", "6", "7", "8", "9", "99999999999"}, 2, "is not a whole 32-bit number"},
+        {{"peak", "0", "-9999", "1", "-10000", "2", "-9999", "3", "-9999", "4", "-9999"},
+         1,
+         "no sample has a usable value"},
+        {{"peak", "1", "2", "3"},
+         2,
+         "needs five samples, ten numbers P1 V1 ... P5 V5, got 3 numbers"},
+        {{"peak", "1", "2", "3", "4", "5", "6", "7", "8", "9", "x"},
+         2,
+         "'x' is not a whole 32-bit number"},
+        {{"peak", "1", "2", "3", "4", "5", "6", "7", "8", "9", "99999999999"},
+         2,
+         "is not a whole 32-bit number"},
     };
     for (const auto &c : cases) {
         const run_result got = run_tool(c.args);
@@ -493,7 +527,8 @@ TEST(Sweep, TableOfValuesThenTheBestSetting)
     std::vector<std::string> args = {"sweep", "--report", (dir / "sweep.png").string()};
     for (int s = 0; s < 5; ++s) {
         image img = bars(256, 20, amplitude[s]);
-        const fs::path file = write_tiff(dir / ("capture" + std::to_string(settings[s]) + ".tif"), img);
+        const fs::path file =
+            write_tiff(dir / ("capture" + std::to_string(settings[s]) + ".tif"), img);
         args.insert(args.end(), {"--at", std::to_string(settings[s]), file.string()});
     }
     const run_result r = run_tool(args);
@@ -505,7 +540,8 @@ TEST(Sweep, TableOfValuesThenTheBestSetting)
 
     const run_result four = run_tool(std::vector<std::string>(args.begin(), args.end() - 3));
     EXPECT_EQ(four.status, 2);
-    EXPECT_NE(four.err.find("needs five captures (--at P FILE), got 4"), std::string::npos) << four.err;
+    EXPECT_NE(four.err.find("needs five captures (--at P FILE), got 4"), std::string::npos)
+        << four.err;
 }
 
 // --- demo, help, dispatch ---------------------------------------------------
@@ -514,13 +550,15 @@ TEST(Demo, FindsTheSharpLineAndItsCapturesScanTheSame)
 {
     const fs::path dir = scratch();
     for (const int line : {300, 420}) {
-        const run_result r = run_tool({"demo", "--line", std::to_string(line), "--report", dir / "pictures",
-                                       "--captures", dir / "captures"});
+        const run_result r = run_tool({"demo", "--line", std::to_string(line), "--report",
+                                       dir / "pictures", "--captures", dir / "captures"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(field(r.out, "true sharpest line: "), line);
         const int chosen = field(r.out, "focus line: ");
         EXPECT_LE(std::abs(chosen - line), 7) << r.out; // 768 rows: bands 6.9 lines apart
-        EXPECT_LE(std::abs(field(r.out, "best setting: ") - field(r.out, "true best setting: ")), 25) << r.out;
+        EXPECT_LE(std::abs(field(r.out, "best setting: ") - field(r.out, "true best setting: ")),
+                  25)
+            << r.out;
         EXPECT_EQ(png_size(dir / "pictures" / "scan.png"), std::make_pair(820, 44 + 768 + 24));
         EXPECT_EQ(png_size(dir / "pictures" / "sweep.png"), std::make_pair(640, 420));
 

@@ -29,7 +29,11 @@ static void expect(const char *what, int got, int want)
     }
 }
 
-enum { width = 256, height = 192, samples = width * height * 3 };
+enum {
+    width = 256,
+    height = 192,
+    samples = width * height * 3
+};
 
 #if defined(_WIN32)
 typedef int(VORNELFOCUS_CALL *peak_function)(int, int, int, int, int, int, int, int, int, int);
@@ -37,8 +41,8 @@ typedef int(VORNELFOCUS_CALL *peak_function)(int, int, int, int, int, int, int, 
 /* The host resolves the exports by their plain names, undecorated. */
 static void check_exports_by_name(void)
 {
-    static const char *const names[] = {"f_set_pos", "f_set_pos_tiff", "f_set_pos_tiff_sized",
-                                        "f_set_pos_cal", "cal_fpal", "cal_f_peak"};
+    static const char *const names[] = {"f_set_pos",     "f_set_pos_tiff", "f_set_pos_tiff_sized",
+                                        "f_set_pos_cal", "cal_fpal",       "cal_f_peak"};
     HMODULE library = LoadLibraryA("vornelfocus.dll");
     size_t i;
     if (library == NULL) {
@@ -54,7 +58,8 @@ static void check_exports_by_name(void)
             printf("ok   export %s\n", names[i]);
         }
     }
-    expect("no decorated export cal_f_peak@40", GetProcAddress(library, "cal_f_peak@40") == NULL, 1);
+    expect("no decorated export cal_f_peak@40", GetProcAddress(library, "cal_f_peak@40") == NULL,
+           1);
     {
         peak_function peak = (peak_function)(void (*)(void))GetProcAddress(library, "cal_f_peak");
         if (peak != NULL) {
@@ -124,7 +129,8 @@ int main(void)
     header.biPlanes = 1;
     header.biBitCount = 48;
     memcpy(image, &header, sizeof header);
-    expect("f_set_pos_cal", f_set_pos_cal((const vornelfocus_image_header *)(const void *)image), 94);
+    expect("f_set_pos_cal", f_set_pos_cal((const vornelfocus_image_header *)(const void *)image),
+           94);
     expect("cal_fpal", cal_fpal(70, (const vornelfocus_image_header *)(const void *)image), 0);
 
     /* The same image as raw lines over a scan of two calls. */

@@ -44,9 +44,9 @@
 
 /* The calling convention of every export. */
 #if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
-#  define VORNELFOCUS_CALL __stdcall
+#define VORNELFOCUS_CALL __stdcall
 #else
-#  define VORNELFOCUS_CALL
+#define VORNELFOCUS_CALL
 #endif
 
 /*
@@ -56,18 +56,27 @@
  * module-definition file, so the library needs no dllexport.
  */
 #if defined(VORNELFOCUS_STATIC)
-#  define VORNELFOCUS_API
+#define VORNELFOCUS_API
 #elif defined(_WIN32)
-#  if defined(VORNELFOCUS_BUILDING)
-#    define VORNELFOCUS_API
-#  else
-#    define VORNELFOCUS_API __declspec(dllimport)
-#  endif
-#elif defined(VORNELFOCUS_BUILDING) && defined(__GNUC__)
-#  define VORNELFOCUS_API __attribute__((visibility("default")))
+#if defined(VORNELFOCUS_BUILDING)
+#define VORNELFOCUS_API
 #else
-#  define VORNELFOCUS_API
+#define VORNELFOCUS_API __declspec(dllimport)
 #endif
+#elif defined(VORNELFOCUS_BUILDING) && defined(__GNUC__)
+#define VORNELFOCUS_API __attribute__((visibility("default")))
+#else
+#define VORNELFOCUS_API
+#endif
+
+/*
+ * Results. Every export answers a plain int; these are the values with a
+ * meaning of their own. Compare with the names, never with the numbers.
+ */
+#define VORNELFOCUS_SCAN_OPEN 0     /* a scan call that left the scan open */
+#define VORNELFOCUS_NO_MEMORY (-1)  /* the heap refused the scan image or a buffer */
+#define VORNELFOCUS_TOO_SMALL (-10) /* too few pixels (cal_fpal) or rows (scan) */
+#define VORNELFOCUS_NO_PEAK (-9999) /* cal_f_peak: no value above -9999 */
 
 #ifdef __cplusplus
 extern "C" {
@@ -83,17 +92,17 @@ extern "C" {
  * holds.
  */
 typedef struct vornelfocus_image_header {
-    unsigned int biSize;          /* offset 0 */
-    int biWidth;                  /* offset 4 */
-    int biHeight;                 /* offset 8 */
-    unsigned short biPlanes;      /* offset 12 */
-    unsigned short biBitCount;    /* offset 14 */
-    unsigned int biCompression;   /* offset 16 */
-    unsigned int biSizeImage;     /* offset 20 */
-    int biXPelsPerMeter;          /* offset 24 */
-    int biYPelsPerMeter;          /* offset 28 */
-    unsigned int biClrUsed;       /* offset 32 */
-    unsigned int biClrImportant;  /* offset 36 */
+    unsigned int biSize;         /* offset 0 */
+    int biWidth;                 /* offset 4 */
+    int biHeight;                /* offset 8 */
+    unsigned short biPlanes;     /* offset 12 */
+    unsigned short biBitCount;   /* offset 14 */
+    unsigned int biCompression;  /* offset 16 */
+    unsigned int biSizeImage;    /* offset 20 */
+    int biXPelsPerMeter;         /* offset 24 */
+    int biYPelsPerMeter;         /* offset 28 */
+    unsigned int biClrUsed;      /* offset 32 */
+    unsigned int biClrImportant; /* offset 36 */
 } vornelfocus_image_header;
 
 /*
@@ -124,8 +133,7 @@ typedef struct vornelfocus_image_header {
  * line, or -10 for fewer than 192 rows).
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos(int finish, const unsigned short *lines,
-                                               int samples_per_pixel, int width,
-                                               int line_count);
+                                               int samples_per_pixel, int width, int line_count);
 
 /*
  * f_set_pos_tiff appends the rows of a TIFF file held in memory to the
@@ -185,8 +193,8 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal(int span_level,
  * chords across the peak, and it always lies between the smallest and the
  * largest position. Returns -9999 when no value is above -9999.
  */
-VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2, int p3,
-                                                int v3, int p4, int v4, int p5, int v5);
+VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2, int p3, int v3,
+                                                int p4, int v4, int p5, int v5);
 
 #ifdef __cplusplus
 }

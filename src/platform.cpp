@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vornelfocus {
 
@@ -14,6 +15,8 @@ std::atomic<long long> g_requests{0};
 std::atomic<long long> g_live_blocks{0};
 std::atomic<long long> g_fail_at{-1};
 std::atomic<bool> g_fail_all{false};
+
+message_sink *g_sink = nullptr;
 
 } // namespace
 
@@ -49,14 +52,44 @@ void heap_release(void *block)
     }
 }
 
+void message_sink_set(message_sink *sink)
+{
+    if (sink != nullptr) {
+        sink->text[0] = '\0';
+        sink->length = 0;
+        sink->truncated = false;
+    }
+    g_sink = sink;
+}
+
 void error_write(const char *text)
 {
-    std::fputs(text, stderr);
+    if (g_sink == nullptr) {
+        std::fputs(text, stderr);
+        return;
+    }
+    const std::size_t room = sizeof g_sink->text - 1 - g_sink->length;
+    const std::size_t length = std::strlen(text);
+    const std::size_t kept = length < room ? length : room;
+    std::memcpy(g_sink->text + g_sink->length, text, kept);
+    g_sink->length += kept;
+    g_sink->text[g_sink->length] = '\0';
+    g_sink->truncated = g_sink->truncated || kept < length;
 }
 
 void error_write_int(const char *format, int value)
 {
-    std::fprintf(stderr, format, value);
+    if (g_sink == nullptr) {
+        std::fprintf(stderr, format, value);
+        return;
+    }
+    // Every message is far shorter than this.
+    char text[256];
+    const int written = std::snprintf(text, sizeof text, format, value);
+    if (written >= 0 && static_cast<std::size_t>(written) >= sizeof text) {
+        g_sink->truncated = true;
+    }
+    error_write(text);
 }
 
 void heap_fail_request(long long index_from_now)

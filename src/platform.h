@@ -19,9 +19,23 @@ void *heap_allocate_array(std::size_t count, std::size_t item_size);
 void heap_release(void *block);
 
 // Writes text, or text formatted with one signed integer (%d), to the
-// standard error stream.
+// standard error stream, or to the message sink while one is set.
 void error_write(const char *text);
 void error_write_int(const char *format, int value);
+
+// The message sink: while one is set (message_sink_set), what the library
+// would write on the standard error stream is appended to it instead, the
+// same bytes, cut at its capacity. The tool and the tests read a refusal
+// from it; hosts never set one and see the standard error stream. One sink
+// for the process, set and read by one thread.
+struct message_sink {
+    char text[1024];
+    std::size_t length; // bytes kept in text, which is always terminated
+    bool truncated;     // something did not fit
+};
+// Empties sink and sends the messages there; null goes back to the
+// standard error stream.
+void message_sink_set(message_sink *sink);
 
 // Test and benchmark seam. Requests are numbered from 0 in the order they
 // are made; heap_fail_request(n) makes the request whose number is n refuse

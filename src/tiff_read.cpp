@@ -211,8 +211,8 @@ void load_rows(unsigned char *scan_image, int new_scan, const tiff_file &file,
             return;
         }
         const int room = new_scan == 1 ? scan_max_rows : scan_rows_free(scan_image);
-        const std::uint64_t rows = length < room ? static_cast<std::uint64_t>(length)
-                                                 : static_cast<std::uint64_t>(room);
+        const std::uint64_t rows =
+            length < room ? static_cast<std::uint64_t>(length) : static_cast<std::uint64_t>(room);
         const std::uint64_t row_bytes = tiff_pixel_bytes * static_cast<std::uint64_t>(width);
         if (rows > 0 && !fits(file, location.strip_offset, rows * row_bytes)) {
             error_write(msg_outside);
@@ -223,9 +223,10 @@ void load_rows(unsigned char *scan_image, int new_scan, const tiff_file &file,
         start_scan_image(scan_image);
     }
     if (length >= 1) {
-        append_resampled_rows(scan_image, file.data + location.strip_offset, tiff_pixel_bytes,
-                              static_cast<std::size_t>(tiff_pixel_bytes * static_cast<std::uint64_t>(width)),
-                              width, length);
+        append_resampled_rows(
+            scan_image, file.data + location.strip_offset, tiff_pixel_bytes,
+            static_cast<std::size_t>(tiff_pixel_bytes * static_cast<std::uint64_t>(width)), width,
+            length);
     }
 }
 
@@ -259,6 +260,16 @@ std::int32_t tiff_type_size(std::uint16_t type)
     // SRATIONAL, FLOAT, DOUBLE.
     static const std::int32_t sizes[12] = {1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
     return type >= 1 && type <= 12 ? sizes[type - 1] : 0;
+}
+
+bool describe_tiff(const unsigned char *tiff, std::size_t size, tiff_layout *layout)
+{
+    layout->info = tiff_info{0, 0, 0, 0};
+    pixel_location location{false, 0};
+    const bool accepted = read_directory(tiff_file{tiff, true, size}, &layout->info, &location);
+    layout->has_strip = location.known;
+    layout->strip_offset = location.strip_offset;
+    return accepted;
 }
 
 void read_tiff(unsigned char *scan_image, int new_scan, const unsigned char *tiff)

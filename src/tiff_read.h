@@ -35,6 +35,22 @@ void read_tiff(unsigned char *scan_image, int new_scan, const unsigned char *tif
 void read_tiff_sized(unsigned char *scan_image, int new_scan, const unsigned char *tiff,
                      std::size_t size);
 
+// Where an accepted file keeps its pixels, as the directory says.
+struct tiff_layout {
+    tiff_info info;
+    bool has_strip;             // StripOffsets gave a first offset
+    std::uint32_t strip_offset; // the first strip's, when has_strip
+};
+
+// Reads the directory of a file of size bytes exactly as read_tiff_sized
+// does, touching no scan: true when the reader accepts the directory, with
+// *layout filled in; a refusal writes its message as read_tiff would. The
+// rows themselves are not looked at: whether they lie inside the file, and
+// the refusals of a file with rows but no StripOffsets or no width, are the
+// caller's to check. This is the one place outside the scan where a
+// directory is read (the tool asks it where an accepted file's pixels are).
+bool describe_tiff(const unsigned char *tiff, std::size_t size, tiff_layout *layout);
+
 } // namespace vornelfocus
 
 #endif

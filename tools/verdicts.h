@@ -24,11 +24,11 @@ struct warning {
 struct capture_figures {
     int width = 0;
     int height = 0;
-    int rows_measured = 0;     // min(height, 100)
-    double clipped_share = 0;  // share of green samples at 65535
-    double mean_green = 0;     // mean green sample, 0 to 65535
-    int file_samples = 3;      // samples a pixel the file declares (3 when unknown)
-    bool decoded = false;      // read through libtiff (--decode)
+    int rows_measured = 0;    // min(height, 100)
+    double clipped_share = 0; // share of green samples at 65535
+    double mean_green = 0;    // mean green sample, 0 to 65535
+    int file_samples = 3;     // samples a pixel the file declares (3 when unknown)
+    bool decoded = false;     // read through libtiff (--decode)
 };
 
 // Measures the figures of an image about to be handed to cal_fpal.

@@ -51,8 +51,9 @@ capture_figures measure_capture(const image48 &image, int span_level)
         for (int x = first; x <= last; ++x) {
             std::uint16_t green = 0;
             const std::size_t at =
-                40 + 6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                          static_cast<std::size_t>(x)) +
+                40 +
+                6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                     static_cast<std::size_t>(x)) +
                 2;
             green = static_cast<std::uint16_t>(image.bytes[at] | (image.bytes[at + 1] << 8));
             sum += green;
@@ -92,14 +93,14 @@ std::vector<warning> capture_warnings(const capture_figures &f, int focus_value)
                                    "): too dark, noise swamps the focus value"});
     }
     if (focus_value >= 0 && focus_value < no_detail_limit) {
-        out.push_back({"no_detail",
-                       "no detail between neighbouring columns in the measured rows (value " +
-                           std::to_string(focus_value) + ", below " +
-                           std::to_string(no_detail_limit) +
-                           "): the measure compares neighbouring columns of the first " +
-                           std::to_string(measured_rows) +
-                           " rows, so horizontal edges and rows below them do not count "
-                           "(--roi measures another part)"});
+        out.push_back(
+            {"no_detail", "no detail between neighbouring columns in the measured rows (value " +
+                              std::to_string(focus_value) + ", below " +
+                              std::to_string(no_detail_limit) +
+                              "): the measure compares neighbouring columns of the first " +
+                              std::to_string(measured_rows) +
+                              " rows, so horizontal edges and rows below them do not count "
+                              "(--roi measures another part)"});
     }
     if (f.height < measured_rows) {
         out.push_back({"few_rows", "the image has " + std::to_string(f.height) +
@@ -170,9 +171,9 @@ sweep_verdict judge_sweep(const std::vector<int> &positions, const std::vector<i
     const auto ties = std::count_if(order.begin(), order.end(),
                                     [&](std::size_t i) { return values[i] == highest; });
     if (ties >= 2) {
-        verdict.warnings.push_back({"tie", std::to_string(ties) +
-                                               " captures share the highest value (" +
-                                               std::to_string(highest) + "): the peak is not clear"});
+        verdict.warnings.push_back(
+            {"tie", std::to_string(ties) + " captures share the highest value (" +
+                        std::to_string(highest) + "): the peak is not clear"});
     }
     // Rises, then falls, once: no fall followed by a rise (equal steps aside).
     bool fallen = false, risen_again = false;
@@ -211,8 +212,8 @@ std::vector<std::size_t> choose_five(const std::vector<int> &positions,
         }
     }
     const std::size_t half = sweep_fewest / 2;
-    const std::size_t start =
-        std::min(best < half ? 0 : best - half, order.size() - static_cast<std::size_t>(sweep_fewest));
+    const std::size_t start = std::min(best < half ? 0 : best - half,
+                                       order.size() - static_cast<std::size_t>(sweep_fewest));
     return std::vector<std::size_t>(order.begin() + static_cast<std::ptrdiff_t>(start),
                                     order.begin() + static_cast<std::ptrdiff_t>(start) +
                                         sweep_fewest);

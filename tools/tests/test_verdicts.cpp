@@ -49,12 +49,12 @@ TEST(JudgeSweep, WarningsByShapeOfTheValues)
 TEST(JudgeSweep, SettingOrderNotArgumentOrder)
 {
     // Given out of order: the first setting (1000) holds the highest value.
-    const auto v = vftool::judge_sweep({1200, 1000, 1100, 1300, 1400}, {2000, 4000, 3000, 1000, 500});
+    const auto v =
+        vftool::judge_sweep({1200, 1000, 1100, 1300, 1400}, {2000, 4000, 3000, 1000, 500});
     ASSERT_EQ(codes(v.warnings), std::vector<std::string>{"at_end"});
     EXPECT_NE(v.warnings[0].message.find("extend the sweep below 1000"), std::string::npos);
     // Unusable samples (-9999) are left out of every figure.
-    const auto u =
-        vftool::judge_sweep({0, 10, 20, 30, 40}, {-9999, 100, 900, 200, -9999});
+    const auto u = vftool::judge_sweep({0, 10, 20, 30, 40}, {-9999, 100, 900, 200, -9999});
     EXPECT_TRUE(u.warnings.empty());
     EXPECT_DOUBLE_EQ(u.confidence, 1.0 - 200.0 / 900.0);
 }
@@ -102,7 +102,10 @@ TEST(CaptureWarnings, EachFigureAtItsThreshold)
         std::vector<std::string> codes;
     } cases[] = {
         {"clipped", [](vftool::capture_figures &f) { f.clipped_share = 0.02; }, 2944, {"clipped"}},
-        {"1 % is not clipped", [](vftool::capture_figures &f) { f.clipped_share = 0.01; }, 2944, {}},
+        {"1 % is not clipped",
+         [](vftool::capture_figures &f) { f.clipped_share = 0.01; },
+         2944,
+         {}},
         {"dark", [](vftool::capture_figures &f) { f.mean_green = 999; }, 2944, {"dark"}},
         {"no detail", [](vftool::capture_figures &) {}, 9, {"no_detail"}},
         {"few rows",

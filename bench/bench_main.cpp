@@ -6,7 +6,7 @@
 // met (informational: timing never fails the program; a result that differs
 // from the transcription does).
 #include "floors.h"
-#include "focus_value.h"
+#include "green_sums.h"
 #include "inputs.h"
 #include "transcription.h"
 

@@ -1,12 +1,14 @@
 // The bounded TIFF reader's limits that a fuzzer found or a review showed:
 // the bytes it checks are exactly the ones it will read.
 #include "support/images.h"
+#include "support/messages.h"
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
 #include "scan_rows.h"
 #include "tiff_read.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -26,9 +28,8 @@ std::vector<unsigned char> scan_with_rows(int rows)
 std::string read_sized(std::vector<unsigned char> &scan, int new_scan,
                        const std::vector<unsigned char> &file, std::size_t size)
 {
-    ::testing::internal::CaptureStderr();
-    vornelfocus::read_tiff_sized(scan.data(), new_scan, file.data(), size);
-    return ::testing::internal::GetCapturedStderr();
+    return messages_of(
+        [&] { vornelfocus::read_tiff_sized(scan.data(), new_scan, file.data(), size); });
 }
 
 // A count this negative used to be doubled in 32-bit signed arithmetic
@@ -44,9 +45,9 @@ TEST(BoundedReader, NegativeBitsPerSampleCountStaysInTheValueField)
         EXPECT_EQ(header_field(bounded.data(), 8), 4) << count;
 
         auto unbounded = scan_with_rows(0);
-        ::testing::internal::CaptureStderr();
-        vornelfocus::read_tiff(unbounded.data(), 1, file.data());
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << count;
+        EXPECT_EQ(messages_of([&] { vornelfocus::read_tiff(unbounded.data(), 1, file.data()); }),
+                  "")
+            << count;
         EXPECT_TRUE(bounded == unbounded) << count;
     }
 }
@@ -97,6 +98,34 @@ TEST(BoundedReader, ChecksTheRowsItWillStore)
             EXPECT_TRUE(scan == before) << c.name;
         }
     }
+}
+
+// With the scan full, a file whose StripOffsets lies near 2^32 reads no row
+// through either entry point, and neither forms a pointer that far past the
+// file (on a 32-bit target it wraps, which the sanitizers report).
+class BoundedScan : public ScanTest {};
+
+TEST_F(BoundedScan, FullScanFormsNoPointerPastTheFile)
+{
+    const auto base = [](std::size_t padding) {
+        return tiff_builder()
+            .pixels(std::vector<unsigned char>(padding, 0))
+            .entry(tag_width, tiff_long, 1, 256)
+            .entry(tag_length, tiff_long, 1, 100)
+            .entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFF00)
+            .build();
+    };
+    const auto file = base(180 - base(0).size());
+    ASSERT_EQ(file.size(), 180u);
+    const raw_lines lines(256, 768, 3);
+    ASSERT_EQ(f_set_pos(0, lines.data.data(), 3, 256, 768), VORNELFOCUS_SCAN_OPEN);
+    const std::vector<unsigned char> full(
+        vornelfocus::g_scan_image, vornelfocus::g_scan_image + vornelfocus::scan_image_bytes);
+    message_capture messages;
+    EXPECT_EQ(f_set_pos_tiff_sized(0, file.data(), 180), VORNELFOCUS_SCAN_OPEN);
+    EXPECT_EQ(f_set_pos_tiff(0, file.data()), VORNELFOCUS_SCAN_OPEN);
+    EXPECT_EQ(messages.take(), "");
+    EXPECT_TRUE(std::equal(full.begin(), full.end(), vornelfocus::g_scan_image));
 }
 
 // A new scan (flag 1) has room for 768 rows whatever the header said

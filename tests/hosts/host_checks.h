@@ -235,19 +235,20 @@ void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
     t.expect("cal_f_peak(peak at the end)", api.cal_f_peak(0, 100, 10, 50, 20, 40, 30, 30, 40, 20),
              0);
     t.expect("cal_f_peak(no usable value)",
-             api.cal_f_peak(0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000), -9999);
+             api.cal_f_peak(0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000),
+             VORNELFOCUS_NO_PEAK);
 
     t.expect("f_set_pos_cal(dark 192 rows)", api.f_set_pos_cal(in.dark_192.header()), 94);
     t.expect("f_set_pos_cal(dark 768 rows)", api.f_set_pos_cal(in.dark_768.header()), 377);
     t.expect("f_set_pos_cal(bright 300 rows)", api.f_set_pos_cal(in.bright_300.header()), 147);
     t.expect("f_set_pos_cal(sharp line 78)", api.f_set_pos_cal(in.sharp_at_78.header()), 78);
-    t.expect("f_set_pos_cal(null)", api.f_set_pos_cal(nullptr), -10);
+    t.expect("f_set_pos_cal(null)", api.f_set_pos_cal(nullptr), VORNELFOCUS_TOO_SMALL);
 
     t.expect("cal_fpal(70, columns)", api.cal_fpal(70, in.columns.header()), 10000);
     t.expect("cal_fpal(71, columns)", api.cal_fpal(71, in.columns.header()), 10000);
     t.expect("cal_fpal(70, thirds)", api.cal_fpal(70, in.thirds.header()), 155);
     t.expect("cal_fpal(71, thirds)", api.cal_fpal(71, in.thirds.header()), 156);
-    t.expect("cal_fpal(narrow)", api.cal_fpal(70, in.narrow.header()), -10);
+    t.expect("cal_fpal(narrow)", api.cal_fpal(70, in.narrow.header()), VORNELFOCUS_TOO_SMALL);
 
     // A scan of one call, and one that comes up short.
     t.expect("f_set_pos(dark 192 lines)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 192),
@@ -258,13 +259,15 @@ void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
     // A scan through all three entry points: 100 raw lines of 4 samples a
     // pixel with line 78 sharp, then 92 rows from a TIFF file.
     t.expect("f_set_pos(open)", api.f_set_pos(0, in.lines_with_sharp_78.data.data(), 4, 256, 100),
-             0);
-    t.expect("f_set_pos_tiff(append)", api.f_set_pos_tiff(0, in.tiff_rest_92.data()), 0);
+             VORNELFOCUS_SCAN_OPEN);
+    t.expect("f_set_pos_tiff(append)", api.f_set_pos_tiff(0, in.tiff_rest_92.data()),
+             VORNELFOCUS_SCAN_OPEN);
     if (first_round) {
         // One byte short of the pixels: refused, the scan is left as it was.
         const auto short_size = static_cast<unsigned int>(in.tiff_rest_92.size() - 1);
         t.expect("f_set_pos_tiff_sized(refused)",
-                 api.f_set_pos_tiff_sized(0, in.tiff_rest_92.data(), short_size), 0);
+                 api.f_set_pos_tiff_sized(0, in.tiff_rest_92.data(), short_size),
+                 VORNELFOCUS_SCAN_OPEN);
     }
     const auto no_rows_size = static_cast<unsigned int>(in.tiff_no_rows.size());
     t.expect("f_set_pos_tiff_sized(finish)",

@@ -10,7 +10,9 @@
 #include "inputs.h"
 #include "transcription.h"
 
+#include "bytes.h"
 #include "platform.h"
+#include "tiff_read.h"
 #include "vornelfocus.h"
 
 #include <benchmark/benchmark.h>
@@ -98,8 +100,9 @@ const sample_lines &raw_lines(int width, int line_count, int samples_per_pixel)
 const byte_block &image(int width, int height)
 {
     static std::map<std::vector<int>, std::unique_ptr<byte_block>> cache;
-    return cached<std::vector<int>, byte_block>(
-        cache, {width, height}, [=] { return bench::make_image(width, height, 40, 11); });
+    return cached<std::vector<int>, byte_block>(cache, {width, height}, [=] {
+        return bench::make_image(width, height, vornelfocus::header_size, 11);
+    });
 }
 
 // Splits a scan of rows rows into files of rows_per_file rows each.
@@ -241,6 +244,27 @@ void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call
         });
 }
 
+// Where each of those files keeps its rows, as the library's directory
+// reader finds them (outside the floor's timed loop).
+struct strip {
+    const unsigned char *first_row;
+    int rows;
+};
+
+const std::vector<strip> &tiff_strips(int width, int rows, int rows_per_file)
+{
+    static std::map<std::vector<int>, std::unique_ptr<std::vector<strip>>> cache;
+    return cached<std::vector<int>, std::vector<strip>>(cache, {width, rows, rows_per_file}, [=] {
+        std::vector<strip> strips;
+        for (const byte_block &file : tiff_files(width, rows, rows_per_file)) {
+            vornelfocus::tiff_layout layout{};
+            vornelfocus::describe_tiff(file.data(), file.size(), &layout);
+            strips.push_back({file.data() + layout.strip_offset, layout.info.image_length});
+        }
+        return strips;
+    });
+}
+
 // A scan of rows rows handed in as TIFF files of rows_per_file rows.
 void add_tiff_scan(int width, int rows, int rows_per_file)
 {
@@ -253,6 +277,7 @@ void add_tiff_scan(int width, int rows, int rows_per_file)
     info.rows = std::min(rows, 768);
     info.expected_heap = 1 + file_count; // the scan image, one record per file
     const auto files = [=] { return &tiff_files(width, rows, rows_per_file); };
+    const auto strips = [=] { return &tiff_strips(width, rows, rows_per_file); };
     add_case(
         name, info,
         [=]() -> long long {
@@ -274,12 +299,8 @@ void add_tiff_scan(int width, int rows, int rows_per_file)
         [=]() -> long long {
             // The chosen pixels of every row, file by file.
             std::uint64_t sum = 0;
-            for (const byte_block &b : *files()) {
-                std::uint32_t strip;
-                std::int32_t length;
-                std::memcpy(&strip, b.data() + 8 + 2 + 12 * 5 + 8, 4);
-                std::memcpy(&length, b.data() + 8 + 2 + 12 * 1 + 8, 4);
-                sum += floors::read_chosen_pixels(b.data() + strip, 6, width, length);
+            for (const strip &s : *strips()) {
+                sum += floors::read_chosen_pixels(s.first_row, 6, width, s.rows);
             }
             return static_cast<long long>(sum);
         });
@@ -331,7 +352,7 @@ void add_focus_value(
         },
         [=]() -> long long { return transcription::cal_fpal(span_level, img()); },
         [=]() -> long long {
-            const unsigned char *row = img() + 40 + 6 * first;
+            const unsigned char *row = img() + vornelfocus::header_size + 6 * first;
             std::uint64_t sum = 0;
             for (int r = 0; r < rows; ++r) {
                 sum += floors::read_stream(row, 6 * used);

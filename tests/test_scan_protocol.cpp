@@ -86,8 +86,8 @@ TEST_F(ScanTest, OpeningCallStartsTheHeader)
     ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), VORNELFOCUS_SCAN_OPEN);
     ASSERT_EQ(g_scan_open, 1);
     const unsigned char *image = vornelfocus::g_scan_image;
-    EXPECT_EQ(test_support::header_field(image, 4), 256);
-    EXPECT_EQ(test_support::header_field(image, 8), 0);
+    EXPECT_EQ(test_support::header_width(image), 256);
+    EXPECT_EQ(test_support::header_height(image), 0);
     EXPECT_EQ(test_support::header_bit_count(image), 48);
 }
 

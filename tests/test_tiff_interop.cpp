@@ -129,7 +129,7 @@ TEST_P(LibtiffFiles, AcceptedOrRefusedByTheRules)
         EXPECT_TRUE(scan == before);
         return;
     }
-    EXPECT_EQ(test_support::header_field(scan.data(), 8), static_cast<int>(height));
+    EXPECT_EQ(test_support::header_height(scan.data()), static_cast<int>(height));
     if (c.how.bits == 16 && c.how.samples == 3) {
         for (int y : {0, 7, 39}) {
             for (int i : {0, 100, 255}) {

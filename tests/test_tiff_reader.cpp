@@ -40,9 +40,15 @@ std::string read_capturing(std::vector<unsigned char> &scan, int new_scan,
     });
 }
 
+// Where a TIFF file's header says its directory is.
+std::size_t directory_offset(const std::vector<unsigned char> &file)
+{
+    return vornelfocus::load_u32(file.data() + 4);
+}
+
 int rows_of(const std::vector<unsigned char> &scan)
 {
-    return header_field(scan.data(), 8);
+    return header_height(scan.data());
 }
 
 tiff_builder small_rgb()
@@ -183,7 +189,7 @@ TEST_P(Acceptance, LoadsTheRows)
     auto scan = scan_buffer(0);
     EXPECT_EQ(read_capturing(scan, 1, file), "");
     ASSERT_EQ(rows_of(scan), 4);
-    EXPECT_EQ(header_field(scan.data(), 4), 256);
+    EXPECT_EQ(header_width(scan.data()), 256);
     EXPECT_EQ(header_bit_count(scan.data()), 48);
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(scan_sample(scan.data(), 255, y, 0), 7 * 255 / 256);
@@ -252,7 +258,7 @@ TEST(TiffReader, EmptyDirectoryStoresNothingButStartsTheScan)
     auto scan = scan_buffer(0x5A);
     EXPECT_EQ(read_capturing(scan, 1, file), "");
     EXPECT_EQ(rows_of(scan), 0);
-    EXPECT_EQ(header_field(scan.data(), 4), 256);
+    EXPECT_EQ(header_width(scan.data()), 256);
     EXPECT_EQ(header_bit_count(scan.data()), 48);
 
     auto later = scan_buffer(0x5A);
@@ -349,8 +355,7 @@ TEST(TiffReaderSized, RefusesWhatLiesOutsideTheFile)
     const auto rgb = small_rgb().build();
     const auto table = minimal().strip_offset_table(3, 96).build();
     // The value field of the table's entry, the third of the directory.
-    const std::size_t table_entry_value =
-        static_cast<std::size_t>(header_field(table.data(), 4)) + 2 + 12 * 2 + 8;
+    const std::size_t table_entry_value = directory_offset(table) + 2 + 12 * 2 + 8;
     std::vector<unsigned char> far_directory = rgb;
     far_directory[4] = 0xF0;
     far_directory[7] = 0x7F;

@@ -42,7 +42,7 @@ TEST(BoundedReader, NegativeBitsPerSampleCountStaysInTheValueField)
             rgb48_tiff(8, 4, position_pattern).entry(tag_bits, tiff_short, count, 16).build();
         auto bounded = scan_with_rows(0);
         EXPECT_EQ(read_sized(bounded, 1, file, file.size()), "") << count;
-        EXPECT_EQ(header_field(bounded.data(), 8), 4) << count;
+        EXPECT_EQ(header_height(bounded.data()), 4) << count;
 
         auto unbounded = scan_with_rows(0);
         EXPECT_EQ(messages_of([&] { vornelfocus::read_tiff(unbounded.data(), 1, file.data()); }),
@@ -93,7 +93,7 @@ TEST(BoundedReader, ChecksTheRowsItWillStore)
         const auto before = scan;
         const std::string message = read_sized(scan, 0, c.file, c.file.size());
         EXPECT_EQ(message, c.accepted ? "" : "TIFF data lies outside the file.\n") << c.name;
-        EXPECT_EQ(header_field(scan.data(), 8), c.stored_after) << c.name;
+        EXPECT_EQ(header_height(scan.data()), c.stored_after) << c.name;
         if (!c.accepted) {
             EXPECT_TRUE(scan == before) << c.name;
         }
@@ -135,7 +135,7 @@ TEST(BoundedReader, NewScanChecksEveryRowItWillStore)
     auto scan = scan_with_rows(768);
     EXPECT_EQ(read_sized(scan, 1, rows_at_the_end(68, 0), rows_at_the_end(68, 0).size()),
               "TIFF data lies outside the file.\n");
-    EXPECT_EQ(header_field(scan.data(), 8), 768);
+    EXPECT_EQ(header_height(scan.data()), 768);
 }
 
 } // namespace

@@ -164,7 +164,7 @@ class HeapRefusal : public ScanTest, public ::testing::WithParamInterface<refusa
         } else {
             ASSERT_EQ(g_scan_open, 1) << what;
             EXPECT_EQ(stored_rows(), expected.rows_after) << what;
-            EXPECT_EQ(header_field(vornelfocus::g_scan_image, 4), 256) << what;
+            EXPECT_EQ(header_width(vornelfocus::g_scan_image), 256) << what;
             EXPECT_EQ(header_bit_count(vornelfocus::g_scan_image), 48) << what;
         }
         EXPECT_EQ(vornelfocus::heap_live_blocks(), live_blocks_ + g_scan_open) << what;

@@ -10,6 +10,8 @@
 
 #include "vornelfocus.h"
 
+#include "support/tiff_builder.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -119,54 +121,15 @@ struct raw_lines {
     std::vector<unsigned short> data;
 };
 
-// A little-endian, uncompressed RGB TIFF file of 16-bit samples, in memory.
+// A little-endian, uncompressed RGB TIFF file of 16-bit samples, in memory:
+// green as given, red and blue 7.
 inline std::vector<unsigned char> rgb48_tiff(int width, int height, unsigned green)
 {
-    const std::size_t entries = 9;
-    const std::size_t directory = 8;
-    const std::size_t bits = directory + 2 + 12 * entries + 4;
-    const std::size_t pixels = bits + 6;
-    const std::size_t pixel_bytes =
-        6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<unsigned char> file(pixels + pixel_bytes);
-    file[0] = 'I';
-    file[1] = 'I';
-    put_u16(file, 2, 42);
-    put_u32(file, 4, static_cast<std::uint32_t>(directory));
-    put_u16(file, directory, static_cast<unsigned>(entries));
-    struct entry {
-        unsigned tag;
-        unsigned type;
-        std::uint32_t count;
-        std::uint32_t value;
-    };
-    const entry table[entries] = {
-        {256, 4, 1, static_cast<std::uint32_t>(width)},
-        {257, 4, 1, static_cast<std::uint32_t>(height)},
-        {258, 3, 3, static_cast<std::uint32_t>(bits)},
-        {259, 3, 1, 1},
-        {262, 3, 1, 2},
-        {273, 4, 1, static_cast<std::uint32_t>(pixels)},
-        {277, 3, 1, 3},
-        {278, 4, 1, static_cast<std::uint32_t>(height)},
-        {279, 4, 1, static_cast<std::uint32_t>(pixel_bytes)},
-    };
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::size_t at = directory + 2 + 12 * i;
-        put_u16(file, at, table[i].tag);
-        put_u16(file, at + 2, table[i].type);
-        put_u32(file, at + 4, table[i].count);
-        put_u32(file, at + 8, table[i].value);
-    }
-    for (std::size_t s = 0; s < 3; ++s) {
-        put_u16(file, bits + 2 * s, 16);
-    }
-    for (std::size_t p = 0; p < pixel_bytes / 6; ++p) {
-        put_u16(file, pixels + 6 * p, 7);
-        put_u16(file, pixels + 6 * p + 2, green);
-        put_u16(file, pixels + 6 * p + 4, 7);
-    }
-    return file;
+    return test_support::rgb48_tiff(width, height,
+                                    [green](int, int, int channel) {
+                                        return static_cast<std::uint16_t>(channel == 1 ? green : 7);
+                                    })
+        .build();
 }
 
 // Counts and reports answers that differ from the known ones.
@@ -263,8 +226,9 @@ void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
     t.expect("f_set_pos_tiff(append)", api.f_set_pos_tiff(0, in.tiff_rest_92.data()),
              VORNELFOCUS_SCAN_OPEN);
     if (first_round) {
-        // One byte short of the pixels: refused, the scan is left as it was.
-        const auto short_size = static_cast<unsigned int>(in.tiff_rest_92.size() - 1);
+        // The directory's last entry one byte short: refused, the scan is
+        // left as it was.
+        const auto short_size = static_cast<unsigned int>(in.tiff_rest_92.size() - 5);
         t.expect("f_set_pos_tiff_sized(refused)",
                  api.f_set_pos_tiff_sized(0, in.tiff_rest_92.data(), short_size),
                  VORNELFOCUS_SCAN_OPEN);

@@ -35,7 +35,8 @@ class message_capture {
 };
 
 // What call writes.
-template <class Call> std::string messages_of(Call call)
+template <class Call>
+std::string messages_of(Call call)
 {
     message_capture capture;
     call();

@@ -176,7 +176,7 @@ void print_goals()
         const double other = seconds_of(g.against);
         const bool known = ours > 0 && other > 0;
         const bool met = known && (g.speedup ? other >= g.factor * ours : ours <= g.factor * other);
-        const std::string detail = !known    ? "not run"
+        const std::string detail = !known      ? "not run"
                                    : g.speedup ? fixed(other / ours, 1) + "x faster"
                                                : fixed(ours / other) + g.shown_as;
         report_goal(g.text, known, met, detail);

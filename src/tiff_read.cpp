@@ -114,7 +114,8 @@ struct pixel_location {
     std::uint32_t strip_offset;
 };
 
-// How a directory pass ended: accepted, or refused with its message written.
+// Write a refusal's message and answer false, so that a step of the
+// directory pass ends with return refuse(...).
 bool refuse(const char *message)
 {
     error_write(message);

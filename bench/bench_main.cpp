@@ -1,16 +1,20 @@
 // vornelfocus_bench: the library's exports beside a straight transcription
 // of each algorithm and a floor (the cost of only reading the bytes the
 // computation must read), with heap requests counted through the platform
-// layer. After the runs it prints a summary: ratios, bytes per second, how
-// cost grows with width, height and line count, and whether each goal is
-// met (informational: timing never fails the program; a result that differs
-// from the transcription does).
+// layer. This file builds the inputs and registers the cases (their sizes
+// and names are in cases.h); summary.cpp prints what the runs measured and
+// whether each goal is met (informational: timing never fails the program;
+// a result that differs from the transcription does).
+#include "cases.h"
 #include "floors.h"
-#include "focus_value.h"
+#include "green_sums.h"
 #include "inputs.h"
+#include "summary.h"
 #include "transcription.h"
 
+#include "bytes.h"
 #include "platform.h"
+#include "tiff_read.h"
 #include "vornelfocus.h"
 
 #include <benchmark/benchmark.h>
@@ -28,49 +32,7 @@
 
 namespace {
 
-// What the summary needs to know of each benchmark beside its time.
-struct case_info {
-    double bytes_read = 0;     // bytes the computation must read, per iteration
-    double rows = 0;           // scan rows stored per iteration (scans only)
-    double expected_heap = -1; // heap requests the library must make per iteration
-};
-
-struct measured {
-    double seconds = 0; // per iteration, the least of the repetitions
-    double heap = -1;   // heap requests per iteration (ours only)
-    bool failed = false;
-    std::string error;
-};
-
-std::map<std::string, case_info> g_cases;
-std::vector<std::string> g_registered; // case names, in registration order
-std::map<std::string, measured> g_results;
-
-class summary_reporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        for (const Run &run : reports) {
-            if (run.run_type != Run::RT_Iteration) {
-                continue;
-            }
-            const std::string name = run.run_name.function_name;
-            measured &m = g_results[name];
-            if (run.error_occurred) {
-                m.failed = true;
-                m.error = run.error_message;
-                continue;
-            }
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            m.seconds = m.seconds == 0 ? seconds : std::min(m.seconds, seconds);
-            const auto heap = run.counters.find("heap_requests");
-            if (heap != run.counters.end()) {
-                m.heap = heap->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-};
+using namespace bench;
 
 // Inputs are built once and shared by every benchmark that uses them.
 template <typename Key, typename Value>
@@ -98,8 +60,9 @@ const sample_lines &raw_lines(int width, int line_count, int samples_per_pixel)
 const byte_block &image(int width, int height)
 {
     static std::map<std::vector<int>, std::unique_ptr<byte_block>> cache;
-    return cached<std::vector<int>, byte_block>(
-        cache, {width, height}, [=] { return bench::make_image(width, height, 40, 11); });
+    return cached<std::vector<int>, byte_block>(cache, {width, height}, [=] {
+        return bench::make_image(width, height, vornelfocus::header_size, 11);
+    });
 }
 
 // Splits a scan of rows rows into files of rows_per_file rows each.
@@ -186,12 +149,8 @@ void add_case(const std::string &name, const case_info &info,
 // again before each call (so its lines are fresh in the cache).
 void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call, int capture_lines)
 {
-    std::string name =
-        "f_set_pos/w:" + std::to_string(width) + "/spp:" + std::to_string(samples_per_pixel) +
-        "/lines:" + std::to_string(line_count) + "/per_call:" + std::to_string(per_call);
-    if (capture_lines != line_count) {
-        name += "/capture:" + std::to_string(capture_lines);
-    }
+    const std::string name =
+        raw_scan_name(width, samples_per_pixel, line_count, per_call, capture_lines);
     const int stored = std::min(line_count, 768);
     case_info info;
     info.bytes_read = 256.0 * 6 * stored;
@@ -241,18 +200,38 @@ void add_raw_scan(int width, int samples_per_pixel, int line_count, int per_call
         });
 }
 
+// Where each of those files keeps its rows, as the library's directory
+// reader finds them (outside the floor's timed loop).
+struct strip {
+    const unsigned char *first_row;
+    int rows;
+};
+
+const std::vector<strip> &tiff_strips(int width, int rows, int rows_per_file)
+{
+    static std::map<std::vector<int>, std::unique_ptr<std::vector<strip>>> cache;
+    return cached<std::vector<int>, std::vector<strip>>(cache, {width, rows, rows_per_file}, [=] {
+        std::vector<strip> strips;
+        for (const byte_block &file : tiff_files(width, rows, rows_per_file)) {
+            vornelfocus::tiff_layout layout{};
+            vornelfocus::describe_tiff(file.data(), file.size(), &layout);
+            strips.push_back({file.data() + layout.strip_offset, layout.info.image_length});
+        }
+        return strips;
+    });
+}
+
 // A scan of rows rows handed in as TIFF files of rows_per_file rows.
 void add_tiff_scan(int width, int rows, int rows_per_file)
 {
-    const std::string name = "f_set_pos_tiff/w:" + std::to_string(width) +
-                             "/lines:" + std::to_string(rows) +
-                             "/per_file:" + std::to_string(rows_per_file);
+    const std::string name = tiff_scan_name(width, rows, rows_per_file);
     const int file_count = (rows + rows_per_file - 1) / rows_per_file;
     case_info info;
     info.bytes_read = 256.0 * 6 * std::min(rows, 768);
     info.rows = std::min(rows, 768);
     info.expected_heap = 1 + file_count; // the scan image, one record per file
     const auto files = [=] { return &tiff_files(width, rows, rows_per_file); };
+    const auto strips = [=] { return &tiff_strips(width, rows, rows_per_file); };
     add_case(
         name, info,
         [=]() -> long long {
@@ -274,12 +253,8 @@ void add_tiff_scan(int width, int rows, int rows_per_file)
         [=]() -> long long {
             // The chosen pixels of every row, file by file.
             std::uint64_t sum = 0;
-            for (const byte_block &b : *files()) {
-                std::uint32_t strip;
-                std::int32_t length;
-                std::memcpy(&strip, b.data() + 8 + 2 + 12 * 5 + 8, 4);
-                std::memcpy(&length, b.data() + 8 + 2 + 12 * 1 + 8, 4);
-                sum += floors::read_chosen_pixels(b.data() + strip, 6, width, length);
+            for (const strip &s : *strips()) {
+                sum += floors::read_chosen_pixels(s.first_row, 6, width, s.rows);
             }
             return static_cast<long long>(sum);
         });
@@ -292,7 +267,7 @@ void add_position_cal(int height)
     info.expected_heap = 0;
     const auto img = [=] { return image(256, height).data(); };
     add_case(
-        "f_set_pos_cal/h:" + std::to_string(height), info,
+        position_cal_name(height), info,
         [=]() -> long long {
             return f_set_pos_cal(reinterpret_cast<const vornelfocus_image_header *>(img()));
         },
@@ -316,10 +291,7 @@ void add_focus_value(
     info.bytes_read = 6.0 * static_cast<double>(used) * rows;
     info.expected_heap = 1;
     const auto img = [=] { return image(width, height).data(); };
-    std::string name = "cal_fpal/w:" + std::to_string(width) + "/h:" + std::to_string(height);
-    if (!kernel_name.empty()) {
-        name += "/kernel:" + kernel_name;
-    }
+    const std::string name = focus_value_name(width, height, kernel_name);
     add_case(
         name, info,
         [=]() -> long long {
@@ -331,7 +303,7 @@ void add_focus_value(
         },
         [=]() -> long long { return transcription::cal_fpal(span_level, img()); },
         [=]() -> long long {
-            const unsigned char *row = img() + 40 + 6 * first;
+            const unsigned char *row = img() + vornelfocus::header_size + 6 * first;
             std::uint64_t sum = 0;
             for (int r = 0; r < rows; ++r) {
                 sum += floors::read_stream(row, 6 * used);
@@ -383,204 +355,45 @@ void add_peak()
         });
 }
 
+// Every case, in the order the summary's table lists them.
 void register_all()
 {
-    // The scan: one long capture in memory handed in at once, and the
-    // capture loop, 16 lines a call from a 16-line capture buffer.
-    for (int width : {256, 1000, 2000, 5504}) {
-        for (int spp : {3, 4}) {
-            add_raw_scan(width, spp, 768, 768, 768);
-            add_raw_scan(width, spp, 768, 16, 16);
+    for (int width : widths) {
+        for (int spp : samples_per_pixel) {
+            for (const scan_form &form : scan_forms) {
+                add_raw_scan(width, spp, scan_lines, form.per_call, form.capture_lines);
+            }
         }
     }
-    for (int lines : {192, 384, 1536}) {
-        add_raw_scan(2000, 3, lines, lines, lines);
+    for (int lines : growth_lines) {
+        if (lines != scan_lines) { // the one-call form above has it
+            add_raw_scan(growth_width, 3, lines, lines, lines);
+        }
     }
-    add_raw_scan(2000, 3, 768, 1, 1);
-    for (int width : {256, 1000, 2000, 5504}) {
-        add_tiff_scan(width, 768, 768);
+    for (int per_call : growth_per_call) {
+        if (per_call != scan_forms[0].per_call && per_call != scan_forms[1].per_call) {
+            add_raw_scan(growth_width, 3, scan_lines, per_call, per_call);
+        }
     }
-    add_tiff_scan(2000, 768, 16);
-    for (int height : {192, 768}) {
+    for (int width : widths) {
+        add_tiff_scan(width, scan_lines, scan_lines);
+    }
+    add_tiff_scan(growth_width, scan_lines, 16);
+    for (int height : position_heights) {
         add_position_cal(height);
     }
-    for (int width : {256, 1000, 2000, 5504}) {
-        for (int height : {50, 100, 1000}) {
+    for (int width : widths) {
+        for (int height : focus_heights) {
             add_focus_value(width, height);
         }
     }
     // The kernels other targets use, measured here: SSE2 (32-bit x86,
     // Windows) and the portable loop (other processors).
     if (vornelfocus::green_sum_kernel_available(vornelfocus::green_sum_kernel::sse2)) {
-        add_focus_value(5504, 100, vornelfocus::green_sum_kernel::sse2, "sse2");
+        add_focus_value(widest, 100, vornelfocus::green_sum_kernel::sse2, "sse2");
     }
-    add_focus_value(5504, 100, vornelfocus::green_sum_kernel::portable, "portable");
+    add_focus_value(widest, 100, vornelfocus::green_sum_kernel::portable, "portable");
     add_peak();
-}
-
-// ---------------------------------------------------------------- summary
-
-const measured *result(const std::string &name)
-{
-    const auto it = g_results.find(name);
-    return it == g_results.end() || it->second.failed || it->second.seconds == 0 ? nullptr
-                                                                                 : &it->second;
-}
-
-void print_ratio_table()
-{
-    std::printf("\n%-44s %12s %10s %10s %11s %10s\n", "case", "ours", "ours/trans", "ours/floor",
-                "ours MB/s", "heap/iter");
-    for (const std::string &c : g_registered) {
-        const std::string name = c + "/ours";
-        if (g_results.find(name) == g_results.end()) {
-            continue;
-        }
-        const measured *ours = result(name);
-        const measured *trans = result(c + "/transcription");
-        const measured *floor = result(c + "/floor");
-        if (ours == nullptr) {
-            std::printf("%-44s %12s\n", c.c_str(), "failed");
-            continue;
-        }
-        const case_info &info = g_cases[name];
-        std::printf("%-44s %9.2f us %10.3f %10.3f %11.0f %5.2f/%-4.0f\n", c.c_str(),
-                    ours->seconds * 1e6, trans ? ours->seconds / trans->seconds : 0.0,
-                    floor ? ours->seconds / floor->seconds : 0.0,
-                    info.bytes_read / ours->seconds / 1e6, ours->heap, info.expected_heap);
-    }
-}
-
-double seconds_of(const std::string &name)
-{
-    const measured *m = result(name);
-    return m ? m->seconds : 0;
-}
-
-void report_goal(const char *goal, bool known, bool met, const std::string &detail)
-{
-    std::printf("  %-8s %s (%s)\n", !known ? "unknown" : (met ? "met" : "NOT met"), goal,
-                detail.c_str());
-}
-
-std::string fixed(double v, int digits = 2)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, v);
-    return text;
-}
-
-void print_goals()
-{
-    std::printf("\ngoals (measured in this run):\n");
-    // The scan in both forms: one long capture handed in at once (its
-    // source larger than the caches at width 5504), and the capture loop.
-    const std::pair<const char *, const char *> forms[] = {
-        {"one call", "/lines:768/per_call:768"},
-        {"capture loop", "/lines:768/per_call:16/capture:16"},
-    };
-    for (const auto &form : forms) {
-        for (int spp : {3, 4}) {
-            const std::string suffix = "/spp:" + std::to_string(spp) + form.second + "/ours";
-            const double narrow = seconds_of("f_set_pos/w:256" + suffix);
-            const double wide = seconds_of("f_set_pos/w:5504" + suffix);
-            const bool known = narrow > 0 && wide > 0;
-            report_goal(("scan (" + std::string(form.first) + ", spp " + std::to_string(spp) +
-                         ") cost per line at width 5504 within 1.5x of width 256")
-                            .c_str(),
-                        known, known && wide <= 1.5 * narrow,
-                        known ? fixed(wide / narrow) + "x" : "not run");
-        }
-        const std::string c = std::string("f_set_pos/w:5504/spp:4") + form.second;
-        const double ours = seconds_of(c + "/ours");
-        const double trans = seconds_of(c + "/transcription");
-        const bool known = ours > 0 && trans > 0;
-        report_goal(("scan (" + std::string(form.first) +
-                     ") at width 5504, spp 4, at least 10x faster than the transcription")
-                        .c_str(),
-                    known, known && trans >= 10 * ours,
-                    known ? fixed(trans / ours, 1) + "x faster" : "not run");
-    }
-    for (int height : {50, 100, 1000}) {
-        const std::string c = "cal_fpal/w:5504/h:" + std::to_string(height);
-        const double ours = seconds_of(c + "/ours");
-        const double floor = seconds_of(c + "/floor");
-        const bool known = ours > 0 && floor > 0;
-        report_goal(("cal_fpal at width 5504, height " + std::to_string(height) +
-                     ", within 1.3x of its floor")
-                        .c_str(),
-                    known, known && ours <= 1.3 * floor,
-                    known ? fixed(ours / floor) + "x the floor" : "not run");
-    }
-    for (int height : {192, 768}) {
-        const std::string c = "f_set_pos_cal/h:" + std::to_string(height);
-        const double ours = seconds_of(c + "/ours");
-        const double trans = seconds_of(c + "/transcription");
-        const bool known = ours > 0 && trans > 0;
-        report_goal(("f_set_pos_cal at height " + std::to_string(height) +
-                     " no slower than the transcription")
-                        .c_str(),
-                    known, known && ours <= trans,
-                    known ? fixed(ours / trans) + "x the transcription" : "not run");
-    }
-    int heap_cases = 0;
-    int heap_exact = 0;
-    std::string heap_misses;
-    for (const auto &entry : g_results) {
-        const auto info = g_cases.find(entry.first);
-        if (info == g_cases.end() || entry.second.heap < 0 || entry.second.failed) {
-            continue;
-        }
-        ++heap_cases;
-        if (entry.second.heap == info->second.expected_heap) {
-            ++heap_exact;
-        } else {
-            heap_misses += " " + entry.first;
-        }
-    }
-    report_goal("heap requests exactly the ones the library must make", heap_cases > 0,
-                heap_exact == heap_cases,
-                std::to_string(heap_exact) + " of " + std::to_string(heap_cases) + " cases" +
-                    heap_misses);
-}
-
-// How cost grows: per stored row for the scans, per row read for cal_fpal.
-void print_growth()
-{
-    std::printf("\ngrowth:\n");
-    for (const char *form : {"/lines:768/per_call:768", "/lines:768/per_call:16/capture:16"}) {
-        std::printf("  scan, ns per stored row (%s):\n", form + 1);
-        for (int spp : {3, 4}) {
-            std::printf("    spp %d:", spp);
-            for (int width : {256, 1000, 2000, 5504}) {
-                const double s = seconds_of("f_set_pos/w:" + std::to_string(width) +
-                                            "/spp:" + std::to_string(spp) + form + "/ours");
-                std::printf("  w %4d %7.1f", width, s * 1e9 / 768);
-            }
-            std::printf("\n");
-        }
-    }
-    std::printf("  scan, width 2000, spp 3, one call, us per scan by lines handed in:");
-    for (int lines : {192, 384, 768, 1536}) {
-        const double s = seconds_of("f_set_pos/w:2000/spp:3/lines:" + std::to_string(lines) +
-                                    "/per_call:" + std::to_string(lines) + "/ours");
-        std::printf("  %d: %.1f", lines, s * 1e6);
-    }
-    std::printf("\n  scan, width 2000, spp 3, 768 lines, us per scan by lines per call:");
-    for (const char *c : {"per_call:1/capture:1", "per_call:16/capture:16", "per_call:768"}) {
-        const double s = seconds_of(std::string("f_set_pos/w:2000/spp:3/lines:768/") + c + "/ours");
-        std::printf("  %s: %.1f", c, s * 1e6);
-    }
-    std::printf("\n  cal_fpal, us per call:\n");
-    for (int width : {256, 1000, 2000, 5504}) {
-        std::printf("    w %4d:", width);
-        for (int height : {50, 100, 1000}) {
-            const double s = seconds_of("cal_fpal/w:" + std::to_string(width) +
-                                        "/h:" + std::to_string(height) + "/ours");
-            std::printf("  h %4d %8.2f", height, s * 1e6);
-        }
-        std::printf("\n");
-    }
 }
 
 } // namespace
@@ -596,16 +409,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    print_ratio_table();
-    print_growth();
-    print_goals();
-
-    int failures = 0;
-    for (const auto &entry : g_results) {
-        if (entry.second.failed) {
-            std::printf("FAILED %s: %s\n", entry.first.c_str(), entry.second.error.c_str());
-            ++failures;
-        }
-    }
-    return failures == 0 ? 0 : 1;
+    print_summary();
+    return report_failures() == 0 ? 0 : 1;
 }

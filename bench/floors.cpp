@@ -1,5 +1,8 @@
 #include "floors.h"
 
+#include "bytes.h"
+#include "scan_rows.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -33,13 +36,14 @@ std::uint64_t read_chosen_pixels(const unsigned char *lines, std::size_t pixel_s
 
 std::uint64_t read_band_lines(const unsigned char *image)
 {
-    std::int32_t height;
-    std::memcpy(&height, image + 8, 4);
+    const std::int32_t height = vornelfocus::load_i32(image + vornelfocus::offset_bi_height);
     const double step = static_cast<double>(height) * (1.0 / 112.0);
     std::uint64_t sum = 0;
     for (int k = 0; k < 80; ++k) {
         const int line = static_cast<int>(static_cast<double>(k) * step + step * 16.0);
-        const unsigned char *green = image + 40 + 1536 * static_cast<std::size_t>(line) + 2;
+        const unsigned char *green = image + vornelfocus::header_size +
+                                     vornelfocus::scan_row_bytes * static_cast<std::size_t>(line) +
+                                     2;
         for (int x = 84; x <= 170; ++x) {
             std::uint16_t g;
             std::memcpy(&g, green + 6 * x, 2);

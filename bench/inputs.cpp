@@ -1,6 +1,10 @@
 #include "inputs.h"
 
+#include "bytes.h"
+#include "support/tiff_builder.h"
+
 #include <cstring>
+#include <utility>
 
 namespace bench {
 
@@ -50,11 +54,11 @@ std::vector<unsigned char> make_image(int width, int height, std::uint32_t pixel
     const std::size_t pixels = static_cast<std::size_t>(width > 0 ? width : 0) *
                                static_cast<std::size_t>(height > 0 ? height : 0);
     std::vector<unsigned char> bytes(pixel_offset + 6 * pixels + 16);
-    put_u32(bytes, 0, pixel_offset);
-    put_u32(bytes, 4, static_cast<std::uint32_t>(width));
-    put_u32(bytes, 8, static_cast<std::uint32_t>(height));
-    put_u16(bytes, 12, 1);
-    put_u16(bytes, 14, 48);
+    put_u32(bytes, vornelfocus::offset_bi_size, pixel_offset);
+    put_u32(bytes, vornelfocus::offset_bi_width, static_cast<std::uint32_t>(width));
+    put_u32(bytes, vornelfocus::offset_bi_height, static_cast<std::uint32_t>(height));
+    put_u16(bytes, offsetof(vornelfocus_image_header, biPlanes), 1);
+    put_u16(bytes, vornelfocus::offset_bi_bit_count, 48);
     texture noise(seed);
     for (std::size_t p = 0; p < pixels; ++p) {
         const int x = static_cast<int>(p % static_cast<std::size_t>(width));
@@ -68,50 +72,12 @@ std::vector<unsigned char> make_image(int width, int height, std::uint32_t pixel
 
 std::vector<unsigned char> make_tiff(int width, int height, const std::uint16_t *rgb_lines)
 {
-    // Header, then the directory, then the BitsPerSample values, then the
-    // pixels in one strip.
-    constexpr std::uint16_t entry_count = 10;
-    constexpr std::size_t directory = 8;
-    constexpr std::size_t bits_values = directory + 2 + 12 * entry_count + 4;
-    constexpr std::size_t strip = bits_values + 6;
-    const std::size_t pixel_bytes =
-        6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<unsigned char> file(strip + pixel_bytes);
-    file[0] = 'I';
-    file[1] = 'I';
-    put_u16(file, 2, 42);
-    put_u32(file, 4, directory);
-    put_u16(file, directory, entry_count);
-
-    struct entry {
-        std::uint16_t tag, type;
-        std::uint32_t count, value;
-    };
-    const entry entries[entry_count] = {
-        {256, 4, 1, static_cast<std::uint32_t>(width)},       // ImageWidth
-        {257, 4, 1, static_cast<std::uint32_t>(height)},      // ImageLength
-        {258, 3, 3, static_cast<std::uint32_t>(bits_values)}, // BitsPerSample 16,16,16
-        {259, 3, 1, 1},                                       // no compression
-        {262, 3, 1, 2},                                       // RGB
-        {273, 4, 1, static_cast<std::uint32_t>(strip)},       // StripOffsets
-        {277, 3, 1, 3},                                       // SamplesPerPixel
-        {278, 4, 1, static_cast<std::uint32_t>(height)},      // RowsPerStrip
-        {279, 4, 1, static_cast<std::uint32_t>(pixel_bytes)}, // StripByteCounts
-        {284, 3, 1, 1},                                       // one plane
-    };
-    for (std::size_t i = 0; i < entry_count; ++i) {
-        const std::size_t at = directory + 2 + 12 * i;
-        put_u16(file, at, entries[i].tag);
-        put_u16(file, at + 2, entries[i].type);
-        put_u32(file, at + 4, entries[i].count);
-        put_u32(file, at + 8, entries[i].value);
+    std::vector<unsigned char> pixels(6 * static_cast<std::size_t>(width) *
+                                      static_cast<std::size_t>(height));
+    if (!pixels.empty()) {
+        std::memcpy(pixels.data(), rgb_lines, pixels.size());
     }
-    put_u32(file, directory + 2 + 12 * entry_count, 0); // no next directory
-    for (std::size_t s = 0; s < 3; ++s) {
-        put_u16(file, bits_values + 2 * s, 16);
-    }
-    std::memcpy(&file[strip], rgb_lines, pixel_bytes);
-    return file;
+    return test_support::rgb48_directory(width, height).pixels(std::move(pixels)).build();
 }
 
 } // namespace bench

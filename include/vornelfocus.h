@@ -180,6 +180,15 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_cal(const vornelfocus_image_heade
  * The pixels begin biSize bytes after the start of the header. Returns -1
  * when the working buffer cannot be had (also for a negative width), -10
  * when the image is narrower than 256 pixels (or image is null).
+ *
+ * The working buffer is 4 x biWidth bytes, asked of the heap once a call
+ * (for any width of 0 or more, before the width is checked) and released
+ * before the call returns. On a 32-bit target a width of 2^30 or more
+ * cannot be held by the address space and answers -1; on a 64-bit target
+ * every width up to 2^31 - 1 (8 GiB) is asked for, and the heap decides.
+ * Only the entries of the compared columns are written, and only when a
+ * row is read: an image with biHeight 0 or less answers 0 (or -1, -10 as
+ * above) without touching the buffer, however wide it says it is.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal(int span_level,
                                               const vornelfocus_image_header *image);

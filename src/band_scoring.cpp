@@ -111,12 +111,12 @@ int choose_band(const double weight[band_count])
 int score_bands(const unsigned char *image, band_scores *scores)
 {
     if (image == nullptr) {
-        return -10;
+        return VORNELFOCUS_TOO_SMALL;
     }
     const std::int32_t width = load_i32(image + offset_bi_width);
     const std::int32_t height = load_i32(image + offset_bi_height);
     if (height < fewest_scan_rows) {
-        return -10;
+        return VORNELFOCUS_TOO_SMALL;
     }
     compute_start_lines(height, scores->start_line);
 

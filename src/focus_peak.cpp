@@ -9,13 +9,11 @@
 
 #include <cstdint>
 
-using vornelfocus::focus_peak;
-using vornelfocus::peak_chord;
+namespace vornelfocus {
 
 namespace {
 
-constexpr int sample_count = vornelfocus::peak_sample_count;
-constexpr int unusable = -9999;
+constexpr int sample_count = peak_sample_count;
 
 // Halves a sum of two positions, truncating toward zero (-37 gives -18).
 std::int64_t half_sum(std::int64_t a, std::int64_t b)
@@ -98,8 +96,6 @@ peak_chord inner_chord(const std::int32_t position[sample_count],
 
 } // namespace
 
-namespace vornelfocus {
-
 void find_focus_peak(const std::int32_t position[sample_count],
                      const std::int32_t value[sample_count], focus_peak *out)
 {
@@ -109,7 +105,7 @@ void find_focus_peak(const std::int32_t position[sample_count],
     }
     sort_by_position(out->position, out->value);
 
-    std::int32_t best = unusable;
+    std::int32_t best = VORNELFOCUS_NO_PEAK;
     out->peak = -1;
     for (int i = 0; i < sample_count; ++i) {
         if (out->value[i] > best) {
@@ -121,7 +117,7 @@ void find_focus_peak(const std::int32_t position[sample_count],
     out->outer = peak_chord{0, 0, 0, 0};
     out->inner = peak_chord{0, 0, 0, 0};
     if (out->peak < 0) {
-        out->result = unusable;
+        out->result = VORNELFOCUS_NO_PEAK;
         return;
     }
     if (out->peak == 0 || out->peak == sample_count - 1) {
@@ -136,12 +132,18 @@ void find_focus_peak(const std::int32_t position[sample_count],
 
 } // namespace vornelfocus
 
-extern "C" VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2, int p3,
-                                                           int v3, int p4, int v4, int p5, int v5)
+using namespace vornelfocus;
+
+extern "C" {
+
+VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2, int p3, int v3,
+                                                int p4, int v4, int p5, int v5)
 {
     const std::int32_t position[sample_count] = {p1, p2, p3, p4, p5};
     const std::int32_t value[sample_count] = {v1, v2, v3, v4, v5};
-    vornelfocus::focus_peak peak;
-    vornelfocus::find_focus_peak(position, value, &peak);
+    focus_peak peak;
+    find_focus_peak(position, value, &peak);
     return peak.result;
 }
+
+} // extern "C"

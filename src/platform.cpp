@@ -15,6 +15,8 @@ std::atomic<long long> g_requests{0};
 std::atomic<long long> g_live_blocks{0};
 std::atomic<long long> g_fail_at{-1};
 std::atomic<bool> g_fail_all{false};
+std::atomic<void *> g_lend{nullptr};
+std::atomic<void *> g_lent{nullptr};
 
 message_sink *g_sink = nullptr;
 
@@ -26,6 +28,14 @@ void *heap_allocate(std::size_t size)
     if (g_fail_all.load(std::memory_order_relaxed) ||
         number == g_fail_at.load(std::memory_order_relaxed)) {
         return nullptr;
+    }
+    if (g_lend.load(std::memory_order_relaxed) != nullptr) {
+        void *lent = g_lend.exchange(nullptr);
+        if (lent != nullptr) {
+            g_lent = lent;
+            g_live_blocks.fetch_add(1, std::memory_order_relaxed);
+            return lent;
+        }
     }
     // malloc(0) may answer null, which would read as a refusal.
     void *block = std::malloc(size == 0 ? 1 : size);
@@ -48,6 +58,10 @@ void heap_release(void *block)
 {
     if (block != nullptr) {
         g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
+        if (block == g_lent.load(std::memory_order_relaxed)) {
+            g_lent = nullptr;
+            return;
+        }
         std::free(block);
     }
 }
@@ -100,6 +114,11 @@ void heap_fail_request(long long index_from_now)
 void heap_fail_every_request(bool on)
 {
     g_fail_all = on;
+}
+
+void heap_lend_block(void *block)
+{
+    g_lend = block;
 }
 
 long long heap_request_count()

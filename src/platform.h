@@ -43,6 +43,12 @@ void message_sink_set(message_sink *sink);
 // still counts.
 void heap_fail_request(long long index_from_now);
 void heap_fail_every_request(bool on);
+// The next request that is not refused is served with block, the test's
+// own, whatever size it asks for, so a test sees which bytes of a buffer the
+// library writes, even of one it asked a huge size for. Releasing it hands
+// it back to the test; it counts as a live block until then. Null withdraws
+// a block not yet served.
+void heap_lend_block(void *block);
 long long heap_request_count();
 long long heap_live_blocks();
 

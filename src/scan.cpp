@@ -42,7 +42,7 @@ bool open_scan(int *new_scan)
 int finish_scan(int finish)
 {
     if (finish != 1) {
-        return 0;
+        return VORNELFOCUS_SCAN_OPEN;
     }
     const int position = f_set_pos_cal(reinterpret_cast<vornelfocus_image_header *>(g_scan_image));
     g_scan_open = 0;
@@ -73,7 +73,7 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos(int finish, const unsigned short 
 {
     int new_scan = 0;
     if (!open_scan(&new_scan)) {
-        return -1;
+        return VORNELFOCUS_NO_MEMORY;
     }
     read_raw_lines(g_scan_image, new_scan, lines, samples_per_pixel, width, line_count);
     return finish_scan(finish);
@@ -83,7 +83,7 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_tiff(int finish, const void *tiff
 {
     int new_scan = 0;
     if (!open_scan(&new_scan)) {
-        return -1;
+        return VORNELFOCUS_NO_MEMORY;
     }
     read_tiff(g_scan_image, new_scan, static_cast<const unsigned char *>(tiff));
     return finish_scan(finish);
@@ -94,7 +94,7 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_tiff_sized(int finish, const void
 {
     int new_scan = 0;
     if (!open_scan(&new_scan)) {
-        return -1;
+        return VORNELFOCUS_NO_MEMORY;
     }
     read_tiff_sized(g_scan_image, new_scan, static_cast<const unsigned char *>(tiff), size);
     return finish_scan(finish);

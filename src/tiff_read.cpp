@@ -4,6 +4,8 @@
 #include "platform.h"
 #include "scan_rows.h"
 
+#include <cstring>
+
 namespace vornelfocus {
 
 namespace {
@@ -44,9 +46,66 @@ struct tiff_file {
     std::uint64_t size;
 };
 
-bool fits(const tiff_file &file, std::uint64_t offset, std::uint64_t length)
+// Whether the length bytes at offset lie inside the file, compared without
+// forming offset + length.
+bool holds(const tiff_file &file, std::uint64_t offset, std::uint64_t length)
 {
     return !file.bounded || (offset <= file.size && length <= file.size - offset);
+}
+
+// The checked loaders: each reads one field only once the file is known to
+// hold it. They (and entry_at below) are the only way the directory pass
+// reads the file, so no field can be read without its check. A false
+// answer reads nothing.
+bool u16_at(const tiff_file &file, std::uint64_t offset, std::uint16_t *value)
+{
+    if (!holds(file, offset, 2)) {
+        return false;
+    }
+    *value = load_u16(file.data + offset);
+    return true;
+}
+
+bool u32_at(const tiff_file &file, std::uint64_t offset, std::uint32_t *value)
+{
+    if (!holds(file, offset, 4)) {
+        return false;
+    }
+    *value = load_u32(file.data + offset);
+    return true;
+}
+
+// One directory entry, its value field kept as bytes: a single value is the
+// whole field read as a signed 32-bit number, whatever the type, and up to
+// two 16-bit values lie in it.
+struct tiff_entry {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::int32_t count;
+    unsigned char value_field[4];
+};
+
+bool entry_at(const tiff_file &file, std::uint64_t offset, tiff_entry *entry)
+{
+    if (!holds(file, offset, entry_bytes)) {
+        return false;
+    }
+    const unsigned char *field = file.data + offset;
+    entry->tag = load_u16(field);
+    entry->type = load_u16(field + 2);
+    entry->count = load_i32(field + 4);
+    std::memcpy(entry->value_field, field + 8, sizeof entry->value_field);
+    return true;
+}
+
+std::int32_t single_value(const tiff_entry &entry)
+{
+    return load_i32(entry.value_field);
+}
+
+std::uint32_t value_offset(const tiff_entry &entry)
+{
+    return load_u32(entry.value_field);
 }
 
 // What the directory pass found beside the record.
@@ -55,152 +114,154 @@ struct pixel_location {
     std::uint32_t strip_offset;
 };
 
+// Write a refusal's message and answer false, so that a step of the
+// directory pass ends with return refuse(...).
+bool refuse(const char *message)
+{
+    error_write(message);
+    return false;
+}
+
+bool refuse_with(const char *format, int value)
+{
+    error_write_int(format, value);
+    return false;
+}
+
+// BitsPerSample: at most four equal values of a 2-byte type.
+bool read_bits_per_sample(const tiff_file &file, const tiff_entry &entry, tiff_info *info)
+{
+    const std::int32_t count = entry.count;
+    info->samples_per_pixel = count;
+    if (count > 4) {
+        return refuse_with(msg_too_many_colors, count);
+    }
+    if (tiff_type_size(entry.type) != 2) {
+        return refuse_with(msg_bits_not_short, entry.type);
+    }
+    // Two values or fewer (2 x count at most 4) lie in the value field, more
+    // (3 or 4) at its offset. All are read before any is compared, so a file
+    // that does not hold them all is refused as outside, whatever they say.
+    std::uint16_t values[4] = {load_u16(entry.value_field), load_u16(entry.value_field + 2), 0, 0};
+    if (count > 2) {
+        const std::uint64_t at = value_offset(entry);
+        for (std::int32_t j = 0; j < count; ++j) {
+            if (!u16_at(file, at + 2 * static_cast<std::uint64_t>(j), &values[j])) {
+                return refuse(msg_outside);
+            }
+        }
+    }
+    for (std::int32_t j = 0; j + 1 < count; ++j) {
+        if (values[j] != values[j + 1]) {
+            return refuse(msg_bit_sizes_differ);
+        }
+    }
+    info->bits_per_sample = values[0];
+    return true;
+}
+
+// StripOffsets: the first strip's offset. A count below 1 sets nothing, so
+// an earlier StripOffsets entry, if any, still counts.
+bool read_strip_offsets(const tiff_file &file, const tiff_entry &entry, pixel_location *location)
+{
+    const std::int32_t count = entry.count;
+    if (entry.type != type_short && entry.type != type_long) {
+        return refuse(msg_strip_format);
+    }
+    if (count < 1) {
+        return true;
+    }
+    std::uint32_t first = 0;
+    if (count == 1) {
+        first = static_cast<std::uint32_t>(single_value(entry));
+    } else if (entry.type == type_short && count == 2) {
+        // Two SHORT offsets in the value field: the first strip's.
+        first = load_u16(entry.value_field);
+    } else if (entry.type == type_short) {
+        std::uint16_t offset = 0;
+        if (!u16_at(file, value_offset(entry), &offset)) {
+            return refuse(msg_outside);
+        }
+        first = offset;
+    } else if (!u32_at(file, value_offset(entry), &first)) {
+        return refuse(msg_outside);
+    }
+    location->strip_offset = first;
+    location->known = true;
+    return true;
+}
+
 // The directory pass: true when the file is accepted. A refusal has written
 // its message.
 bool read_directory(const tiff_file &file, tiff_info *info, pixel_location *location)
 {
-    const unsigned char *data = file.data;
-    if (data == nullptr) {
-        error_write(msg_not_tiff);
-        return false;
+    if (file.data == nullptr) {
+        return refuse(msg_not_tiff);
     }
-    if (!fits(file, 0, 4)) {
-        error_write(msg_outside);
-        return false;
+    std::uint16_t magic = 0;
+    if (!u16_at(file, 2, &magic)) {
+        return refuse(msg_outside);
     }
-    if (load_u16(data + 2) != 42) {
-        error_write(msg_not_tiff);
-        return false;
+    if (magic != 42) {
+        return refuse(msg_not_tiff);
     }
-    if (!fits(file, 4, 4)) {
-        error_write(msg_outside);
-        return false;
+    std::uint32_t directory = 0;
+    std::uint16_t entries = 0;
+    if (!u32_at(file, 4, &directory) || !u16_at(file, directory, &entries)) {
+        return refuse(msg_outside);
     }
-    const std::uint64_t directory = load_u32(data + 4);
-    if (!fits(file, directory, 2)) {
-        error_write(msg_outside);
-        return false;
-    }
-    const std::uint16_t entries = load_u16(data + directory);
     for (std::uint64_t i = 0; i < entries; ++i) {
-        const std::uint64_t entry = directory + 2 + entry_bytes * i;
-        if (!fits(file, entry, entry_bytes)) {
-            error_write(msg_outside);
-            return false;
+        tiff_entry entry;
+        if (!entry_at(file, std::uint64_t{directory} + 2 + entry_bytes * i, &entry)) {
+            return refuse(msg_outside);
         }
-        const unsigned char *field = data + entry;
-        const std::uint16_t tag = load_u16(field);
-        const std::uint16_t type = load_u16(field + 2);
-        const std::int32_t count = load_i32(field + 4);
-        // A single value is the whole value field, whatever the type.
-        const unsigned char *value_field = field + 8;
-        const std::int32_t value = load_i32(value_field);
-        const std::uint64_t value_offset = load_u32(value_field);
-
-        switch (tag) {
+        const std::int32_t value = single_value(entry);
+        bool accepted = true;
+        switch (entry.tag) {
         case tag_image_width:
             info->image_width = value;
             break;
         case tag_image_length:
             info->image_length = value;
             break;
-        case tag_bits_per_sample: {
-            info->samples_per_pixel = count;
-            if (count > 4) {
-                error_write_int(msg_too_many_colors, count);
-                return false;
-            }
-            if (tiff_type_size(type) != 2) {
-                error_write_int(msg_bits_not_short, type);
-                return false;
-            }
-            const unsigned char *values = value_field;
-            // More than two values (2 x count above 4) lie at the offset;
-            // 2 * count itself would overflow for a count below -2^30.
-            if (count > 2) {
-                if (!fits(file, value_offset, 2 * static_cast<std::uint64_t>(count))) {
-                    error_write(msg_outside);
-                    return false;
-                }
-                values = data + value_offset;
-            }
-            for (std::int32_t j = 0; j + 1 < count; ++j) {
-                if (load_u16(values + 2 * j) != load_u16(values + 2 * (j + 1))) {
-                    error_write(msg_bit_sizes_differ);
-                    return false;
-                }
-            }
-            info->bits_per_sample = load_u16(values);
+        case tag_bits_per_sample:
+            accepted = read_bits_per_sample(file, entry, info);
             break;
-        }
         case tag_compression:
-            if (value != 1) {
-                error_write(msg_compressed);
-                return false;
-            }
+            accepted = value == 1 || refuse(msg_compressed);
             break;
         case tag_photometric:
-            if (value != 2 && value != 1) {
-                error_write(msg_not_rgb);
-                return false;
-            }
+            accepted = value == 2 || value == 1 || refuse(msg_not_rgb);
             break;
         case tag_strip_offsets:
-            if (type == type_short) {
-                if (count == 1) {
-                    location->strip_offset = static_cast<std::uint32_t>(value);
-                    location->known = true;
-                } else if (count == 2) {
-                    // Two SHORT offsets in the value field: the first strip's.
-                    location->strip_offset = load_u16(value_field);
-                    location->known = true;
-                } else if (count > 2) {
-                    if (!fits(file, value_offset, 2)) {
-                        error_write(msg_outside);
-                        return false;
-                    }
-                    location->strip_offset = load_u16(data + value_offset);
-                    location->known = true;
-                }
-            } else if (type == type_long) {
-                if (count == 1) {
-                    location->strip_offset = static_cast<std::uint32_t>(value);
-                    location->known = true;
-                } else if (count > 1) {
-                    if (!fits(file, value_offset, 4)) {
-                        error_write(msg_outside);
-                        return false;
-                    }
-                    location->strip_offset = load_u32(data + value_offset);
-                    location->known = true;
-                }
-            } else {
-                error_write(msg_strip_format);
-                return false;
-            }
+            accepted = read_strip_offsets(file, entry, location);
             break;
         case tag_planar_configuration:
-            if (value != 1) {
-                error_write(msg_planes);
-                return false;
-            }
+            accepted = value == 1 || refuse(msg_planes);
             break;
         default:
             // SamplesPerPixel, RowsPerStrip, StripByteCounts and the rest are
             // passed over: the pixels are found through StripOffsets alone.
             break;
         }
+        if (!accepted) {
+            return false;
+        }
     }
     return true;
 }
 
-// Resamples the file's rows into the scan image. Rows beyond the scan's
-// 768 are not read.
+// Resamples the file's rows into the scan image. Only the rows the scan
+// still has room for are read; the pointer to the first of them is formed
+// only when there is one to read, and for a bounded file only once all of
+// them are known to lie inside it (an offset near 2^32 would otherwise
+// point far past the file, and wrap on a 32-bit target).
 void load_rows(unsigned char *scan_image, int new_scan, const tiff_file &file,
                const tiff_info &info, const pixel_location &location)
 {
     const std::int32_t length = info.image_length;
     const std::int32_t width = info.image_width;
+    std::int32_t rows = 0;
     if (length >= 1) {
         if (!location.known) {
             error_write(msg_no_strip_offset);
@@ -211,10 +272,10 @@ void load_rows(unsigned char *scan_image, int new_scan, const tiff_file &file,
             return;
         }
         const int room = new_scan == 1 ? scan_max_rows : scan_rows_free(scan_image);
-        const std::uint64_t rows =
-            length < room ? static_cast<std::uint64_t>(length) : static_cast<std::uint64_t>(room);
+        rows = length < room ? length : room;
         const std::uint64_t row_bytes = tiff_pixel_bytes * static_cast<std::uint64_t>(width);
-        if (rows > 0 && !fits(file, location.strip_offset, rows * row_bytes)) {
+        if (rows > 0 &&
+            !holds(file, location.strip_offset, static_cast<std::uint64_t>(rows) * row_bytes)) {
             error_write(msg_outside);
             return;
         }
@@ -222,14 +283,17 @@ void load_rows(unsigned char *scan_image, int new_scan, const tiff_file &file,
     if (new_scan == 1) {
         start_scan_image(scan_image);
     }
-    if (length >= 1) {
+    if (rows > 0) {
         append_resampled_rows(
             scan_image, file.data + location.strip_offset, tiff_pixel_bytes,
             static_cast<std::size_t>(tiff_pixel_bytes * static_cast<std::uint64_t>(width)), width,
-            length);
+            rows);
     }
 }
 
+// The record is taken from the heap, one request per file, and a refused
+// request skips the file without a word: hosts and the heap seam's tests
+// count on exactly that request, so it stays there rather than on the stack.
 void read_tiff_file(unsigned char *scan_image, int new_scan, const tiff_file &file)
 {
     tiff_info *info = new_tiff_info();

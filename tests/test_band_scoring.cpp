@@ -63,7 +63,7 @@ TEST(BandScoring, TooFewRows)
 {
     image48 short_image(256, 191);
     image48 enough(256, 192);
-    EXPECT_EQ(f_set_pos_cal(short_image.header()), -10);
+    EXPECT_EQ(f_set_pos_cal(short_image.header()), VORNELFOCUS_TOO_SMALL);
     EXPECT_EQ(f_set_pos_cal(enough.header()), 94);
 }
 

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         peak_case{"AllUnusable",
                   {{{0, -9999}, {10, -10000}, {20, INT_MIN}, {30, -9999}, {40, -9999}}},
-                  -9999},
+                  VORNELFOCUS_NO_PEAK},
         peak_case{"AllMinus9998TakesLowestPosition",
                   {{{30, -9998}, {10, -9998}, {40, -9998}, {20, -9998}, {0, -9998}}},
                   0},

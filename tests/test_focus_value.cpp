@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                    655350},
         value_case{"FlatGreen", 1000, 10, [](int, int) { return std::uint16_t{4321}; }, 0, 0},
         value_case{"ZeroHeight", 256, 0, alternating_0_1000, 0, 0},
-        value_case{"Width255", 255, 10, alternating_0_1000, 0, -10},
-        value_case{"Width0", 0, 10, alternating_0_1000, 0, -10},
+        value_case{"Width255", 255, 10, alternating_0_1000, 0, VORNELFOCUS_TOO_SMALL},
+        value_case{"Width0", 0, 10, alternating_0_1000, 0, VORNELFOCUS_TOO_SMALL},
         // Only the columns from the margin on count: a ramp of step 7 inside
         // the middle third, flat outside it.
         value_case{
@@ -88,6 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
             "MarginThirdAtSpan71", 1000, 5,
             [](int x, int) { return static_cast<std::uint16_t>(x >= 332 && x <= 666 ? 7 * x : 0); },
             71, 70},
+        // One bright column inside the four fifths but outside the middle
+        // third: seen at span level 70 (two differences of 600,000 over 800),
+        // not with the margin of the middle third.
+        value_case{"SpanLevel70IsFourFifths", 1000, 5,
+                   [](int x, int) { return static_cast<std::uint16_t>(x == 200 ? 60000 : 0); }, 70,
+                   1500},
+        value_case{"SpanLevel71IsMiddleThird", 1000, 5,
+                   [](int x, int) { return static_cast<std::uint16_t>(x == 200 ? 60000 : 0); }, 71,
+                   0},
         value_case{
             "NegativeSpanIsFourFifths", 1000, 5,
             [](int x, int) { return static_cast<std::uint16_t>(x >= 99 && x <= 899 ? 7 * x : 0); },
@@ -165,20 +174,21 @@ TEST(FocusValueFailures, HeapAndBadArguments)
 
     // The buffer is asked for before the width is looked at.
     vornelfocus::heap_fail_request(0);
-    EXPECT_EQ(cal_fpal(0, wide.header()), -1);
+    EXPECT_EQ(cal_fpal(0, wide.header()), VORNELFOCUS_NO_MEMORY);
     vornelfocus::heap_fail_request(0);
-    EXPECT_EQ(cal_fpal(0, narrow.header()), -1);
+    EXPECT_EQ(cal_fpal(0, narrow.header()), VORNELFOCUS_NO_MEMORY);
     EXPECT_EQ(cal_fpal(0, wide.header()), 10000);
-    EXPECT_EQ(cal_fpal(0, narrow.header()), -10);
+    EXPECT_EQ(cal_fpal(0, narrow.header()), VORNELFOCUS_TOO_SMALL);
 
     image48 negative(0, 0);
     std::vector<unsigned char> bytes(negative.data(), negative.data() + 40);
     for (std::int32_t width : {-1, -256, -1073741824, INT32_MIN}) {
         std::memcpy(&bytes[4], &width, 4);
-        EXPECT_EQ(cal_fpal(0, reinterpret_cast<const vornelfocus_image_header *>(bytes.data())), -1)
+        EXPECT_EQ(cal_fpal(0, reinterpret_cast<const vornelfocus_image_header *>(bytes.data())),
+                  VORNELFOCUS_NO_MEMORY)
             << width;
     }
-    EXPECT_EQ(cal_fpal(0, nullptr), -10);
+    EXPECT_EQ(cal_fpal(0, nullptr), VORNELFOCUS_TOO_SMALL);
     EXPECT_EQ(vornelfocus::heap_live_blocks(), live);
     vornelfocus::heap_fail_request(-1);
 }

@@ -20,7 +20,7 @@ std::vector<unsigned char> new_scan_buffer()
 
 int rows_of(const std::vector<unsigned char> &scan)
 {
-    return test_support::header_field(scan.data(), 8);
+    return test_support::header_height(scan.data());
 }
 
 struct map_case {
@@ -94,7 +94,7 @@ TEST(RawLines, OpeningCallWithoutLinesStartsHeader)
         auto scan = new_scan_buffer();
         raw_lines lines(10, 1, 3);
         read_raw_lines(scan.data(), 1, lines.data.data(), 3, 10, count);
-        EXPECT_EQ(test_support::header_field(scan.data(), 4), 256);
+        EXPECT_EQ(test_support::header_width(scan.data()), 256);
         EXPECT_EQ(rows_of(scan), 0);
         EXPECT_EQ(test_support::header_bit_count(scan.data()), 48);
     }
@@ -145,7 +145,7 @@ TEST(RawLines, UnusableWidthOrNullLinesStoreNothing)
     auto scan = new_scan_buffer();
     read_raw_lines(scan.data(), 1, nullptr, 3, 300, 4);
     EXPECT_EQ(rows_of(scan), 0);
-    EXPECT_EQ(test_support::header_field(scan.data(), 4), 256);
+    EXPECT_EQ(test_support::header_width(scan.data()), 256);
 }
 
 } // namespace

@@ -14,6 +14,7 @@ using vornelfocus::g_scan_open;
 // Band 39's start line, which all-dark scans choose.
 constexpr int dark_192 = 94;
 constexpr int dark_768 = 377;
+constexpr int still_open = VORNELFOCUS_SCAN_OPEN;
 
 struct call {
     int finish;
@@ -55,29 +56,38 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, ScanProtocol,
     ::testing::Values(
         protocol_case{"OneFinishingCall", {{1, 192, dark_192}}, 0, 0},
-        protocol_case{"FinishZeroLeavesOpen", {{0, 200, 0}}, 1, 200},
-        protocol_case{"FinishTwoLeavesOpen", {{2, 200, 0}}, 1, 200},
-        protocol_case{"FinishMinusOneLeavesOpen", {{-1, 200, 0}}, 1, 200},
-        protocol_case{"ThreeCallsFill768", {{0, 256, 0}, {0, 256, 0}, {1, 256, dark_768}}, 0, 0},
-        protocol_case{"FourthCallStoresNothing",
-                      {{0, 256, 0}, {0, 256, 0}, {0, 256, 0}, {1, 256, dark_768}},
+        protocol_case{"FinishZeroLeavesOpen", {{0, 200, still_open}}, 1, 200},
+        protocol_case{"FinishTwoLeavesOpen", {{2, 200, still_open}}, 1, 200},
+        protocol_case{"FinishMinusOneLeavesOpen", {{-1, 200, still_open}}, 1, 200},
+        protocol_case{"ThreeCallsFill768",
+                      {{0, 256, still_open}, {0, 256, still_open}, {1, 256, dark_768}},
                       0,
                       0},
         protocol_case{
-            "FourCallsOpenHold768", {{0, 256, 0}, {0, 256, 0}, {0, 256, 0}, {0, 256, 0}}, 1, 768},
-        protocol_case{"FinishWithoutLines", {{0, 192, 0}, {1, 0, dark_192}}, 0, 0},
-        protocol_case{"FewerThan192Rows", {{1, 191, -10}}, 0, 0},
-        protocol_case{"NewScanStartsAtRowZero", {{1, 192, dark_192}, {0, 10, 0}}, 1, 10},
-        protocol_case{"NegativeLineCount", {{0, -5, 0}}, 1, 0}),
+            "FourthCallStoresNothing",
+            {{0, 256, still_open}, {0, 256, still_open}, {0, 256, still_open}, {1, 256, dark_768}},
+            0,
+            0},
+        protocol_case{"FourCallsOpenHold768",
+                      {{0, 256, still_open},
+                       {0, 256, still_open},
+                       {0, 256, still_open},
+                       {0, 256, still_open}},
+                      1,
+                      768},
+        protocol_case{"FinishWithoutLines", {{0, 192, still_open}, {1, 0, dark_192}}, 0, 0},
+        protocol_case{"FewerThan192Rows", {{1, 191, VORNELFOCUS_TOO_SMALL}}, 0, 0},
+        protocol_case{"NewScanStartsAtRowZero", {{1, 192, dark_192}, {0, 10, still_open}}, 1, 10},
+        protocol_case{"NegativeLineCount", {{0, -5, still_open}}, 1, 0}),
     [](const auto &tc) { return tc.param.name; });
 
 TEST_F(ScanTest, OpeningCallStartsTheHeader)
 {
-    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), 0);
+    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), VORNELFOCUS_SCAN_OPEN);
     ASSERT_EQ(g_scan_open, 1);
     const unsigned char *image = vornelfocus::g_scan_image;
-    EXPECT_EQ(test_support::header_field(image, 4), 256);
-    EXPECT_EQ(test_support::header_field(image, 8), 0);
+    EXPECT_EQ(test_support::header_width(image), 256);
+    EXPECT_EQ(test_support::header_height(image), 0);
     EXPECT_EQ(test_support::header_bit_count(image), 48);
 }
 
@@ -86,10 +96,10 @@ TEST_F(ScanTest, RefusedScanImageAnswersMinusOneAndStaysClosed)
     std::vector<unsigned short> lines(300 * 3 * 192);
     for (int finish : {0, 1}) {
         vornelfocus::heap_fail_request(0);
-        EXPECT_EQ(f_set_pos(finish, lines.data(), 3, 300, 192), -1);
+        EXPECT_EQ(f_set_pos(finish, lines.data(), 3, 300, 192), VORNELFOCUS_NO_MEMORY);
         EXPECT_EQ(g_scan_open, 0);
         vornelfocus::heap_fail_request(0);
-        EXPECT_EQ(f_set_pos_tiff(finish, nullptr), -1);
+        EXPECT_EQ(f_set_pos_tiff(finish, nullptr), VORNELFOCUS_NO_MEMORY);
         EXPECT_EQ(g_scan_open, 0);
     }
     // The next call opens a scan as usual.
@@ -100,9 +110,9 @@ TEST_F(ScanTest, RefusedScanImageAnswersMinusOneAndStaysClosed)
 TEST_F(ScanTest, FinishingCallReleasesTheScanImage)
 {
     const long long before = vornelfocus::heap_live_blocks();
-    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), 0);
+    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), VORNELFOCUS_SCAN_OPEN);
     EXPECT_EQ(vornelfocus::heap_live_blocks(), before + 1);
-    EXPECT_EQ(f_set_pos(1, nullptr, 3, 0, 0), -10);
+    EXPECT_EQ(f_set_pos(1, nullptr, 3, 0, 0), VORNELFOCUS_TOO_SMALL);
     EXPECT_EQ(vornelfocus::heap_live_blocks(), before);
 }
 
@@ -111,7 +121,7 @@ TEST_F(ScanTest, FinishingCallReleasesTheScanImage)
 TEST_F(ScanTest, UnloadReleasesAnAbandonedScan)
 {
     const long long before = vornelfocus::heap_live_blocks();
-    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), 0);
+    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), VORNELFOCUS_SCAN_OPEN);
     vornelfocus::release_abandoned_scan();
     EXPECT_EQ(g_scan_open, 0);
     EXPECT_EQ(vornelfocus::heap_live_blocks(), before);
@@ -122,7 +132,7 @@ TEST_F(ScanTest, UnloadReleasesAnAbandonedScan)
 
 TEST(ScanCalDirect, NullImageAnswersMinusTen)
 {
-    EXPECT_EQ(f_set_pos_cal(nullptr), -10);
+    EXPECT_EQ(f_set_pos_cal(nullptr), VORNELFOCUS_TOO_SMALL);
 }
 
 } // namespace

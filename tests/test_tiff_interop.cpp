@@ -2,6 +2,7 @@
 // each is accepted or refused as the reader's rules say, and accepted 48-bit
 // files load the pixels libtiff wrote.
 #include "support/images.h"
+#include "support/messages.h"
 
 #include "scan_rows.h"
 #include "tiff_read.h"
@@ -121,14 +122,14 @@ TEST_P(LibtiffFiles, AcceptedOrRefusedByTheRules)
 
     std::vector<unsigned char> scan(vornelfocus::scan_image_bytes, 0x5A);
     const auto before = scan;
-    ::testing::internal::CaptureStderr();
-    vornelfocus::read_tiff(scan.data(), 1, file.data());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(
+        test_support::messages_of([&] { vornelfocus::read_tiff(scan.data(), 1, file.data()); }),
+        c.message);
     if (!c.message.empty()) {
         EXPECT_TRUE(scan == before);
         return;
     }
-    EXPECT_EQ(test_support::header_field(scan.data(), 8), static_cast<int>(height));
+    EXPECT_EQ(test_support::header_height(scan.data()), static_cast<int>(height));
     if (c.how.bits == 16 && c.how.samples == 3) {
         for (int y : {0, 7, 39}) {
             for (int i : {0, 100, 255}) {

@@ -1,6 +1,7 @@
 // The TIFF reader: which files it refuses and with what message, where it
 // finds each value, and how it appends rows to the scan.
 #include "support/images.h"
+#include "support/messages.h"
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
@@ -30,18 +31,24 @@ std::string read_capturing(std::vector<unsigned char> &scan, int new_scan,
                            const std::vector<unsigned char> &file, bool sized = false,
                            std::size_t size = 0)
 {
-    ::testing::internal::CaptureStderr();
-    if (sized) {
-        read_tiff_sized(scan.data(), new_scan, file.data(), size);
-    } else {
-        read_tiff(scan.data(), new_scan, file.data());
-    }
-    return ::testing::internal::GetCapturedStderr();
+    return messages_of([&] {
+        if (sized) {
+            read_tiff_sized(scan.data(), new_scan, file.data(), size);
+        } else {
+            read_tiff(scan.data(), new_scan, file.data());
+        }
+    });
+}
+
+// Where a TIFF file's header says its directory is.
+std::size_t directory_offset(const std::vector<unsigned char> &file)
+{
+    return vornelfocus::load_u32(file.data() + 4);
 }
 
 int rows_of(const std::vector<unsigned char> &scan)
 {
-    return header_field(scan.data(), 8);
+    return header_height(scan.data());
 }
 
 tiff_builder small_rgb()
@@ -155,10 +162,11 @@ TEST(TiffReader, NullFileIsNotTiff)
 {
     auto scan = scan_buffer(0x5A);
     const auto before = scan;
-    ::testing::internal::CaptureStderr();
-    read_tiff(scan.data(), 1, nullptr);
-    read_tiff_sized(scan.data(), 1, nullptr, 100);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(not_tiff) + not_tiff);
+    EXPECT_EQ(messages_of([&] {
+                  read_tiff(scan.data(), 1, nullptr);
+                  read_tiff_sized(scan.data(), 1, nullptr, 100);
+              }),
+              std::string(not_tiff) + not_tiff);
     EXPECT_TRUE(scan == before);
 }
 
@@ -181,7 +189,7 @@ TEST_P(Acceptance, LoadsTheRows)
     auto scan = scan_buffer(0);
     EXPECT_EQ(read_capturing(scan, 1, file), "");
     ASSERT_EQ(rows_of(scan), 4);
-    EXPECT_EQ(header_field(scan.data(), 4), 256);
+    EXPECT_EQ(header_width(scan.data()), 256);
     EXPECT_EQ(header_bit_count(scan.data()), 48);
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(scan_sample(scan.data(), 255, y, 0), 7 * 255 / 256);
@@ -227,6 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
         acceptance{"StripOffsetsShortTable",
                    minimal().entry_at_shorts(tag_strip_offsets, tiff_short, {8, 104, 200})},
         acceptance{"StripOffsetsLongTable", minimal().strip_offset_table(3, 96)},
+        // A count below 1 sets nothing: the earlier entry's offset stands.
+        acceptance{"StripOffsetsCountZeroAfterOne",
+                   minimal()
+                       .entry_pixel_offset(tag_strip_offsets, tiff_long, 1)
+                       .entry(tag_strip_offsets, tiff_long, 0, 0xFFFFFFF0)},
         // A tag met twice counts with its last value.
         acceptance{"RepeatedTagLastCounts",
                    minimal()
@@ -245,7 +258,7 @@ TEST(TiffReader, EmptyDirectoryStoresNothingButStartsTheScan)
     auto scan = scan_buffer(0x5A);
     EXPECT_EQ(read_capturing(scan, 1, file), "");
     EXPECT_EQ(rows_of(scan), 0);
-    EXPECT_EQ(header_field(scan.data(), 4), 256);
+    EXPECT_EQ(header_width(scan.data()), 256);
     EXPECT_EQ(header_bit_count(scan.data()), 48);
 
     auto later = scan_buffer(0x5A);
@@ -329,13 +342,20 @@ std::vector<unsigned char> pixels_cut_by_one_byte()
 // wherever they are, and stores nothing of it.
 TEST(TiffReaderSized, RefusesWhatLiesOutsideTheFile)
 {
+    // The reader is told size bytes (whole_file: all of them); a patch, where
+    // patch_at is not 0, writes a LONG into the file first.
+    constexpr std::size_t whole_file = static_cast<std::size_t>(-1);
     struct cut {
         std::string name;
         std::vector<unsigned char> file;
         std::size_t size;
+        std::size_t patch_at = 0;
+        std::uint32_t patch_value = 0;
     };
     const auto rgb = small_rgb().build();
     const auto table = minimal().strip_offset_table(3, 96).build();
+    // The value field of the table's entry, the third of the directory.
+    const std::size_t table_entry_value = directory_offset(table) + 2 + 12 * 2 + 8;
     std::vector<unsigned char> far_directory = rgb;
     far_directory[4] = 0xF0;
     far_directory[7] = 0x7F;
@@ -346,28 +366,26 @@ TEST(TiffReaderSized, RefusesWhatLiesOutsideTheFile)
         {"Empty", rgb, 0},
         {"ThreeBytes", rgb, 3},
         {"HeaderWithoutOffset", rgb, 6},
-        {"DirectoryBeyondEnd", far_directory, far_directory.size()},
-        {"EntriesBeyondEnd", many_entries, many_entries.size()},
+        {"DirectoryBeyondEnd", far_directory, whole_file},
+        {"EntriesBeyondEnd", many_entries, whole_file},
         {"LastEntryCut", rgb, rgb.size() - 5},
-        {"PixelsCut", pixels_cut_by_one_byte(), 0},
-        {"StripTableBeyondEnd", table, table.size()},
+        {"PixelsCut", pixels_cut_by_one_byte(), whole_file},
+        // The table's offset points two bytes before the end of the file.
+        {"StripTableBeyondEnd", table, whole_file, table_entry_value,
+         static_cast<std::uint32_t>(table.size()) - 2},
         {"BitsValuesBeyondEnd", tiff_builder().entry(tag_bits, tiff_short, 3, 0x7FFFFFF0).build(),
-         0},
+         whole_file},
         {"ShortStripTableBeyondEnd",
-         tiff_builder().entry(tag_strip_offsets, tiff_short, 3, 0xFFFFFFF0).build(), 0},
+         tiff_builder().entry(tag_strip_offsets, tiff_short, 3, 0xFFFFFFF0).build(), whole_file},
         {"HugeStripOffset", minimal().entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFFF0).build(),
-         0},
+         whole_file},
     };
     for (const cut &c : cuts) {
         std::vector<unsigned char> file = c.file;
-        std::size_t size = c.size == 0 && c.name != "Empty" ? file.size() : c.size;
-        if (c.name == "StripTableBeyondEnd") {
-            // Point the table's entry past the end of the file.
-            const std::size_t directory = header_field(file.data(), 4);
-            const std::size_t entry = directory + 2 + 12 * 2;
-            const std::uint32_t beyond = static_cast<std::uint32_t>(file.size()) - 2;
-            std::memcpy(&file[entry + 8], &beyond, 4);
+        if (c.patch_at != 0) {
+            std::memcpy(&file[c.patch_at], &c.patch_value, 4);
         }
+        const std::size_t size = c.size == whole_file ? file.size() : c.size;
         auto scan = scan_buffer(0x5A);
         const auto before = scan;
         EXPECT_EQ(read_capturing(scan, 1, file, true, size), outside) << c.name;
@@ -420,50 +438,48 @@ TEST_F(TiffScan, MixesRawLinesAndFilesInCallOrder)
     const auto file = rgb48_tiff(300, 3, position_pattern).build();
     const auto refused = small_rgb_with(tag_compression, tiff_short, 1, 5).build();
 
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(f_set_pos_tiff(0, refused.data()), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "This file compressed.");
+    message_capture messages;
+    EXPECT_EQ(f_set_pos_tiff(0, refused.data()), VORNELFOCUS_SCAN_OPEN);
+    EXPECT_EQ(messages.take(), "This file compressed.");
     EXPECT_EQ(stored_rows(), 0);
-    EXPECT_EQ(f_set_pos(0, lines.data(), 3, 300, 2), 0);
-    EXPECT_EQ(f_set_pos_tiff(0, file.data()), 0);
-    EXPECT_EQ(f_set_pos_tiff_sized(0, file.data(), static_cast<unsigned>(file.size())), 0);
-    EXPECT_EQ(f_set_pos(0, lines.data(), 3, 300, 1), 0);
+    EXPECT_EQ(f_set_pos(0, lines.data(), 3, 300, 2), VORNELFOCUS_SCAN_OPEN);
+    EXPECT_EQ(f_set_pos_tiff(0, file.data()), VORNELFOCUS_SCAN_OPEN);
+    EXPECT_EQ(f_set_pos_tiff_sized(0, file.data(), static_cast<unsigned>(file.size())),
+              VORNELFOCUS_SCAN_OPEN);
+    EXPECT_EQ(f_set_pos(0, lines.data(), 3, 300, 1), VORNELFOCUS_SCAN_OPEN);
     ASSERT_EQ(stored_rows(), 9);
     const std::uint16_t expected_green[] = {1000, 1000, 0, 1, 2, 0, 1, 2, 1000};
     for (int row = 0; row < 9; ++row) {
         EXPECT_EQ(scan_sample(vornelfocus::g_scan_image, 40, row, 1), expected_green[row]) << row;
     }
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(f_set_pos_tiff(1, refused.data()), -10);
-    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f_set_pos_tiff(1, refused.data()), VORNELFOCUS_TOO_SMALL);
+    EXPECT_EQ(messages.take(), "This file compressed.");
     EXPECT_EQ(vornelfocus::g_scan_open, 0);
 }
 
 TEST_F(TiffScan, FinishingAfterARefusedOpeningFile)
 {
     const auto refused = tiff_builder().magic(0x4D4D, 0x2A00).build();
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(f_set_pos_tiff(1, refused.data()), -10);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), not_tiff);
+    message_capture messages;
+    EXPECT_EQ(f_set_pos_tiff(1, refused.data()), VORNELFOCUS_TOO_SMALL);
+    EXPECT_EQ(messages.take(), not_tiff);
 
     const auto tall =
         rgb48_tiff(256, 192, [](int, int, int) -> std::uint16_t { return 0; }).build();
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(f_set_pos_tiff(0, refused.data()), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), not_tiff);
+    EXPECT_EQ(f_set_pos_tiff(0, refused.data()), VORNELFOCUS_SCAN_OPEN);
+    EXPECT_EQ(messages.take(), not_tiff);
     EXPECT_EQ(f_set_pos_tiff(1, tall.data()), 94);
 }
 
 TEST_F(TiffScan, RecordRefusedByTheHeapSkipsTheFile)
 {
     const auto file = small_rgb().build();
-    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), 0); // open the scan first
+    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), VORNELFOCUS_SCAN_OPEN); // open the scan first
     vornelfocus::heap_fail_request(0);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(f_set_pos_tiff(0, file.data()), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(
+        messages_of([&] { EXPECT_EQ(f_set_pos_tiff(0, file.data()), VORNELFOCUS_SCAN_OPEN); }), "");
     EXPECT_EQ(stored_rows(), 0);
-    EXPECT_EQ(f_set_pos_tiff(0, file.data()), 0);
+    EXPECT_EQ(f_set_pos_tiff(0, file.data()), VORNELFOCUS_SCAN_OPEN);
     EXPECT_EQ(stored_rows(), 4);
 }
 

@@ -1,12 +1,14 @@
 // The bounded TIFF reader's limits that a fuzzer found or a review showed:
 // the bytes it checks are exactly the ones it will read.
 #include "support/images.h"
+#include "support/messages.h"
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
 #include "scan_rows.h"
 #include "tiff_read.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -26,9 +28,8 @@ std::vector<unsigned char> scan_with_rows(int rows)
 std::string read_sized(std::vector<unsigned char> &scan, int new_scan,
                        const std::vector<unsigned char> &file, std::size_t size)
 {
-    ::testing::internal::CaptureStderr();
-    vornelfocus::read_tiff_sized(scan.data(), new_scan, file.data(), size);
-    return ::testing::internal::GetCapturedStderr();
+    return messages_of(
+        [&] { vornelfocus::read_tiff_sized(scan.data(), new_scan, file.data(), size); });
 }
 
 // A count this negative used to be doubled in 32-bit signed arithmetic
@@ -41,12 +42,12 @@ TEST(BoundedReader, NegativeBitsPerSampleCountStaysInTheValueField)
             rgb48_tiff(8, 4, position_pattern).entry(tag_bits, tiff_short, count, 16).build();
         auto bounded = scan_with_rows(0);
         EXPECT_EQ(read_sized(bounded, 1, file, file.size()), "") << count;
-        EXPECT_EQ(header_field(bounded.data(), 8), 4) << count;
+        EXPECT_EQ(header_height(bounded.data()), 4) << count;
 
         auto unbounded = scan_with_rows(0);
-        ::testing::internal::CaptureStderr();
-        vornelfocus::read_tiff(unbounded.data(), 1, file.data());
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << count;
+        EXPECT_EQ(messages_of([&] { vornelfocus::read_tiff(unbounded.data(), 1, file.data()); }),
+                  "")
+            << count;
         EXPECT_TRUE(bounded == unbounded) << count;
     }
 }
@@ -92,11 +93,39 @@ TEST(BoundedReader, ChecksTheRowsItWillStore)
         const auto before = scan;
         const std::string message = read_sized(scan, 0, c.file, c.file.size());
         EXPECT_EQ(message, c.accepted ? "" : "TIFF data lies outside the file.\n") << c.name;
-        EXPECT_EQ(header_field(scan.data(), 8), c.stored_after) << c.name;
+        EXPECT_EQ(header_height(scan.data()), c.stored_after) << c.name;
         if (!c.accepted) {
             EXPECT_TRUE(scan == before) << c.name;
         }
     }
+}
+
+// With the scan full, a file whose StripOffsets lies near 2^32 reads no row
+// through either entry point, and neither forms a pointer that far past the
+// file (on a 32-bit target it wraps, which the sanitizers report).
+class BoundedScan : public ScanTest {};
+
+TEST_F(BoundedScan, FullScanFormsNoPointerPastTheFile)
+{
+    const auto base = [](std::size_t padding) {
+        return tiff_builder()
+            .pixels(std::vector<unsigned char>(padding, 0))
+            .entry(tag_width, tiff_long, 1, 256)
+            .entry(tag_length, tiff_long, 1, 100)
+            .entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFF00)
+            .build();
+    };
+    const auto file = base(180 - base(0).size());
+    ASSERT_EQ(file.size(), 180u);
+    const raw_lines lines(256, 768, 3);
+    ASSERT_EQ(f_set_pos(0, lines.data.data(), 3, 256, 768), VORNELFOCUS_SCAN_OPEN);
+    const std::vector<unsigned char> full(
+        vornelfocus::g_scan_image, vornelfocus::g_scan_image + vornelfocus::scan_image_bytes);
+    message_capture messages;
+    EXPECT_EQ(f_set_pos_tiff_sized(0, file.data(), 180), VORNELFOCUS_SCAN_OPEN);
+    EXPECT_EQ(f_set_pos_tiff(0, file.data()), VORNELFOCUS_SCAN_OPEN);
+    EXPECT_EQ(messages.take(), "");
+    EXPECT_TRUE(std::equal(full.begin(), full.end(), vornelfocus::g_scan_image));
 }
 
 // A new scan (flag 1) has room for 768 rows whatever the header said
@@ -106,7 +135,7 @@ TEST(BoundedReader, NewScanChecksEveryRowItWillStore)
     auto scan = scan_with_rows(768);
     EXPECT_EQ(read_sized(scan, 1, rows_at_the_end(68, 0), rows_at_the_end(68, 0).size()),
               "TIFF data lies outside the file.\n");
-    EXPECT_EQ(header_field(scan.data(), 8), 768);
+    EXPECT_EQ(header_height(scan.data()), 768);
 }
 
 } // namespace

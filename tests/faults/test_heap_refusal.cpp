@@ -2,6 +2,7 @@
 // as documented (-1, or a file skipped without a word), the scan state
 // stays consistent, nothing leaks, and the next call works normally.
 #include "support/images.h"
+#include "support/messages.h"
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
@@ -63,14 +64,14 @@ std::vector<refusal_case> cases()
     const auto size = [](const std::vector<unsigned char> &f) {
         return static_cast<unsigned int>(f.size());
     };
-    const outcome scan_image_refused{-1, no_scan, ""};
+    const outcome scan_image_refused{VORNELFOCUS_NO_MEMORY, no_scan, ""};
     const char *compressed_message = "This file compressed.";
 
     return {
         {"RawLinesOpening",
          no_scan,
          [=] { return f_set_pos(0, dark_lines->data(), 3, 300, 200); },
-         {0, 200, ""},
+         {VORNELFOCUS_SCAN_OPEN, 200, ""},
          {scan_image_refused}},
         {"RawLinesFinishing",
          no_scan,
@@ -80,33 +81,33 @@ std::vector<refusal_case> cases()
         {"RawLinesOnOpenScanAskNothing",
          10,
          [=] { return f_set_pos(0, dark_lines->data(), 3, 300, 200); },
-         {0, 210, ""},
+         {VORNELFOCUS_SCAN_OPEN, 210, ""},
          {}},
         {"TiffOpening",
          no_scan,
          [=] { return f_set_pos_tiff(0, file->data()); },
-         {0, 50, ""},
-         {scan_image_refused, {0, 0, ""}}},
+         {VORNELFOCUS_SCAN_OPEN, 50, ""},
+         {scan_image_refused, {VORNELFOCUS_SCAN_OPEN, 0, ""}}},
         {"TiffFinishing",
          no_scan,
          [=] { return f_set_pos_tiff(1, tall->data()); },
          {dark_position(192), no_scan, ""},
-         {scan_image_refused, {-10, no_scan, ""}}},
+         {scan_image_refused, {VORNELFOCUS_TOO_SMALL, no_scan, ""}}},
         {"TiffOnOpenScan",
          10,
          [=] { return f_set_pos_tiff(0, file->data()); },
-         {0, 60, ""},
-         {{0, 10, ""}}},
+         {VORNELFOCUS_SCAN_OPEN, 60, ""},
+         {{VORNELFOCUS_SCAN_OPEN, 10, ""}}},
         {"RefusedTiffOpening",
          no_scan,
          [=] { return f_set_pos_tiff(0, compressed->data()); },
-         {0, 0, compressed_message},
-         {scan_image_refused, {0, 0, ""}}},
+         {VORNELFOCUS_SCAN_OPEN, 0, compressed_message},
+         {scan_image_refused, {VORNELFOCUS_SCAN_OPEN, 0, ""}}},
         {"BoundedTiffOpening",
          no_scan,
          [=] { return f_set_pos_tiff_sized(0, file->data(), size(*file)); },
-         {0, 50, ""},
-         {scan_image_refused, {0, 0, ""}}},
+         {VORNELFOCUS_SCAN_OPEN, 50, ""},
+         {scan_image_refused, {VORNELFOCUS_SCAN_OPEN, 0, ""}}},
         {"BoundedTiffFinishingOpenScan",
          200,
          [=] { return f_set_pos_tiff_sized(1, file->data(), size(*file)); },
@@ -117,12 +118,12 @@ std::vector<refusal_case> cases()
          10,
          [=] { return cal_fpal(70, wide->header()); },
          {0, 10, ""},
-         {{-1, 10, ""}}},
+         {{VORNELFOCUS_NO_MEMORY, 10, ""}}},
         {"FocusValueNarrow",
          no_scan,
          [=] { return cal_fpal(71, narrow->header()); },
-         {-10, no_scan, ""},
-         {{-1, no_scan, ""}}},
+         {VORNELFOCUS_TOO_SMALL, no_scan, ""},
+         {{VORNELFOCUS_NO_MEMORY, no_scan, ""}}},
         {"FocusLineAsksNothing",
          10,
          [=] { return f_set_pos_cal(scan_sized->header()); },
@@ -145,7 +146,7 @@ class HeapRefusal : public ScanTest, public ::testing::WithParamInterface<refusa
         }
         const std::vector<unsigned short> lines(
             300 * 3 * static_cast<std::size_t>(rows > 0 ? rows : 1), 0);
-        ASSERT_EQ(f_set_pos(0, lines.data(), 3, 300, rows), 0);
+        ASSERT_EQ(f_set_pos(0, lines.data(), 3, 300, rows), VORNELFOCUS_SCAN_OPEN);
     }
 
     // Runs the call and checks what it left; the heap holds the scan image
@@ -153,17 +154,17 @@ class HeapRefusal : public ScanTest, public ::testing::WithParamInterface<refusa
     void run_and_check(const outcome &expected, const char *what)
     {
         const refusal_case &c = GetParam();
-        ::testing::internal::CaptureStderr();
-        const int result = c.call();
+        int result = 0;
+        const std::string messages = messages_of([&] { result = c.call(); });
         vornelfocus::heap_fail_request(-1);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(expected.message)) << what;
+        EXPECT_EQ(messages, std::string(expected.message)) << what;
         EXPECT_EQ(result, expected.result) << what;
         if (expected.rows_after == no_scan) {
             EXPECT_EQ(g_scan_open, 0) << what;
         } else {
             ASSERT_EQ(g_scan_open, 1) << what;
             EXPECT_EQ(stored_rows(), expected.rows_after) << what;
-            EXPECT_EQ(header_field(vornelfocus::g_scan_image, 4), 256) << what;
+            EXPECT_EQ(header_width(vornelfocus::g_scan_image), 256) << what;
             EXPECT_EQ(header_bit_count(vornelfocus::g_scan_image), 48) << what;
         }
         EXPECT_EQ(vornelfocus::heap_live_blocks(), live_blocks_ + g_scan_open) << what;
@@ -211,10 +212,11 @@ TEST_F(ScanTest, EveryRequestRefused)
     const auto file = rgb48_tiff(300, 4, position_pattern).build();
     const image48 image(256, 10);
     vornelfocus::heap_fail_every_request(true);
-    EXPECT_EQ(f_set_pos(0, lines.data(), 3, 300, 192), -1);
-    EXPECT_EQ(f_set_pos_tiff(0, file.data()), -1);
-    EXPECT_EQ(f_set_pos_tiff_sized(1, file.data(), static_cast<unsigned int>(file.size())), -1);
-    EXPECT_EQ(cal_fpal(70, image.header()), -1);
+    EXPECT_EQ(f_set_pos(0, lines.data(), 3, 300, 192), VORNELFOCUS_NO_MEMORY);
+    EXPECT_EQ(f_set_pos_tiff(0, file.data()), VORNELFOCUS_NO_MEMORY);
+    EXPECT_EQ(f_set_pos_tiff_sized(1, file.data(), static_cast<unsigned int>(file.size())),
+              VORNELFOCUS_NO_MEMORY);
+    EXPECT_EQ(cal_fpal(70, image.header()), VORNELFOCUS_NO_MEMORY);
     EXPECT_EQ(g_scan_open, 0);
     vornelfocus::heap_fail_every_request(false);
     EXPECT_EQ(f_set_pos(1, lines.data(), 3, 300, 192), dark_position(192));

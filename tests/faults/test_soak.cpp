@@ -3,6 +3,7 @@
 // answers the same, asks the heap for the same blocks, and leaves nothing
 // behind, so memory use stays flat however long a host runs.
 #include "support/images.h"
+#include "support/messages.h"
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
@@ -29,7 +30,8 @@ TEST_F(ScanTest, ManyWholeScansKeepMemoryFlat)
     const long long live_at_start = vornelfocus::heap_live_blocks();
     int first_position = 0;
     long long first_requests = 0;
-    ::testing::internal::CaptureStderr();
+    const std::string per_scan = "Image planes are not single.\nTIFF data lies outside the file.\n";
+    message_capture messages;
     for (int scan = 0; scan < scans; ++scan) {
         const long long requests_before = vornelfocus::heap_request_count();
         int result = f_set_pos(0, lines.data.data(), 4, lines.width, 120);
@@ -37,7 +39,7 @@ TEST_F(ScanTest, ManyWholeScansKeepMemoryFlat)
         result |= f_set_pos_tiff(2, refused.data());
         result |= f_set_pos_tiff_sized(-1, file.data(), size);
         result |= f_set_pos_tiff_sized(0, file.data(), size - 5); // refused: the last entry is cut
-        ASSERT_EQ(result, 0) << "scan " << scan;
+        ASSERT_EQ(result, VORNELFOCUS_SCAN_OPEN) << "scan " << scan;
         ASSERT_EQ(vornelfocus::heap_live_blocks(), live_at_start + 1) << "scan " << scan;
         const int value = cal_fpal(70, capture.header());
         const int position = f_set_pos(1, lines.data.data(), 3, lines.width, 40);
@@ -52,10 +54,8 @@ TEST_F(ScanTest, ManyWholeScansKeepMemoryFlat)
         }
         ASSERT_EQ(position, first_position) << "scan " << scan;
         ASSERT_EQ(requests, first_requests) << "scan " << scan;
+        ASSERT_EQ(messages.take(), per_scan) << "scan " << scan;
     }
-    const std::string messages = ::testing::internal::GetCapturedStderr();
-    const std::string per_scan = "Image planes are not single.\nTIFF data lies outside the file.\n";
-    EXPECT_EQ(messages.size(), per_scan.size() * scans);
     EXPECT_EQ(first_requests, 6); // the scan image, four records and the focus value's buffer
 }
 

@@ -10,6 +10,8 @@
 
 #include "vornelfocus.h"
 
+#include "support/tiff_builder.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -119,54 +121,15 @@ struct raw_lines {
     std::vector<unsigned short> data;
 };
 
-// A little-endian, uncompressed RGB TIFF file of 16-bit samples, in memory.
+// A little-endian, uncompressed RGB TIFF file of 16-bit samples, in memory:
+// green as given, red and blue 7.
 inline std::vector<unsigned char> rgb48_tiff(int width, int height, unsigned green)
 {
-    const std::size_t entries = 9;
-    const std::size_t directory = 8;
-    const std::size_t bits = directory + 2 + 12 * entries + 4;
-    const std::size_t pixels = bits + 6;
-    const std::size_t pixel_bytes =
-        6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<unsigned char> file(pixels + pixel_bytes);
-    file[0] = 'I';
-    file[1] = 'I';
-    put_u16(file, 2, 42);
-    put_u32(file, 4, static_cast<std::uint32_t>(directory));
-    put_u16(file, directory, static_cast<unsigned>(entries));
-    struct entry {
-        unsigned tag;
-        unsigned type;
-        std::uint32_t count;
-        std::uint32_t value;
-    };
-    const entry table[entries] = {
-        {256, 4, 1, static_cast<std::uint32_t>(width)},
-        {257, 4, 1, static_cast<std::uint32_t>(height)},
-        {258, 3, 3, static_cast<std::uint32_t>(bits)},
-        {259, 3, 1, 1},
-        {262, 3, 1, 2},
-        {273, 4, 1, static_cast<std::uint32_t>(pixels)},
-        {277, 3, 1, 3},
-        {278, 4, 1, static_cast<std::uint32_t>(height)},
-        {279, 4, 1, static_cast<std::uint32_t>(pixel_bytes)},
-    };
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::size_t at = directory + 2 + 12 * i;
-        put_u16(file, at, table[i].tag);
-        put_u16(file, at + 2, table[i].type);
-        put_u32(file, at + 4, table[i].count);
-        put_u32(file, at + 8, table[i].value);
-    }
-    for (std::size_t s = 0; s < 3; ++s) {
-        put_u16(file, bits + 2 * s, 16);
-    }
-    for (std::size_t p = 0; p < pixel_bytes / 6; ++p) {
-        put_u16(file, pixels + 6 * p, 7);
-        put_u16(file, pixels + 6 * p + 2, green);
-        put_u16(file, pixels + 6 * p + 4, 7);
-    }
-    return file;
+    return test_support::rgb48_tiff(width, height,
+                                    [green](int, int, int channel) {
+                                        return static_cast<std::uint16_t>(channel == 1 ? green : 7);
+                                    })
+        .build();
 }
 
 // Counts and reports answers that differ from the known ones.
@@ -235,19 +198,20 @@ void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
     t.expect("cal_f_peak(peak at the end)", api.cal_f_peak(0, 100, 10, 50, 20, 40, 30, 30, 40, 20),
              0);
     t.expect("cal_f_peak(no usable value)",
-             api.cal_f_peak(0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000), -9999);
+             api.cal_f_peak(0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000),
+             VORNELFOCUS_NO_PEAK);
 
     t.expect("f_set_pos_cal(dark 192 rows)", api.f_set_pos_cal(in.dark_192.header()), 94);
     t.expect("f_set_pos_cal(dark 768 rows)", api.f_set_pos_cal(in.dark_768.header()), 377);
     t.expect("f_set_pos_cal(bright 300 rows)", api.f_set_pos_cal(in.bright_300.header()), 147);
     t.expect("f_set_pos_cal(sharp line 78)", api.f_set_pos_cal(in.sharp_at_78.header()), 78);
-    t.expect("f_set_pos_cal(null)", api.f_set_pos_cal(nullptr), -10);
+    t.expect("f_set_pos_cal(null)", api.f_set_pos_cal(nullptr), VORNELFOCUS_TOO_SMALL);
 
     t.expect("cal_fpal(70, columns)", api.cal_fpal(70, in.columns.header()), 10000);
     t.expect("cal_fpal(71, columns)", api.cal_fpal(71, in.columns.header()), 10000);
     t.expect("cal_fpal(70, thirds)", api.cal_fpal(70, in.thirds.header()), 155);
     t.expect("cal_fpal(71, thirds)", api.cal_fpal(71, in.thirds.header()), 156);
-    t.expect("cal_fpal(narrow)", api.cal_fpal(70, in.narrow.header()), -10);
+    t.expect("cal_fpal(narrow)", api.cal_fpal(70, in.narrow.header()), VORNELFOCUS_TOO_SMALL);
 
     // A scan of one call, and one that comes up short.
     t.expect("f_set_pos(dark 192 lines)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 192),
@@ -258,13 +222,16 @@ void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
     // A scan through all three entry points: 100 raw lines of 4 samples a
     // pixel with line 78 sharp, then 92 rows from a TIFF file.
     t.expect("f_set_pos(open)", api.f_set_pos(0, in.lines_with_sharp_78.data.data(), 4, 256, 100),
-             0);
-    t.expect("f_set_pos_tiff(append)", api.f_set_pos_tiff(0, in.tiff_rest_92.data()), 0);
+             VORNELFOCUS_SCAN_OPEN);
+    t.expect("f_set_pos_tiff(append)", api.f_set_pos_tiff(0, in.tiff_rest_92.data()),
+             VORNELFOCUS_SCAN_OPEN);
     if (first_round) {
-        // One byte short of the pixels: refused, the scan is left as it was.
-        const auto short_size = static_cast<unsigned int>(in.tiff_rest_92.size() - 1);
+        // The directory's last entry one byte short: refused, the scan is
+        // left as it was.
+        const auto short_size = static_cast<unsigned int>(in.tiff_rest_92.size() - 5);
         t.expect("f_set_pos_tiff_sized(refused)",
-                 api.f_set_pos_tiff_sized(0, in.tiff_rest_92.data(), short_size), 0);
+                 api.f_set_pos_tiff_sized(0, in.tiff_rest_92.data(), short_size),
+                 VORNELFOCUS_SCAN_OPEN);
     }
     const auto no_rows_size = static_cast<unsigned int>(in.tiff_no_rows.size());
     t.expect("f_set_pos_tiff_sized(finish)",

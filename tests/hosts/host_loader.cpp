@@ -195,7 +195,8 @@ int main(int argc, char **argv)
 
     // A scan left open when the library is unloaded does not outlive it: the
     // next load starts with no scan, so 192 more lines finish a scan of 192.
-    t.expect("f_set_pos(left open)", api.f_set_pos(0, in.dark_lines.data.data(), 3, 300, 10), 0);
+    t.expect("f_set_pos(left open)", api.f_set_pos(0, in.dark_lines.data.data(), 3, 300, 10),
+             VORNELFOCUS_SCAN_OPEN);
     close_library(lib);
     if (still_loaded()) {
         std::fprintf(stderr, "host_loader: %s stayed loaded after it was closed\n",

@@ -4,6 +4,9 @@
 
 #include "vornelfocus.h"
 
+#include "bytes.h"
+#include "scan_rows.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,16 +18,16 @@ namespace test_support {
 // height pixels of zero, as one block of bytes.
 class image48 {
   public:
-    image48(int width, int height, std::size_t pixel_offset = 40)
+    image48(int width, int height, std::size_t pixel_offset = vornelfocus::header_size)
         : width_(width), height_(height), pixel_offset_(pixel_offset),
           bytes_(pixel_offset + 6 * static_cast<std::size_t>(width > 0 ? width : 0) *
                                     static_cast<std::size_t>(height > 0 ? height : 0))
     {
-        put_u32(0, static_cast<std::uint32_t>(pixel_offset));
-        put_u32(4, static_cast<std::uint32_t>(width));
-        put_u32(8, static_cast<std::uint32_t>(height));
-        put_u16(12, 1);
-        put_u16(14, 48);
+        put_u32(vornelfocus::offset_bi_size, static_cast<std::uint32_t>(pixel_offset));
+        put_u32(vornelfocus::offset_bi_width, static_cast<std::uint32_t>(width));
+        put_u32(vornelfocus::offset_bi_height, static_cast<std::uint32_t>(height));
+        put_u16(offsetof(vornelfocus_image_header, biPlanes), 1);
+        put_u16(vornelfocus::offset_bi_bit_count, 48);
     }
 
     void set(int x, int y, int channel, std::uint16_t value)
@@ -100,27 +103,28 @@ struct raw_lines {
     std::vector<std::uint16_t> data;
 };
 
-// Sample channel of pixel x of stored row y of a scan image (256 wide, pixels
-// from byte 40).
+// Sample channel of pixel x of stored row y of a scan image.
 inline std::uint16_t scan_sample(const unsigned char *scan_image, int x, int y, int channel)
 {
-    std::uint16_t v;
-    std::memcpy(&v, scan_image + 40 + 1536 * static_cast<std::size_t>(y) + 6 * x + 2 * channel, 2);
-    return v;
+    return vornelfocus::load_u16(scan_image + vornelfocus::header_size +
+                                 vornelfocus::scan_row_bytes * static_cast<std::size_t>(y) +
+                                 6 * static_cast<std::size_t>(x) +
+                                 2 * static_cast<std::size_t>(channel));
 }
 
-inline std::int32_t header_field(const unsigned char *image, std::size_t offset)
+inline std::int32_t header_width(const unsigned char *image)
 {
-    std::int32_t v;
-    std::memcpy(&v, image + offset, 4);
-    return v;
+    return vornelfocus::load_i32(image + vornelfocus::offset_bi_width);
+}
+
+inline std::int32_t header_height(const unsigned char *image)
+{
+    return vornelfocus::load_i32(image + vornelfocus::offset_bi_height);
 }
 
 inline std::uint16_t header_bit_count(const unsigned char *image)
 {
-    std::uint16_t v;
-    std::memcpy(&v, image + 14, 2);
-    return v;
+    return vornelfocus::load_u16(image + vornelfocus::offset_bi_bit_count);
 }
 
 } // namespace test_support

@@ -5,6 +5,8 @@
 
 #include "vornelfocus.h"
 
+#include "images.h"
+
 #include "platform.h"
 #include "scan_state.h"
 
@@ -36,13 +38,7 @@ class ScanTest : public ::testing::Test {
 
     static int stored_rows()
     {
-        return vornelfocus::g_scan_open == 1 ? header_rows(vornelfocus::g_scan_image) : -1;
-    }
-    static int header_rows(const unsigned char *image)
-    {
-        std::int32_t v;
-        std::memcpy(&v, image + 8, 4);
-        return v;
+        return vornelfocus::g_scan_open == 1 ? header_height(vornelfocus::g_scan_image) : -1;
     }
 
   private:

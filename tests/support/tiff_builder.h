@@ -1,4 +1,7 @@
-// Builds little-endian TIFF files byte by byte, for the reader's tests.
+// Builds little-endian TIFF files byte by byte: the one writer of test
+// files for the reader's tests, the fuzz seeds, the benchmarks and the host
+// programs. It needs nothing but the standard library, so every target's
+// compiler builds it (mingw, the i386 and aarch64 cross compilers).
 //
 // The file is laid out as: the 8-byte header, the pixel data, the values
 // stored at offsets, then the one directory. Entries keep the order in which
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -232,14 +236,12 @@ rgb48_pixels(int width, int height, const std::function<std::uint16_t(int, int, 
     return out;
 }
 
-// The usual directory of a 48-bit RGB file in one strip, as most writers
-// lay it out.
-inline tiff_builder rgb48_tiff(int width, int height,
-                               const std::function<std::uint16_t(int, int, int)> &value)
+// The usual directory of a 48-bit RGB file of width x height pixels in one
+// strip, as most writers lay it out; the pixels are the caller's to give.
+inline tiff_builder rgb48_directory(int width, int height)
 {
     tiff_builder b;
-    b.pixels(rgb48_pixels(width, height, value))
-        .entry(tag_width, tiff_long, 1, static_cast<std::uint32_t>(width))
+    b.entry(tag_width, tiff_long, 1, static_cast<std::uint32_t>(width))
         .entry(tag_length, tiff_long, 1, static_cast<std::uint32_t>(height))
         .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16})
         .entry_short(tag_compression, 1)
@@ -249,6 +251,15 @@ inline tiff_builder rgb48_tiff(int width, int height,
         .entry(tag_rows_per_strip, tiff_long, 1, static_cast<std::uint32_t>(height))
         .entry(tag_strip_byte_counts, tiff_long, 1, static_cast<std::uint32_t>(width * height * 6))
         .entry_short(tag_planar, 1);
+    return b;
+}
+
+// That file with sample c of pixel (x, y) given by value(x, y, c).
+inline tiff_builder rgb48_tiff(int width, int height,
+                               const std::function<std::uint16_t(int, int, int)> &value)
+{
+    tiff_builder b = rgb48_directory(width, height);
+    b.pixels(rgb48_pixels(width, height, value));
     return b;
 }
 

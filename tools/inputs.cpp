@@ -61,9 +61,14 @@ toff_t memory_size(thandle_t handle)
     return static_cast<memory_file *>(handle)->bytes->size();
 }
 
-int memory_map(thandle_t, void **, toff_t *)
+// The file is already in memory: libtiff reads it in place, as it reads a
+// file mapped into memory (its unmapped path misreads some tiled files).
+int memory_map(thandle_t handle, void **base, toff_t *size)
 {
-    return 0;
+    auto *file = static_cast<memory_file *>(handle);
+    *base = const_cast<unsigned char *>(file->bytes->data());
+    *size = file->bytes->size();
+    return 1;
 }
 
 void memory_unmap(thandle_t, void *, toff_t) {}
@@ -115,8 +120,7 @@ bool open_memory_tiff(const std::vector<unsigned char> &file, tmsize_t max_alloc
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, max_alloc);
     TIFFOpenOptionsSetErrorHandlerExtR(options, keep_first_error, &out->error);
     TIFFOpenOptionsSetWarningHandlerExtR(options, ignore_warning, nullptr);
-    // "m": no memory mapping of a file that is already in memory.
-    out->tiff.reset(TIFFClientOpenExt("input", "rm", &out->source, memory_read, memory_write,
+    out->tiff.reset(TIFFClientOpenExt("input", "r", &out->source, memory_read, memory_write,
                                       memory_seek, memory_close, memory_size, memory_map,
                                       memory_unmap, options));
     TIFFOpenOptionsFree(options);
@@ -134,42 +138,98 @@ std::uint16_t widen(std::uint32_t sample, std::uint16_t bits)
                      : static_cast<std::uint16_t>(sample);
 }
 
+// How a file of 8- or 16-bit samples lays them out.
+struct sample_layout {
+    std::uint16_t bits = 0;
+    std::uint16_t samples = 0;
+    int planes = 1;   // samples in planes of their own: one plane each
+    int per_unit = 1; // samples a pixel in one plane
+};
+
+sample_layout layout_of(TIFF *tiff)
+{
+    sample_layout l;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &l.bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    l.planes = planar == PLANARCONFIG_SEPARATE ? l.samples : 1;
+    l.per_unit = l.planes == 1 ? l.samples : 1;
+    return l;
+}
+
+// Stores the samples of count pixels of one plane, read at from, as the
+// pixels of row y from column x on. Grey fills all three samples; colour
+// files give their first three.
+void store_pixels(const sample_layout &l, const unsigned char *from, int plane, std::uint32_t x,
+                  std::uint32_t y, std::uint32_t count, image48 *image)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint16_t *px = image->pixel(static_cast<int>(x + i), static_cast<int>(y));
+        for (int c = 0; c < l.per_unit; ++c) {
+            const std::size_t index = static_cast<std::size_t>(i) * l.per_unit + c;
+            const std::uint32_t sample =
+                l.bits == 8 ? from[index] : vornelfocus::load_u16(from + index * 2);
+            const int channel = l.planes == 1 ? c : plane;
+            if (l.samples < 3) {
+                if (channel == 0) {
+                    px[0] = px[1] = px[2] = widen(sample, l.bits);
+                }
+            } else if (channel < 3) {
+                px[channel] = widen(sample, l.bits);
+            }
+        }
+    }
+}
+
 // Strips of 8- or 16-bit samples, contiguous or planar: read scanline by
 // scanline (libtiff swaps the bytes of big-endian files).
 bool decode_by_scanline(TIFF *tiff, std::uint32_t width, std::uint32_t length, image48 *image)
 {
-    std::uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    const int planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
-    const int per_line = planes == 1 ? samples : 1;
+    const sample_layout l = layout_of(tiff);
     const tmsize_t line_size = TIFFScanlineSize(tiff);
-    const std::size_t needed = static_cast<std::size_t>(width) * per_line * (bits / 8);
-    if (samples < 1 || line_size <= 0 || static_cast<std::size_t>(line_size) < needed) {
+    const std::size_t needed = static_cast<std::size_t>(width) * l.per_unit * (l.bits / 8);
+    if (l.samples < 1 || line_size <= 0 || static_cast<std::size_t>(line_size) < needed) {
         return false;
     }
     std::vector<unsigned char> line(static_cast<std::size_t>(line_size));
     for (std::uint32_t y = 0; y < length; ++y) {
-        for (int plane = 0; plane < planes; ++plane) {
+        for (int plane = 0; plane < l.planes; ++plane) {
             if (TIFFReadScanline(tiff, line.data(), y, static_cast<std::uint16_t>(plane)) < 0) {
                 return false;
             }
-            for (std::uint32_t x = 0; x < width; ++x) {
-                std::uint16_t *px = image->pixel(static_cast<int>(x), static_cast<int>(y));
-                // Grey fills all three; colour files take their first three.
-                for (int c = 0; c < per_line; ++c) {
-                    const std::size_t index = static_cast<std::size_t>(x) * per_line + c;
-                    const std::uint32_t sample =
-                        bits == 8 ? line[index] : vornelfocus::load_u16(&line[index * 2]);
-                    const int channel = planes == 1 ? c : plane;
-                    if (samples < 3) {
-                        if (channel == 0) {
-                            px[0] = px[1] = px[2] = widen(sample, bits);
-                        }
-                    } else if (channel < 3) {
-                        px[channel] = widen(sample, bits);
-                    }
+            store_pixels(l, line.data(), plane, 0, y, width, image);
+        }
+    }
+    return true;
+}
+
+// Tiles of 8- or 16-bit samples, contiguous or planar: read tile by tile.
+bool decode_by_tile(TIFF *tiff, std::uint32_t width, std::uint32_t length, image48 *image)
+{
+    const sample_layout l = layout_of(tiff);
+    std::uint32_t tile_width = 0, tile_length = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_length);
+    const tmsize_t tile_size = TIFFTileSize(tiff);
+    const std::size_t needed =
+        static_cast<std::size_t>(tile_width) * tile_length * l.per_unit * (l.bits / 8);
+    if (l.samples < 1 || tile_width == 0 || tile_length == 0 || tile_size <= 0 ||
+        static_cast<std::size_t>(tile_size) < needed) {
+        return false;
+    }
+    std::vector<unsigned char> tile(static_cast<std::size_t>(tile_size));
+    const std::size_t row_bytes = static_cast<std::size_t>(tile_width) * l.per_unit * (l.bits / 8);
+    for (std::uint32_t ty = 0; ty < length; ty += tile_length) {
+        for (std::uint32_t tx = 0; tx < width; tx += tile_width) {
+            for (int plane = 0; plane < l.planes; ++plane) {
+                if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(plane)) <
+                    0) {
+                    return false;
+                }
+                const std::uint32_t across = std::min(tile_width, width - tx);
+                for (std::uint32_t r = 0; r < tile_length && ty + r < length; ++r) {
+                    store_pixels(l, tile.data() + row_bytes * r, plane, tx, ty + r, across, image);
                 }
             }
         }
@@ -177,7 +237,7 @@ bool decode_by_scanline(TIFF *tiff, std::uint32_t width, std::uint32_t length, i
     return true;
 }
 
-// Everything else (palette, YCbCr, tiles, odd bit depths): libtiff's RGBA
+// Everything else (palette, YCbCr, odd bit depths): libtiff's RGBA
 // rendering, 8 bits a sample.
 bool decode_as_rgba(TIFF *tiff, std::uint32_t width, std::uint32_t length, image48 *image)
 {
@@ -333,10 +393,11 @@ bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, input_e
     std::uint16_t bits = 0, photometric = 0;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    const bool plain = (bits == 8 || bits == 16) && !TIFFIsTiled(tiff) &&
+    const bool plain = (bits == 8 || bits == 16) &&
                        (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK);
-    const bool ok = plain ? decode_by_scanline(tiff, width, length, image)
-                          : decode_as_rgba(tiff, width, length, image);
+    const bool ok = !plain              ? decode_as_rgba(tiff, width, length, image)
+                    : TIFFIsTiled(tiff) ? decode_by_tile(tiff, width, length, image)
+                                        : decode_by_scanline(tiff, width, length, image);
     if (!ok) {
         *image = image48();
         error->message = with_error("libtiff cannot decode it", t.error);

@@ -69,6 +69,15 @@ std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &p
         const piece_outcome &p = scan.pieces[i];
         const scan_file_verdict &v = verdicts[i];
         const int stored = p.rows_after - p.rows_before;
+        // Why the file gave no rows, when it gave none.
+        std::string reason;
+        if (!v.refusal.empty()) {
+            reason = "refused by the reader: " + v.refusal;
+        } else if (stored == 0) {
+            for (const warning &w : v.warnings) {
+                reason = w.code == "not_read" ? w.message : reason;
+            }
+        }
         out += i == 0 ? "\n" : ",\n";
         out += "    {\"name\": " + json_string(pieces[i].label) +
                ", \"kind\": " + json_string(pieces[i].is_tiff ? "tiff" : "raw") +
@@ -76,6 +85,7 @@ std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &p
                ", \"message\": " + json_string_or_null(v.refusal) +
                ", \"cause\": " + json_string_or_null(v.cause) +
                ", \"read\": " + (stored > 0 ? "true" : "false") +
+               ", \"reason\": " + json_string_or_null(reason) +
                ", \"rows_stored\": " + std::to_string(stored) +
                ", \"warnings\": " + json_warnings(v.warnings) + "}";
     }

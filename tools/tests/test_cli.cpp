@@ -55,7 +55,7 @@ fs::path scratch()
     return dir;
 }
 
-run_result run_tool(const std::vector<std::string> &args)
+run_result run_tool(const std::vector<std::string> &args, const std::string &stdin_path = "")
 {
     const fs::path dir = fs::path(VORNELFOCUS_TOOL_SCRATCH) / "runs";
     fs::create_directories(dir);
@@ -72,7 +72,8 @@ run_result run_tool(const std::vector<std::string> &args)
         }
         argv.push_back(nullptr);
         if (!std::freopen(out_path.c_str(), "w", stdout) ||
-            !std::freopen(err_path.c_str(), "w", stderr)) {
+            !std::freopen(err_path.c_str(), "w", stderr) ||
+            !std::freopen(stdin_path.empty() ? "/dev/null" : stdin_path.c_str(), "r", stdin)) {
             _exit(127);
         }
         execv(tool.c_str(), argv.data());
@@ -136,14 +137,15 @@ image focus_capture(int width, int height, int sharp_row)
     return img;
 }
 
-// Green alternating 0 and amplitude from column to column: cal_fpal gives
-// exactly 10 x amplitude.
-image bars(int width, int height, std::uint16_t amplitude)
+// Green alternating base and base + amplitude from column to column:
+// cal_fpal gives exactly 10 x amplitude. The base keeps the capture out of
+// the dark.
+image bars(int width, int height, std::uint16_t amplitude, std::uint16_t base = 20000)
 {
-    image img(width, height, 0);
+    image img(width, height, base);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            img.pixel(x, y)[1] = x % 2 == 0 ? amplitude : 0;
+            img.pixel(x, y)[1] = static_cast<std::uint16_t>(base + (x % 2 == 0 ? amplitude : 0));
         }
     }
     return img;
@@ -155,6 +157,8 @@ struct tiff_form {
     int bits = 16; // 8 scales samples down by 257
     int first_row = 0;
     int row_count = -1; // rows to write from first_row; -1 for all
+    int samples = 3;    // 4 adds an alpha sample at full scale
+    bool tiled = false; // 16 x 16 tiles instead of one strip
 };
 
 fs::path write_tiff(const fs::path &path, image &img, const tiff_form &form = {})
@@ -165,22 +169,57 @@ fs::path write_tiff(const fs::path &path, image &img, const tiff_form &form = {}
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(img.width));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(rows));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, form.bits);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, form.samples);
+    if (form.samples == 4) {
+        const std::uint16_t alpha[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, alpha);
+    }
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, form.compression);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rows));
-    std::vector<unsigned char> line(static_cast<std::size_t>(img.width) * 3 * (form.bits / 8));
-    for (int r = 0; r < rows; ++r) {
-        const std::uint16_t *src = img.pixel(0, form.first_row + r);
-        if (form.bits == 8) {
-            for (std::size_t i = 0; i < line.size(); ++i) {
-                line[i] = static_cast<unsigned char>(src[i] / 257);
-            }
+    const std::size_t bytes = static_cast<std::size_t>(form.bits / 8);
+    const auto sample = [&](int x, int y, int c, unsigned char *to) {
+        const std::uint16_t v = c < 3 ? img.pixel(x, form.first_row + y)[c] : 65535;
+        if (bytes == 1) {
+            *to = static_cast<unsigned char>(v / 257);
         } else {
-            std::memcpy(line.data(), src, line.size());
+            std::memcpy(to, &v, 2);
         }
-        EXPECT_EQ(TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(r), 0), 1);
+    };
+    if (form.tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+        std::vector<unsigned char> tile(static_cast<std::size_t>(TIFFTileSize(t)));
+        for (int ty = 0; ty < rows; ty += 16) {
+            for (int tx = 0; tx < img.width; tx += 16) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = 0; y < 16 && ty + y < rows; ++y) {
+                    for (int x = 0; x < 16 && tx + x < img.width; ++x) {
+                        for (int c = 0; c < form.samples; ++c) {
+                            sample(tx + x, ty + y, c,
+                                   &tile[((y * 16 + x) * form.samples + c) * bytes]);
+                        }
+                    }
+                }
+                const std::uint32_t number = TIFFComputeTile(t, static_cast<std::uint32_t>(tx),
+                                                             static_cast<std::uint32_t>(ty), 0, 0);
+                EXPECT_EQ(TIFFWriteEncodedTile(t, number, tile.data(),
+                                               static_cast<tmsize_t>(tile.size())),
+                          static_cast<tmsize_t>(tile.size()));
+            }
+        }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rows));
+        std::vector<unsigned char> line(static_cast<std::size_t>(img.width) * form.samples * bytes);
+        for (int r = 0; r < rows; ++r) {
+            for (int x = 0; x < img.width; ++x) {
+                for (int c = 0; c < form.samples; ++c) {
+                    sample(x, r, c,
+                           &line[(static_cast<std::size_t>(x) * form.samples + c) * bytes]);
+                }
+            }
+            EXPECT_EQ(TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(r), 0), 1);
+        }
     }
     TIFFClose(t);
     return path;
@@ -221,6 +260,19 @@ std::pair<int, int> png_size(const fs::path &path)
     const std::pair<int, int> size{static_cast<int>(png.width), static_cast<int>(png.height)};
     png_image_free(&png);
     return size;
+}
+
+// The lines of err that are not warnings.
+std::string errors_only(const std::string &err)
+{
+    std::istringstream lines(err);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(": warning: ") == std::string::npos) {
+            out += line + "\n";
+        }
+    }
+    return out;
 }
 
 // The integer on the line of out that starts with key.
@@ -397,13 +449,14 @@ TEST(ScanRefusals, MessagesAndExitStatus)
 TEST(Value, PlainAndDecodedFiles)
 {
     const fs::path dir = scratch();
-    image img = bars(300, 40, 700);
+    image img = bars(300, 120, 700);
     const fs::path plain = write_tiff(dir / "plain.tif", img);
     const fs::path lzw = write_tiff(dir / "lzw.tif", img, {.compression = COMPRESSION_LZW});
     const fs::path be = write_tiff(dir / "be.tif", img, {.mode = "wb"});
-    image eight_bit = bars(300, 40, 257 * 50);
+    const fs::path tiled = write_tiff(dir / "tiled.tif", img, {.tiled = true});
+    image eight_bit = bars(300, 120, 257 * 50);
     const fs::path eight = write_tiff(dir / "eight.tif", eight_bit, {.bits = 8});
-    image narrow = bars(200, 40, 700);
+    image narrow = bars(200, 120, 700);
     const fs::path thin = write_tiff(dir / "thin.tif", narrow);
 
     const struct {
@@ -416,24 +469,41 @@ TEST(Value, PlainAndDecodedFiles)
         {{"value", "--decode", lzw}, 0, "7000\n"},
         {{"value", "--decode", be}, 0, "7000\n"},
         {{"value", "--decode", eight}, 0, "128500\n"},
+        {{"value", "--decode", tiled}, 0, "7000\n"},
+        {{"value", "-"}, 0, "7000\n"}, // the standard input: plain.tif
+        {{"value", "--decode", "-"}, 0, "7000\n"},
+        // Refused: the reader's message, the cause in plain words, the hint.
         {{"value", lzw},
          1,
-         "refused by the reader: This file compressed. (--decode reads it with libtiff instead)"},
+         "lzw.tif: refused by the reader: This file compressed. (LZW compression, where the "
+         "reader takes uncompressed files; --decode reads it with libtiff instead)"},
         // 8-bit samples pass the reader's directory checks, but rows read as
         // 16-bit run past the file's end.
         {{"value", eight},
          1,
-         "eight.tif: refused by the reader: TIFF data lies outside the file. (--decode"},
+         "eight.tif: refused by the reader: TIFF data lies outside the file. (8 bits a sample, "
+         "where the reader takes 16; --decode reads it with libtiff instead)"},
+        {{"value", be},
+         1,
+         "be.tif: refused by the reader: This file isn't TIFF format. (big-endian byte order, "
+         "where the reader takes little-endian files; --decode reads it with libtiff instead)"},
+        {{"value", tiled},
+         1,
+         "tiled.tif: refused by the reader: This file has no StripOffsets for its rows. (tiles, "
+         "where the reader takes rows in strips; --decode reads it with libtiff instead)"},
         {{"value", thin}, 1, "the image is 200 pixels wide, narrower than the 256"},
         {{"value", (dir / "none.tif").string()}, 1, "none.tif: No such file or directory"},
         {{"value", "--decode", (dir / "none.tif").string()},
          1,
          "none.tif: No such file or directory"},
-        {{"value", plain, plain}, 2, "needs exactly one FILE, got 2"},
+        {{"value"}, 2, "needs a FILE"},
+        {{"value", "-", "-"}, 2, "the standard input (-) can be read once only"},
         {{"value", "--span", "wide", plain}, 2, "--span needs a whole number"},
+        {{"value", "--roi", "1,2,3", plain}, 2, "--roi needs X,Y,W,H"},
+        {{"value", "--roi", "0,0,0,5", plain}, 2, "--roi needs X,Y,W,H"},
     };
     for (const auto &c : cases) {
-        const run_result r = run_tool(c.args);
+        const run_result r = run_tool(c.args, plain);
         EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
         if (c.status == 0) {
             EXPECT_EQ(r.out, c.text);
@@ -469,7 +539,8 @@ TEST(Peak, ResultReportAndErrors)
     const run_result r = run_tool(
         {"peak", "--report", png, "30", "60", "0", "10", "40", "20", "10", "50", "20", "90"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "21\n");
+    EXPECT_EQ(r.out, "21\nconfidence: 0.78 (1 - higher end value / peak value; 0: the peak is "
+                     "at an end, 1: both ends far below it)\n");
     EXPECT_EQ(png_size(png), std::make_pair(640, 420));
 
     // The chords drawn are worked out again by the tool, which says so when
@@ -485,7 +556,7 @@ TEST(Peak, ResultReportAndErrors)
         args.insert(args.begin(), {"peak", "--report", png.string()});
         const run_result got = run_tool(args);
         EXPECT_EQ(got.status, 0);
-        EXPECT_EQ(got.err, "") << args[4];
+        EXPECT_EQ(errors_only(got.err), "") << args[4];
     }
 
     const struct {
@@ -512,7 +583,7 @@ TEST(Peak, ResultReportAndErrors)
         const run_result got = run_tool(c.args);
         EXPECT_EQ(got.status, c.status) << got.err;
         if (c.status == 0) {
-            EXPECT_EQ(got.out, c.text);
+            EXPECT_EQ(got.out.substr(0, got.out.find('\n') + 1), c.text);
         } else {
             EXPECT_NE(got.err.find(c.text), std::string::npos) << got.err;
         }
@@ -526,13 +597,14 @@ TEST(Sweep, TableOfValuesThenTheBestSetting)
     const std::uint16_t amplitude[5] = {100, 400, 900, 500, 200};
     std::vector<std::string> args = {"sweep", "--report", (dir / "sweep.png").string()};
     for (int s = 0; s < 5; ++s) {
-        image img = bars(256, 20, amplitude[s]);
+        image img = bars(256, 120, amplitude[s]);
         const fs::path file =
             write_tiff(dir / ("capture" + std::to_string(settings[s]) + ".tif"), img);
         args.insert(args.end(), {"--at", std::to_string(settings[s]), file.string()});
     }
     const run_result r = run_tool(args);
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     const int best = cal_f_peak(100, 1000, 200, 4000, 300, 9000, 400, 5000, 500, 2000);
     EXPECT_EQ(field(r.out, "best setting: "), best);
     EXPECT_NE(r.out.find("       300       9000  "), std::string::npos) << r.out;
@@ -540,7 +612,7 @@ TEST(Sweep, TableOfValuesThenTheBestSetting)
 
     const run_result four = run_tool(std::vector<std::string>(args.begin(), args.end() - 3));
     EXPECT_EQ(four.status, 2);
-    EXPECT_NE(four.err.find("needs five captures (--at P FILE), got 4"), std::string::npos)
+    EXPECT_NE(four.err.find("needs five captures or more (--at P FILE), got 4"), std::string::npos)
         << four.err;
 }
 

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -33,8 +34,9 @@ const char *const demo_help =
     "\n"
     "  --report DIR    write scan.png and sweep.png, the pictures of why, there\n"
     "  --captures DIR  write the synthetic inputs there: scan-1.raw ... scan-6.raw\n"
-    "                  (for vornelfocus scan --raw 2048 --samples 4) and\n"
-    "                  sweep-SETTING.tif (for vornelfocus sweep)\n"
+    "                  (for vornelfocus scan --raw 2048 --samples 4), the same\n"
+    "                  lines as scan.tif (RGB, for vornelfocus scan) and\n"
+    "                  sweep-SETTING.tif (for vornelfocus value and sweep)\n"
     "  --line N        the line in focus, 0 to 767 (default 300); the band\n"
     "                  scoring favours middle bands, so a line far from the\n"
     "                  middle may lose to them\n"
@@ -153,6 +155,20 @@ int demo_command(const arguments &args)
         pieces.push_back(piece);
         if (!captures_dir.empty() &&
             !write_bytes(captures_dir + "/" + piece.label, piece.data, piece.size, &error)) {
+            return fail(error);
+        }
+    }
+    if (!captures_dir.empty()) {
+        // The same lines as one 48-bit TIFF file, the infrared sample left out.
+        image48 whole = make_image48(scan_width_px, scan_lines);
+        for (int y = 0; y < scan_lines; ++y) {
+            for (int x = 0; x < scan_width_px; ++x) {
+                const std::uint16_t *from =
+                    capture.samples.data() + (static_cast<std::size_t>(y) * scan_width_px + x) * 4;
+                std::copy(from, from + 3, whole.pixel(x, y));
+            }
+        }
+        if (!write_tiff48(captures_dir + "/scan.tif", whole, &error)) {
             return fail(error);
         }
     }

@@ -1,6 +1,7 @@
 #include "verdicts.h"
 
 #include "scan_rows.h"
+#include "vornelfocus.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,7 +30,7 @@ void span_columns(int width, int span_level, int *first, int *last)
 
 bool usable(int value)
 {
-    return value > -9999;
+    return value > VORNELFOCUS_NO_PEAK;
 }
 
 } // namespace

@@ -103,14 +103,14 @@ struct image {
     }
     std::vector<unsigned char> as_image48() const
     {
-        std::vector<unsigned char> bytes(40 + samples.size() * 2);
+        std::vector<unsigned char> bytes(sizeof(vornelfocus_image_header) + samples.size() * 2);
         vornelfocus_image_header header{};
-        header.biSize = 40;
+        header.biSize = sizeof header;
         header.biWidth = width;
         header.biHeight = height;
         header.biBitCount = 48;
         std::memcpy(bytes.data(), &header, sizeof header);
-        std::memcpy(bytes.data() + 40, samples.data(), samples.size() * 2);
+        std::memcpy(bytes.data() + sizeof header, samples.data(), samples.size() * 2);
         return bytes;
     }
 };

@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     vftool::image48 decoded;
     vftool::input_error decode_error;
     if (vftool::decode_tiff(file, &decoded, &decode_error)) {
-        const std::uint64_t pixels = static_cast<std::uint64_t>(decoded.width) *
-                                     static_cast<std::uint64_t>(decoded.height);
+        const std::uint64_t pixels =
+            static_cast<std::uint64_t>(decoded.width) * static_cast<std::uint64_t>(decoded.height);
         FUZZ_CHECK(pixels <= vftool::decode_pixel_cap);
         // At most 1024 times the file, at one bit a pixel.
         FUZZ_CHECK(pixels <= static_cast<std::uint64_t>(size) * vftool::decode_most_per_byte * 8);

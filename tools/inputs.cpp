@@ -81,6 +81,9 @@ int keep_first_error(TIFF *, void *user_data, const char *module, const char *fo
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
         *kept = module != nullptr ? std::string(module) + ": " + text : std::string(text);
+        // One line, whatever libtiff wrote.
+        std::replace_if(
+            kept->begin(), kept->end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     }
     return 1; // handled: the process-wide handlers stay silent
 }

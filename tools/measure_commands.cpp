@@ -191,6 +191,20 @@ taken take_capture_option(const std::string &command, const std::string &help,
     return taken::no;
 }
 
+// The usage errors of value and sweep beyond their own arguments; exit_ok
+// when there is none.
+int shared_usage_errors(const std::string &command, const output_options &output,
+                        const std::vector<std::string> &files)
+{
+    if (output.json && output.csv) {
+        return usage_error(command, "--json and --csv: give one of them");
+    }
+    if (std::count(files.begin(), files.end(), std::string("-")) > 1) {
+        return usage_error(command, "the standard input (-) can be read once only");
+    }
+    return exit_ok;
+}
+
 // One capture's value, or why it has none.
 struct capture_result {
     std::string file;
@@ -359,11 +373,8 @@ int value_command(const arguments &args)
     if (files.empty()) {
         return usage_error(command, "needs a FILE");
     }
-    if (output.json && output.csv) {
-        return usage_error(command, "--json and --csv: give one of them");
-    }
-    if (std::count(files.begin(), files.end(), std::string("-")) > 1) {
-        return usage_error(command, "the standard input (-) can be read once only");
+    if (const int status = shared_usage_errors(command, output, files); status != exit_ok) {
+        return status;
     }
 
     std::vector<capture_result> results;
@@ -529,11 +540,8 @@ int sweep_command(const arguments &args)
         return usage_error(command, "needs five captures or more (--at P FILE), got " +
                                         std::to_string(settings.size()));
     }
-    if (output.json && output.csv) {
-        return usage_error(command, "--json and --csv: give one of them");
-    }
-    if (std::count(files.begin(), files.end(), std::string("-")) > 1) {
-        return usage_error(command, "the standard input (-) can be read once only");
+    if (const int status = shared_usage_errors(command, output, files); status != exit_ok) {
+        return status;
     }
 
     // Every capture measured; the usable ones go on.

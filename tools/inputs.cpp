@@ -337,16 +337,28 @@ std::string library_tiff_verdict(const std::vector<unsigned char> &file)
 bool load_accepted_tiff(const std::vector<unsigned char> &file, image48 *image, input_error *error,
                         file_form *form)
 {
+    // The library's directory reader says where the pixels are.
+    vornelfocus::tiff_layout layout{};
+    const bool directory_accepted =
+        library_messages([&] {
+            vornelfocus::describe_tiff(file.data(), file.size(), &layout);
+        }).empty();
     const std::string verdict = library_tiff_verdict(file);
     if (!verdict.empty()) {
         error->message = verdict;
         error->refused = true;
         error->cause = tiff_form_cause(file);
+        const std::uint64_t claimed = 6ull * static_cast<std::uint64_t>(layout.info.image_width) *
+                                      static_cast<std::uint64_t>(layout.info.image_length);
+        if (error->cause.empty() && directory_accepted && layout.info.image_width > 0 &&
+            layout.info.image_length > 0 && claimed > file.size()) {
+            error->cause = "the header claims " + std::to_string(layout.info.image_width) + " x " +
+                           std::to_string(layout.info.image_length) + " pixels, " +
+                           std::to_string(claimed) + " bytes, more than the " +
+                           std::to_string(file.size()) + "-byte file holds";
+        }
         return false;
     }
-    // Accepted: the library's directory reader says where the pixels are.
-    vornelfocus::tiff_layout layout{};
-    library_messages([&] { vornelfocus::describe_tiff(file.data(), file.size(), &layout); });
     if (form != nullptr) {
         form->samples = layout.info.samples_per_pixel;
         form->bits = layout.info.bits_per_sample;

@@ -136,7 +136,7 @@ std::vector<scan_file_verdict> judge_scan_files(const scan_outcome &scan,
             offered = layout.info.image_length;
             v.warnings = file_form_warnings(
                 layout.info.samples_per_pixel > 0 ? layout.info.samples_per_pixel : 3,
-                layout.info.bits_per_sample > 0 ? layout.info.bits_per_sample : 16);
+                layout.info.bits_per_sample > 0 ? layout.info.bits_per_sample : 16, false);
         }
         const std::vector<warning> room =
             scan_room_warnings(p.rows_after - p.rows_before, offered, p.rows_before);

@@ -61,17 +61,19 @@ capture_figures measure_capture(const image48 &image, int span_level)
     return f;
 }
 
-std::vector<warning> file_form_warnings(int file_samples, int file_bits)
+std::vector<warning> file_form_warnings(int file_samples, int file_bits, bool can_decode)
 {
+    const std::string remedy = can_decode ? ": use --decode" : "";
     std::vector<warning> out;
     if (file_samples != 3) {
         out.push_back({"samples", "the file holds " + std::to_string(file_samples) +
                                       " samples a pixel, but the reader takes 3, so the figure "
-                                      "mixes samples of neighbouring pixels: use --decode"});
+                                      "mixes samples of neighbouring pixels" +
+                                      remedy});
     }
     if (file_bits != 16) {
         out.push_back({"bits", "the file holds " + std::to_string(file_bits) +
-                                   "-bit samples, but the reader takes 16-bit ones: use --decode"});
+                                   "-bit samples, but the reader takes 16-bit ones" + remedy});
     }
     return out;
 }
@@ -80,7 +82,7 @@ std::vector<warning> capture_warnings(const capture_figures &f, int focus_value)
 {
     std::vector<warning> out;
     if (!f.decoded) {
-        out = file_form_warnings(f.file_samples, f.file_bits);
+        out = file_form_warnings(f.file_samples, f.file_bits, true);
     }
     if (f.rows_measured > 0 && f.clipped_share > clipped_share_limit) {
         out.push_back({"clipped", fixed(100 * f.clipped_share, 1) +

@@ -799,7 +799,9 @@ TEST(Meaningless, EveryRowAndWarning)
         {"hostile header, the reader's form",
          {"value", hostile},
          1,
-         "hostile.tif: refused by the reader: TIFF data lies outside the file.",
+         "hostile.tif: refused by the reader: TIFF data lies outside the file. (the header "
+         "claims 65535 x 65535 pixels, 25769017350 bytes, more than the 236-byte file holds; "
+         "--decode reads it with libtiff instead)",
          {}},
         {"hostile compressed header",
          {"value", "--decode", write_claiming(dir / "lzw_small.tif", 8000, 8000, 5, 262)},
@@ -821,7 +823,8 @@ TEST(Meaningless, EveryRowAndWarning)
         {"four samples in a scan",
          {"scan", rgba_scan},
          0,
-         "rgba_scan.tif: warning: the file holds 4 samples a pixel",
+         "rgba_scan.tif: warning: the file holds 4 samples a pixel, but the reader takes 3, so "
+         "the figure mixes samples of neighbouring pixels\n",
          {"samples"}},
         {"best beyond the last setting",
          sweep_args(rising),

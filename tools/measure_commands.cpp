@@ -67,8 +67,8 @@ const char *const peak_help_tail =
     "wrong arguments; 3 for warnings under --strict.\n";
 
 const char *const sweep_help_text =
-    "usage: vornelfocus sweep [--span N] [--decode] [--report OUT.png] [--json | --csv]\n"
-    "                         [--strict] --at P FILE --at P FILE ...\n"
+    "usage: vornelfocus sweep [--span N] [--decode] [--roi X,Y,W,H] [--report OUT.png]\n"
+    "                         [--json | --csv] [--strict] --at P FILE --at P FILE ...\n"
     "\n"
     "Captures at known focus settings, five or more: prints each one's focus\n"
     "value (cal_fpal), hands the highest value and its four neighbours in\n"
@@ -79,6 +79,7 @@ const char *const sweep_help_text =
     "  --at P FILE   a capture taken at setting P\n"
     "  --span N      as for vornelfocus value\n"
     "  --decode      as for vornelfocus value\n"
+    "  --roi X,Y,W,H as for vornelfocus value, the same region of every capture\n"
     "  --report OUT  the peak picture of the five, as for vornelfocus peak\n"
     "  --json        one JSON document: every capture, the five, the setting,\n"
     "                the confidence and every warning\n"
@@ -146,12 +147,12 @@ bool parse_region(const std::string &text, region *roi)
     return true;
 }
 
-// Takes --help, --span, --decode or --roi (where allowed) at args[*i],
+// Takes --help, --span, --decode or --roi at args[*i],
 // advancing *i past it. On stop (after --help, or a bad value) *status is
 // the exit status.
 taken take_capture_option(const std::string &command, const std::string &help,
-                          const arguments &args, std::size_t *i, bool roi_allowed,
-                          capture_options *options, int *status)
+                          const arguments &args, std::size_t *i, capture_options *options,
+                          int *status)
 {
     std::string value, error;
     if (is_help(args[*i])) {
@@ -170,7 +171,7 @@ taken take_capture_option(const std::string &command, const std::string &help,
         }
         return taken::yes;
     }
-    if (roi_allowed && is_option(args[*i], "--roi")) {
+    if (is_option(args[*i], "--roi")) {
         if (!option_value(args, i, "--roi", &value, &error)) {
             *status = usage_error(command, error);
             return taken::stop;
@@ -357,8 +358,7 @@ int value_command(const arguments &args)
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size();) {
         int status = exit_ok;
-        const taken t =
-            take_capture_option(command, value_help(), args, &i, true, &options, &status);
+        const taken t = take_capture_option(command, value_help(), args, &i, &options, &status);
         if (t == taken::stop) {
             return status;
         }
@@ -505,8 +505,7 @@ int sweep_command(const arguments &args)
     for (std::size_t i = 0; i < args.size();) {
         std::string error, text;
         int status = exit_ok;
-        const taken t =
-            take_capture_option(command, sweep_help(), args, &i, false, &options, &status);
+        const taken t = take_capture_option(command, sweep_help(), args, &i, &options, &status);
         if (t == taken::stop) {
             return status;
         }

@@ -876,6 +876,15 @@ TEST(Meaningless, EveryRowAndWarning)
          0,
          "",
          {}},
+        {"a sweep of the region",
+         [&] {
+             std::vector<std::string> a = sweep_args(std::vector<fs::path>(5, below_file));
+             a.insert(a.begin() + 1, {"--roi", "0,150,300,100"});
+             return a;
+         }(),
+         0,
+         "5 captures share the highest value (10000)",
+         {"flat", "at_end", "at_end", "tie"}},
         {"horizontal bars", {"value", horizontal_file}, 0, "no detail between", {"no_detail"}},
         {"two rows",
          {"value", two_rows},

@@ -333,6 +333,7 @@ int main(int argc, char **argv)
     }
     const std::filesystem::path root(argv[1]);
     tiff_seeds(root / "fuzz_tiff_sized");
+    tiff_seeds(root / "fuzz_tool_readers");
     protocol_seeds(root / "fuzz_scan_protocol");
     image_seeds(root / "fuzz_image_measures");
     peak_seeds(root / "fuzz_focus_peak");

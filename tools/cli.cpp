@@ -1,6 +1,6 @@
 #include "cli.h"
 
-#include <unistd.h>
+#include "platform.h"
 
 #include <cerrno>
 #include <charconv>
@@ -12,6 +12,17 @@
 
 namespace vftool {
 
+namespace {
+
+bool g_json_errors = false;
+
+} // namespace
+
+void set_json_errors(bool on)
+{
+    g_json_errors = on;
+}
+
 void print_error(const std::string &command, const std::string &message)
 {
     std::fprintf(stderr, "vornelfocus %s: %s\n", command.c_str(), message.c_str());
@@ -21,6 +32,10 @@ int usage_error(const std::string &command, const std::string &message)
 {
     std::fprintf(stderr, "vornelfocus %s: %s (see vornelfocus %s --help)\n", command.c_str(),
                  message.c_str(), command.c_str());
+    if (g_json_errors) {
+        std::printf("{\"command\": %s, \"error\": %s, \"status\": %d}\n",
+                    json_string(command).c_str(), json_string(message).c_str(), exit_usage);
+    }
     return exit_usage;
 }
 
@@ -70,6 +85,19 @@ bool option_value(const arguments &args, std::size_t *i, const std::string &name
 
 bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::string *error)
 {
+    if (path == "-") {
+        bytes->clear();
+        char buffer[65536];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+            bytes->insert(bytes->end(), buffer, buffer + got);
+        }
+        if (std::ferror(stdin)) {
+            *error = "-: read error on the standard input";
+            return false;
+        }
+        return true;
+    }
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         *error = path + ": " + std::strerror(errno);
@@ -92,33 +120,13 @@ bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::
     return true;
 }
 
-std::string capture_stderr(const std::function<void()> &work)
+std::string library_messages(const std::function<void()> &work)
 {
-    std::fflush(stderr);
-    std::FILE *sink = std::tmpfile();
-    const int saved = sink != nullptr ? dup(STDERR_FILENO) : -1;
-    if (saved < 0) {
-        if (sink != nullptr) {
-            std::fclose(sink);
-        }
-        work(); // nowhere to catch it: let it through unchanged
-        return std::string();
-    }
-    dup2(fileno(sink), STDERR_FILENO);
+    vornelfocus::message_sink sink{};
+    vornelfocus::message_sink_set(&sink);
     work();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-
-    std::string caught;
-    std::rewind(sink);
-    char buffer[512];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, sink)) > 0) {
-        caught.append(buffer, got);
-    }
-    std::fclose(sink);
-    return caught;
+    vornelfocus::message_sink_set(nullptr);
+    return std::string(sink.text, sink.length);
 }
 
 std::string one_line(std::string text)

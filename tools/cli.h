@@ -13,6 +13,11 @@ namespace vftool {
 constexpr int exit_ok = 0;
 constexpr int exit_failure = 1; // an input was missing, unreadable or refused, or had no answer
 constexpr int exit_usage = 2;   // the arguments were wrong
+constexpr int exit_warned = 3;  // an answer, with warnings, under --strict
+
+// While set, a usage error also writes the JSON document of the failure
+// ({"command", "error"}) on standard output: set when --json is given.
+void set_json_errors(bool on);
 
 using arguments = std::vector<std::string>;
 
@@ -37,13 +42,15 @@ bool option_value(const arguments &args, std::size_t *i, const std::string &name
 bool is_option(const std::string &argument, const std::string &name);
 
 // The whole file; false with a one-line reason ("no such file", ...).
+// "-" is the standard input.
 bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::string *error);
 
-// Runs work while the process's standard error stream goes to a temporary
-// file, and returns what was written there. The library's TIFF reader
-// writes its refusals there, some without a line feed; catching them lets
-// the tool print each on a line of its own, with the file's name.
-std::string capture_stderr(const std::function<void()> &work);
+// Runs work with the library's messages sent to its message sink, and
+// returns what was written there. The library's TIFF reader writes its
+// refusals on the standard error stream, some without a line feed;
+// catching them lets the tool print each on a line of its own, with the
+// file's name.
+std::string library_messages(const std::function<void()> &work);
 
 // A message caught from the library, without its trailing line feed.
 std::string one_line(std::string text);

@@ -5,6 +5,7 @@
 
 #include "cli.h"
 #include "scan_session.h"
+#include "verdicts.h"
 
 #include <string>
 #include <vector>
@@ -17,8 +18,25 @@ int peak_command(const arguments &args);
 int sweep_command(const arguments &args);
 int demo_command(const arguments &args);
 
-// The result of a finished scan and every band's figures, as JSON.
-std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &pieces);
+// What the tool says of one file of a scan: the reader's refusal of the
+// file on its own (empty when accepted) and its cause in plain words, and
+// its warnings.
+struct scan_file_verdict {
+    std::string refusal;
+    std::string cause;
+    std::vector<warning> warnings;
+};
+std::vector<scan_file_verdict> judge_scan_files(const scan_outcome &scan,
+                                                const std::vector<scan_piece> &pieces);
+
+// The warnings of a finished scan's chosen band.
+std::vector<warning> judge_scan_result(const scan_outcome &scan);
+
+// The result of a finished scan, every file, every band's figures and the
+// warnings, as JSON.
+std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &pieces,
+                      const std::vector<scan_file_verdict> &verdicts,
+                      const std::vector<warning> &warnings, int status, const std::string &error);
 
 // Checks that the tool's own scoring gave the entry points' answer; prints
 // the disagreement and returns false otherwise.

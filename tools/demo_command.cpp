@@ -3,12 +3,14 @@
 // made.
 #include "commands.h"
 #include "inputs.h"
+#include "output.h"
 #include "png_out.h"
 #include "reports.h"
 #include "synthetic.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,7 @@ namespace {
 
 const char *const demo_help =
     "usage: vornelfocus demo [--report DIR] [--captures DIR] [--line N] [--seed N]\n"
+    "                        [--json] [--strict]\n"
     "\n"
     "Needs no input. Builds a synthetic focus-scan capture (a textured scene\n"
     "in 768 lines of 2048 RGB+IR pixels, in focus around one known line and\n"
@@ -31,15 +34,20 @@ const char *const demo_help =
     "\n"
     "  --report DIR    write scan.png and sweep.png, the pictures of why, there\n"
     "  --captures DIR  write the synthetic inputs there: scan-1.raw ... scan-6.raw\n"
-    "                  (for vornelfocus scan --raw 2048 --samples 4) and\n"
-    "                  sweep-SETTING.tif (for vornelfocus sweep)\n"
+    "                  (for vornelfocus scan --raw 2048 --samples 4), the same\n"
+    "                  lines as scan.tif (RGB, for vornelfocus scan) and\n"
+    "                  sweep-SETTING.tif (for vornelfocus value and sweep)\n"
     "  --line N        the line in focus, 0 to 767 (default 300); the band\n"
     "                  scoring favours middle bands, so a line far from the\n"
     "                  middle may lose to them\n"
     "  --seed N        the scene's random seed (default 1)\n"
+    "  --json          one JSON document: both runs, the true answers, the\n"
+    "                  confidence and the warnings\n"
+    "  --strict        exit status 3 when there is any warning\n"
     "\n"
+    "The warnings are those of vornelfocus scan and sweep.\n"
     "Exit status: 0 when both runs gave an answer; 1 when a file could not be\n"
-    "written; 2 for wrong arguments.\n";
+    "written; 2 for wrong arguments; 3 for warnings under --strict.\n";
 
 constexpr int scan_width_px = 2048;
 constexpr int scan_lines = 768;
@@ -80,8 +88,13 @@ int demo_command(const arguments &args)
     std::string report_dir, captures_dir;
     int sharp_line = 300;
     int seed = 1;
+    output_options output;
+    set_json_errors(wants_json(args));
     for (std::size_t i = 0; i < args.size();) {
         std::string value, error;
+        if (take_output_option(args, &i, false, &output)) {
+            continue;
+        }
         if (is_help(args[i])) {
             std::fputs(demo_help, stdout);
             return exit_ok;
@@ -109,10 +122,18 @@ int demo_command(const arguments &args)
         }
     }
     std::string error;
+    // A failure after the options: the message, and the JSON document of it.
+    const auto fail = [&](const std::string &message) {
+        print_error(command, message);
+        if (output.json) {
+            std::printf("{\"command\": \"demo\", \"status\": 1, \"error\": %s}\n",
+                        json_string(message).c_str());
+        }
+        return exit_failure;
+    };
     for (const std::string &dir : {report_dir, captures_dir}) {
         if (!dir.empty() && !make_directory(dir, &error)) {
-            print_error(command, error);
-            return exit_failure;
+            return fail(error);
         }
     }
 
@@ -134,27 +155,33 @@ int demo_command(const arguments &args)
         pieces.push_back(piece);
         if (!captures_dir.empty() &&
             !write_bytes(captures_dir + "/" + piece.label, piece.data, piece.size, &error)) {
-            print_error(command, error);
-            return exit_failure;
+            return fail(error);
+        }
+    }
+    if (!captures_dir.empty()) {
+        // The same lines as one 48-bit TIFF file, the infrared sample left out.
+        image48 whole = make_image48(scan_width_px, scan_lines);
+        for (int y = 0; y < scan_lines; ++y) {
+            for (int x = 0; x < scan_width_px; ++x) {
+                const std::uint16_t *from =
+                    capture.samples.data() + (static_cast<std::size_t>(y) * scan_width_px + x) * 4;
+                std::copy(from, from + 3, whole.pixel(x, y));
+            }
+        }
+        if (!write_tiff48(captures_dir + "/scan.tif", whole, &error)) {
+            return fail(error);
         }
     }
     scan_outcome scan;
     if (!run_scan(pieces, &scan, &error)) {
-        print_error(command, error);
-        return exit_failure;
+        return fail(error);
     }
     if (!scan_agrees(command, scan)) {
-        return exit_failure;
+        return fail("the entry points and the band scoring disagree");
     }
     const double spacing = scan.rows / 112.0;
     const int off = std::abs(scan.tool_result - sharp_line);
-    std::printf("scan: %d lines of %d RGB+IR pixels in %d calls of f_set_pos\n", scan_lines,
-                scan_width_px, scan_calls);
-    std::printf("true sharpest line: %d\n", sharp_line);
-    std::printf("focus line: %d\n", scan.tool_result);
-    std::printf("band: %d of 80 (bands %.1f lines apart)\n", scan.scores.chosen_band, spacing);
-    std::printf("within one band: %s (%d lines off)\n", off <= std::ceil(spacing) ? "yes" : "no",
-                off);
+    const std::vector<warning> scan_warned = judge_scan_result(scan);
 
     // The sweep: five captures of a bar target at known settings.
     int value[5];
@@ -165,8 +192,7 @@ int demo_command(const arguments &args)
         if (!captures_dir.empty() &&
             !write_tiff48(captures_dir + "/sweep-" + std::to_string(settings[s]) + ".tif", image,
                           &error)) {
-            print_error(command, error);
-            return exit_failure;
+            return fail(error);
         }
     }
     const std::string sweep_png = report_dir.empty() ? "" : report_dir + "/sweep.png";
@@ -175,29 +201,65 @@ int demo_command(const arguments &args)
     const int best =
         peak_with_report(command, settings, value, sweep_png, "DEMO SWEEP: FIVE SYNTHETIC CAPTURES",
                          &truth, &report_failed);
+    const sweep_verdict verdict =
+        judge_sweep(std::vector<int>(settings, settings + 5), std::vector<int>(value, value + 5));
+
+    std::string scan_png;
+    if (!report_dir.empty()) {
+        scan_png = report_dir + "/scan.png";
+        if (report_failed) {
+            return fail("cannot write " + sweep_png);
+        }
+        if (!write_png(scan_png, draw_scan_report(scan, "DEMO SCAN: SYNTHETIC CAPTURE", sharp_line),
+                       &error)) {
+            return fail(error);
+        }
+    }
+    print_warnings(command, "scan", scan_warned);
+    print_warnings(command, "sweep", verdict.warnings);
+    const int status = final_status(exit_ok, output, scan_warned.size() + verdict.warnings.size());
+
+    if (output.json) {
+        std::string values;
+        for (int s = 0; s < 5; ++s) {
+            values += (s == 0 ? "" : ", ") + std::string("{\"setting\": ") +
+                      std::to_string(settings[s]) + ", \"value\": " + std::to_string(value[s]) +
+                      "}";
+        }
+        std::printf("{\"command\": \"demo\", \"scan\": {\"true_line\": %d, \"focus_line\": %d, "
+                    "\"chosen_band\": %d, \"lines_off\": %d, \"warnings\": %s}, \"sweep\": "
+                    "{\"true_best_setting\": %d, \"captures\": [%s], \"best_setting\": %d, "
+                    "\"confidence\": %s, \"warnings\": %s}, \"pictures\": %s, \"captures\": %s, "
+                    "\"status\": %d, \"error\": null}\n",
+                    sharp_line, scan.tool_result, scan.scores.chosen_band, off,
+                    json_warnings(scan_warned).c_str(), best_setting, values.c_str(), best,
+                    json_number(verdict.confidence).c_str(),
+                    json_warnings(verdict.warnings).c_str(),
+                    json_string_or_null(report_dir).c_str(),
+                    json_string_or_null(captures_dir).c_str(), status);
+        return status;
+    }
+    std::printf("scan: %d lines of %d RGB+IR pixels in %d calls of f_set_pos\n", scan_lines,
+                scan_width_px, scan_calls);
+    std::printf("true sharpest line: %d\n", sharp_line);
+    std::printf("focus line: %d\n", scan.tool_result);
+    std::printf("band: %d of 80 (bands %.1f lines apart)\n", scan.scores.chosen_band, spacing);
+    std::printf("within one band: %s (%d lines off)\n", off <= std::ceil(spacing) ? "yes" : "no",
+                off);
     std::printf("true best setting: %d\n", best_setting);
     std::printf("%10s %10s\n", "setting", "value");
     for (int s = 0; s < 5; ++s) {
         std::printf("%10d %10d\n", settings[s], value[s]);
     }
     std::printf("best setting: %d\n", best);
-
+    std::printf("confidence: %.2f\n", verdict.confidence);
     if (!report_dir.empty()) {
-        const std::string scan_png = report_dir + "/scan.png";
-        if (report_failed ||
-            !write_png(scan_png, draw_scan_report(scan, "DEMO SCAN: SYNTHETIC CAPTURE", sharp_line),
-                       &error)) {
-            if (!report_failed) {
-                print_error(command, error);
-            }
-            return exit_failure;
-        }
         std::printf("scan picture: %s\nsweep picture: %s\n", scan_png.c_str(), sweep_png.c_str());
     }
     if (!captures_dir.empty()) {
         std::printf("captures: %s\n", captures_dir.c_str());
     }
-    return exit_ok;
+    return status;
 }
 
 } // namespace vftool

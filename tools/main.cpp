@@ -11,17 +11,26 @@ namespace {
 const char *const main_help =
     "usage: vornelfocus COMMAND [ARGS...]\n"
     "\n"
-    "What the vornelfocus library decides on your captures, and why.\n"
+    "What the vornelfocus library decides on your captures, and why, and when\n"
+    "its answer means nothing.\n"
     "\n"
     "commands:\n"
     "  scan FILE...                 the focus line of a position scan over the files\n"
-    "  value [--span N] FILE        the focus value of one capture\n"
+    "  value [--span N] FILE...     the focus value of each capture\n"
     "  peak P1 V1 ... P5 V5         the best setting from five samples\n"
-    "  sweep --at P FILE ...        five captures' values and their best setting\n"
+    "  sweep --at P FILE ...        five or more captures' values and their best setting\n"
     "  demo [--report DIR]          a synthetic scan and sweep, no input needed\n"
     "\n"
-    "Each command takes --help. Results go to standard output, messages to\n"
-    "standard error. Exit status: 0 success, 1 failure, 2 wrong arguments.\n";
+    "Each command takes --help, --json (one JSON document on standard output,\n"
+    "with an \"error\" field when it fails) and --strict; value and sweep take\n"
+    "--csv. Results go to standard output; errors and warnings, one a line, to\n"
+    "standard error (\"vornelfocus CMD: FILE: warning: ...\").\n"
+    "\n"
+    "Exit status:\n"
+    "  0  an answer\n"
+    "  1  an input missing, unreadable or refused, or no answer (-10, -9999)\n"
+    "  2  wrong arguments\n"
+    "  3  an answer with warnings, under --strict\n";
 
 } // namespace
 

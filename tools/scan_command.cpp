@@ -4,6 +4,10 @@
 #include "reports.h"
 
 #include "inputs.h"
+#include "output.h"
+#include "verdicts.h"
+
+#include "tiff_read.h"
 
 #include <cstdio>
 
@@ -12,7 +16,8 @@ namespace vftool {
 namespace {
 
 const char *const scan_help =
-    "usage: vornelfocus scan [--raw WIDTH [--samples 3|4]] [--json] [--report OUT.png] FILE...\n"
+    "usage: vornelfocus scan [--raw WIDTH [--samples 3|4]] [--json] [--strict]\n"
+    "                        [--report OUT.png] FILE...\n"
     "\n"
     "Feeds the files in order to one position scan, exactly as a host would\n"
     "(f_set_pos_tiff_sized for TIFF files, f_set_pos for raw lines), finishes\n"
@@ -25,34 +30,67 @@ const char *const scan_help =
     "  --raw WIDTH   the files are raw lines of WIDTH pixels of 16-bit\n"
     "                little-endian samples, one line after another\n"
     "  --samples N   samples per raw pixel: 3 (RGB, the default) or 4 (RGB+IR)\n"
-    "  --json        print the result and every band's figures as JSON\n"
+    "  --json        one JSON document: the result, every file, every band's\n"
+    "                figures and every warning\n"
+    "  --strict      exit status 3 when there is any warning\n"
     "  --report OUT  draw the scan image with each band's start line shaded by\n"
     "                its weight, the chosen line, and brightness, sharpness and\n"
     "                weight per band, as a PNG file\n"
     "\n"
-    "The scan keeps at most 768 rows of 256 pixels and needs at least 192.\n"
+    "The scan keeps at most 768 rows of 256 pixels and needs at least 192;\n"
+    "rows beyond the 768th are not read. Warnings:\n"
+    "  no_sharp_band  the chosen band is not sharper than the mean of the\n"
+    "                 bands: no band stands out, the line is the window's choice\n"
+    "  not_read       a file not read: the scan already holds 768 rows\n"
+    "  partly_read    a file read in part when the scan reached 768 rows\n"
+    "  samples, bits  a TIFF file that is not three 16-bit samples a pixel,\n"
+    "                 read as if it were\n"
+    "A file is refused or accepted on its own, wherever it stands among the\n"
+    "files, so the exit status does not depend on their order.\n"
     "Exit status: 0 with a focus line; 1 when a file is missing, unreadable or\n"
-    "refused, or the scan holds too few rows; 2 for wrong arguments.\n";
+    "refused, or the scan holds too few rows; 2 for wrong arguments; 3 for\n"
+    "warnings under --strict.\n";
 
 } // namespace
 
-std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &pieces)
+std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &pieces,
+                      const std::vector<scan_file_verdict> &verdicts,
+                      const std::vector<warning> &warnings, int status, const std::string &error)
 {
     std::string out = "{\n";
+    out += "  \"command\": \"scan\",\n";
     out += "  \"result\": " + std::to_string(scan.entry_result) + ",\n";
     out += "  \"rows\": " + std::to_string(scan.rows) + ",\n";
+    out += "  \"status\": " + std::to_string(status) + ",\n";
+    out += "  \"error\": " + json_string_or_null(error) + ",\n";
+    out += "  \"warnings\": " + json_warnings(warnings) + ",\n";
     out += "  \"files\": [";
     for (std::size_t i = 0; i < scan.pieces.size(); ++i) {
         const piece_outcome &p = scan.pieces[i];
+        const scan_file_verdict &v = verdicts[i];
+        const int stored = p.rows_after - p.rows_before;
+        // Why the file gave no rows, when it gave none.
+        std::string reason;
+        if (!v.refusal.empty()) {
+            reason = "refused by the reader: " + v.refusal;
+        } else if (stored == 0) {
+            for (const warning &w : v.warnings) {
+                reason = w.code == "not_read" ? w.message : reason;
+            }
+        }
         out += i == 0 ? "\n" : ",\n";
         out += "    {\"name\": " + json_string(pieces[i].label) +
                ", \"kind\": " + json_string(pieces[i].is_tiff ? "tiff" : "raw") +
-               ", \"accepted\": " + (p.refusal.empty() ? "true" : "false") + ", \"message\": " +
-               (p.refusal.empty() ? std::string("null") : json_string(p.refusal)) +
-               ", \"rows_stored\": " + std::to_string(p.rows_after - p.rows_before) + "}";
+               ", \"accepted\": " + (v.refusal.empty() ? "true" : "false") +
+               ", \"message\": " + json_string_or_null(v.refusal) +
+               ", \"cause\": " + json_string_or_null(v.cause) +
+               ", \"read\": " + (stored > 0 ? "true" : "false") +
+               ", \"reason\": " + json_string_or_null(reason) +
+               ", \"rows_stored\": " + std::to_string(stored) +
+               ", \"warnings\": " + json_warnings(v.warnings) + "}";
     }
     out += scan.pieces.empty() ? "],\n" : "\n  ],\n";
-    if (scan.tool_result == -10) {
+    if (scan.tool_result == VORNELFOCUS_TOO_SMALL) {
         out += "  \"focus_line\": null,\n  \"bands\": []\n}\n";
         return out;
     }
@@ -74,6 +112,48 @@ std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &p
     return out;
 }
 
+std::vector<scan_file_verdict> judge_scan_files(const scan_outcome &scan,
+                                                const std::vector<scan_piece> &pieces)
+{
+    std::vector<scan_file_verdict> verdicts(scan.pieces.size());
+    for (std::size_t i = 0; i < scan.pieces.size(); ++i) {
+        const scan_piece &piece = pieces[i];
+        const piece_outcome &p = scan.pieces[i];
+        scan_file_verdict &v = verdicts[i];
+        int offered = piece.line_count;
+        if (piece.is_tiff) {
+            // Judged on its own, as the first file of a scan: a file the
+            // reader refuses is refused wherever it stands, also after the
+            // scan is full, when the reader no longer looks at its rows.
+            const std::vector<unsigned char> file(piece.data, piece.data + piece.size);
+            v.refusal = library_tiff_verdict(file);
+            if (!v.refusal.empty()) {
+                v.cause = tiff_form_cause(file);
+                continue;
+            }
+            vornelfocus::tiff_layout layout{};
+            library_messages([&] { vornelfocus::describe_tiff(piece.data, piece.size, &layout); });
+            offered = layout.info.image_length;
+            v.warnings = file_form_warnings(
+                layout.info.samples_per_pixel > 0 ? layout.info.samples_per_pixel : 3,
+                layout.info.bits_per_sample > 0 ? layout.info.bits_per_sample : 16, false);
+        }
+        const std::vector<warning> room =
+            scan_room_warnings(p.rows_after - p.rows_before, offered, p.rows_before);
+        v.warnings.insert(v.warnings.end(), room.begin(), room.end());
+    }
+    return verdicts;
+}
+
+std::vector<warning> judge_scan_result(const scan_outcome &scan)
+{
+    if (scan.tool_result == VORNELFOCUS_TOO_SMALL) {
+        return {};
+    }
+    return scan_warnings(scan.scores.sharpness[scan.scores.chosen_band],
+                         scan.scores.sharpness_threshold);
+}
+
 bool scan_agrees(const std::string &command, const scan_outcome &scan)
 {
     if (scan.entry_result == scan.tool_result) {
@@ -91,7 +171,8 @@ int scan_command(const arguments &args)
     const std::string command = "scan";
     int raw_width = 0;
     int samples = 3;
-    bool json = false;
+    output_options output;
+    set_json_errors(wants_json(args));
     std::string report;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size();) {
@@ -119,9 +200,7 @@ int scan_command(const arguments &args)
             if (!option_value(args, &i, "--report", &report, &error)) {
                 return usage_error(command, error);
             }
-        } else if (a == "--json") {
-            json = true;
-            ++i;
+        } else if (take_output_option(args, &i, false, &output)) {
         } else if (a.size() > 1 && a[0] == '-') {
             return usage_error(command, "unknown option '" + a + "'");
         } else {
@@ -144,6 +223,10 @@ int scan_command(const arguments &args)
         std::string error;
         if (!read_file(files[i], &contents[i], &error)) {
             print_error(command, error);
+            if (output.json) {
+                std::printf("{\"command\": \"scan\", \"status\": 1, \"error\": %s}\n",
+                            json_string(error).c_str());
+            }
             return exit_failure;
         }
         scan_piece &piece = pieces[i];
@@ -154,7 +237,12 @@ int scan_command(const arguments &args)
             piece.width = raw_width;
             piece.samples = samples;
             if (!count_raw_lines(piece.size, raw_width, samples, &piece.line_count, &error)) {
-                print_error(command, files[i] + ": " + error);
+                error = files[i] + ": " + error;
+                print_error(command, error);
+                if (output.json) {
+                    std::printf("{\"command\": \"scan\", \"status\": 1, \"error\": %s}\n",
+                                json_string(error).c_str());
+                }
                 return exit_failure;
             }
         } else {
@@ -171,37 +259,61 @@ int scan_command(const arguments &args)
     std::string error;
     if (!run_scan(pieces, &scan, &error)) {
         print_error(command, error);
+        if (output.json) {
+            std::printf("{\"command\": \"scan\", \"status\": 1, \"error\": %s}\n",
+                        json_string(error).c_str());
+        }
         return exit_failure;
     }
     int status = exit_ok;
-    for (std::size_t i = 0; i < scan.pieces.size(); ++i) {
-        if (!scan.pieces[i].refusal.empty()) {
-            print_error(command, files[i] + ": refused by the reader: " + scan.pieces[i].refusal);
+    std::size_t warning_count = 0;
+    const std::vector<scan_file_verdict> verdicts = judge_scan_files(scan, pieces);
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        const scan_file_verdict &v = verdicts[i];
+        if (!v.refusal.empty()) {
+            print_error(command, files[i] + ": refused by the reader: " + v.refusal +
+                                     (v.cause.empty() ? "" : " (" + v.cause + ")"));
             status = exit_failure;
         }
+        print_warnings(command, files[i], v.warnings);
+        warning_count += v.warnings.size();
     }
     if (!scan_agrees(command, scan)) {
+        error = "the entry points and the band scoring disagree";
+        if (output.json) {
+            std::printf("{\"command\": \"scan\", \"status\": 1, \"error\": %s}\n",
+                        json_string(error).c_str());
+        }
         return exit_failure;
     }
+    const std::vector<warning> warnings = judge_scan_result(scan);
+    print_warnings(command, "", warnings);
+    warning_count += warnings.size();
 
-    if (json) {
-        std::fputs(scan_json(scan, pieces).c_str(), stdout);
-    } else if (scan.tool_result != -10) {
-        std::printf("%d\n", scan.tool_result);
-    }
-    if (scan.tool_result == -10) {
-        print_error(command, "the scan holds " + std::to_string(scan.rows) +
-                                 " rows, fewer than the 192 it needs (result -10)");
-        return exit_failure;
-    }
-    if (!report.empty()) {
+    if (scan.tool_result == VORNELFOCUS_TOO_SMALL) {
+        error = "the scan holds " + std::to_string(scan.rows) +
+                " rows, fewer than the 192 it needs (result -10)";
+        print_error(command, error);
+        status = exit_failure;
+    } else if (!report.empty()) {
         const std::string title =
             files.size() == 1 ? files[0]
                               : files[0] + " AND " + std::to_string(files.size() - 1) + " MORE";
-        if (!write_png(report, draw_scan_report(scan, title), &error)) {
-            print_error(command, error);
-            return exit_failure;
+        std::string png_error;
+        if (!write_png(report, draw_scan_report(scan, title), &png_error)) {
+            print_error(command, png_error);
+            error = png_error;
+            status = exit_failure;
         }
+    }
+    if (error.empty() && status == exit_failure) {
+        error = "a file was refused";
+    }
+    status = final_status(status, output, warning_count);
+    if (output.json) {
+        std::fputs(scan_json(scan, pieces, verdicts, warnings, status, error).c_str(), stdout);
+    } else if (scan.tool_result != VORNELFOCUS_TOO_SMALL) {
+        std::printf("%d\n", scan.tool_result);
     }
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "cli.h"
 
+#include "bytes.h"
 #include "scan_rows.h"
 #include "tiff_read.h"
 #include "vornelfocus.h"
@@ -14,9 +15,7 @@ namespace {
 
 int stored_rows(const std::vector<unsigned char> &scan_image)
 {
-    std::int32_t rows = 0;
-    std::memcpy(&rows, scan_image.data() + 8, 4);
-    return rows;
+    return vornelfocus::load_i32(scan_image.data() + vornelfocus::offset_bi_height);
 }
 
 int call_entry_point(const scan_piece &piece, int finish)
@@ -45,7 +44,7 @@ bool run_scan(const std::vector<scan_piece> &pieces, scan_outcome *outcome, std:
         const int finish = i + 1 == calls.size() ? 1 : 0;
         piece_outcome done;
         done.rows_before = stored_rows(image);
-        done.refusal = one_line(capture_stderr([&] {
+        done.refusal = one_line(library_messages([&] {
             if (piece.is_tiff) {
                 vornelfocus::read_tiff_sized(image.data(), 0, piece.data, piece.size);
             } else {
@@ -56,8 +55,8 @@ bool run_scan(const std::vector<scan_piece> &pieces, scan_outcome *outcome, std:
         }));
         done.rows_after = stored_rows(image);
         // The host's call prints the same message; the tool's copy is the one shown.
-        capture_stderr([&] { entry_result = call_entry_point(piece, finish); });
-        if (entry_result == -1) {
+        library_messages([&] { entry_result = call_entry_point(piece, finish); });
+        if (entry_result == VORNELFOCUS_NO_MEMORY) {
             *error = "the library could not get memory for the scan image";
             return false;
         }
@@ -68,7 +67,8 @@ bool run_scan(const std::vector<scan_piece> &pieces, scan_outcome *outcome, std:
     outcome->entry_result = entry_result;
     outcome->rows = stored_rows(image);
     outcome->tool_result = vornelfocus::score_bands(image.data(), &outcome->scores);
-    image.resize(40 + vornelfocus::scan_row_bytes * static_cast<std::size_t>(outcome->rows));
+    image.resize(vornelfocus::header_size +
+                 vornelfocus::scan_row_bytes * static_cast<std::size_t>(outcome->rows));
     return true;
 }
 

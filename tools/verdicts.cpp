@@ -1,6 +1,7 @@
 #include "verdicts.h"
 
 #include "scan_rows.h"
+#include "vornelfocus.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,7 +30,7 @@ void span_columns(int width, int span_level, int *first, int *last)
 
 bool usable(int value)
 {
-    return value > -9999;
+    return value > VORNELFOCUS_NO_PEAK;
 }
 
 } // namespace
@@ -49,13 +50,7 @@ capture_figures measure_capture(const image48 &image, int span_level)
     std::uint64_t sum = 0, clipped = 0, count = 0;
     for (int y = 0; y < f.rows_measured; ++y) {
         for (int x = first; x <= last; ++x) {
-            std::uint16_t green = 0;
-            const std::size_t at =
-                40 +
-                6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                     static_cast<std::size_t>(x)) +
-                2;
-            green = static_cast<std::uint16_t>(image.bytes[at] | (image.bytes[at + 1] << 8));
+            const std::uint16_t green = image.green(x, y);
             sum += green;
             clipped += green == 65535 ? 1 : 0;
             ++count;
@@ -66,17 +61,28 @@ capture_figures measure_capture(const image48 &image, int span_level)
     return f;
 }
 
+std::vector<warning> file_form_warnings(int file_samples, int file_bits, bool can_decode)
+{
+    const std::string remedy = can_decode ? ": use --decode" : "";
+    std::vector<warning> out;
+    if (file_samples != 3) {
+        out.push_back({"samples", "the file holds " + std::to_string(file_samples) +
+                                      " samples a pixel, but the reader takes 3, so the figure "
+                                      "mixes samples of neighbouring pixels" +
+                                      remedy});
+    }
+    if (file_bits != 16) {
+        out.push_back({"bits", "the file holds " + std::to_string(file_bits) +
+                                   "-bit samples, but the reader takes 16-bit ones" + remedy});
+    }
+    return out;
+}
+
 std::vector<warning> capture_warnings(const capture_figures &f, int focus_value)
 {
     std::vector<warning> out;
-    if (!f.decoded && f.file_samples != 3) {
-        out.push_back({"samples", "the file holds " + std::to_string(f.file_samples) +
-                                      " samples a pixel, but the reader takes 3, so the value "
-                                      "mixes samples of neighbouring pixels: use --decode"});
-    }
-    if (!f.decoded && f.file_bits != 16) {
-        out.push_back({"bits", "the file holds " + std::to_string(f.file_bits) +
-                                   "-bit samples, but the reader takes 16-bit ones: use --decode"});
+    if (!f.decoded) {
+        out = file_form_warnings(f.file_samples, f.file_bits, true);
     }
     if (f.rows_measured > 0 && f.clipped_share > clipped_share_limit) {
         out.push_back({"clipped", fixed(100 * f.clipped_share, 1) +

@@ -47,6 +47,11 @@ struct capture_figures {
 // Measures the figures of an image about to be handed to cal_fpal.
 capture_figures measure_capture(const image48 &image, int span_level);
 
+// The warnings of a file read without --decode, whose directory declares
+// other than three samples a pixel or 16 bits a sample; can_decode: the
+// command has --decode, and the message suggests it.
+std::vector<warning> file_form_warnings(int file_samples, int file_bits, bool can_decode);
+
 // The warnings of one capture and its focus value.
 std::vector<warning> capture_warnings(const capture_figures &figures, int focus_value);
 

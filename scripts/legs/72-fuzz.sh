@@ -2,16 +2,16 @@
 # The fuzz targets with libFuzzer (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, the library instrumented too): first the seed
 # corpora and the saved findings replay, then each target fuzzes for
-# FUZZ_SECONDS (50 by default), all four at once. Any crash, sanitizer
+# FUZZ_SECONDS (50 by default), all at once. Any crash, sanitizer
 # report, broken check, leak, timeout or excess memory fails the leg; the
 # input that did it is replayed here for its report and kept under
 # build/fuzz/fuzz/findings/. To keep it as a regression test, copy it to
 # fuzz/regressions/<target>/ with a line in fuzz/regressions/README.md.
-# packages: cmake clang make libclang-rt-14-dev
+# packages: cmake clang make libclang-rt-14-dev libtiff-dev
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${FUZZ_SECONDS:-50}
-targets="fuzz_tiff_sized fuzz_scan_protocol fuzz_image_measures fuzz_focus_peak"
+targets="fuzz_tiff_sized fuzz_scan_protocol fuzz_image_measures fuzz_focus_peak fuzz_tool_readers"
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"

@@ -55,7 +55,7 @@ fs::path scratch()
     return dir;
 }
 
-run_result run_tool(const std::vector<std::string> &args)
+run_result run_tool(const std::vector<std::string> &args, const std::string &stdin_path = "")
 {
     const fs::path dir = fs::path(VORNELFOCUS_TOOL_SCRATCH) / "runs";
     fs::create_directories(dir);
@@ -72,7 +72,8 @@ run_result run_tool(const std::vector<std::string> &args)
         }
         argv.push_back(nullptr);
         if (!std::freopen(out_path.c_str(), "w", stdout) ||
-            !std::freopen(err_path.c_str(), "w", stderr)) {
+            !std::freopen(err_path.c_str(), "w", stderr) ||
+            !std::freopen(stdin_path.empty() ? "/dev/null" : stdin_path.c_str(), "r", stdin)) {
             _exit(127);
         }
         execv(tool.c_str(), argv.data());
@@ -102,14 +103,14 @@ struct image {
     }
     std::vector<unsigned char> as_image48() const
     {
-        std::vector<unsigned char> bytes(40 + samples.size() * 2);
+        std::vector<unsigned char> bytes(sizeof(vornelfocus_image_header) + samples.size() * 2);
         vornelfocus_image_header header{};
-        header.biSize = 40;
+        header.biSize = sizeof header;
         header.biWidth = width;
         header.biHeight = height;
         header.biBitCount = 48;
         std::memcpy(bytes.data(), &header, sizeof header);
-        std::memcpy(bytes.data() + 40, samples.data(), samples.size() * 2);
+        std::memcpy(bytes.data() + sizeof header, samples.data(), samples.size() * 2);
         return bytes;
     }
 };
@@ -136,14 +137,15 @@ image focus_capture(int width, int height, int sharp_row)
     return img;
 }
 
-// Green alternating 0 and amplitude from column to column: cal_fpal gives
-// exactly 10 x amplitude.
-image bars(int width, int height, std::uint16_t amplitude)
+// Green alternating base and base + amplitude from column to column:
+// cal_fpal gives exactly 10 x amplitude. The base keeps the capture out of
+// the dark.
+image bars(int width, int height, std::uint16_t amplitude, std::uint16_t base = 20000)
 {
-    image img(width, height, 0);
+    image img(width, height, base);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            img.pixel(x, y)[1] = x % 2 == 0 ? amplitude : 0;
+            img.pixel(x, y)[1] = static_cast<std::uint16_t>(base + (x % 2 == 0 ? amplitude : 0));
         }
     }
     return img;
@@ -155,6 +157,8 @@ struct tiff_form {
     int bits = 16; // 8 scales samples down by 257
     int first_row = 0;
     int row_count = -1; // rows to write from first_row; -1 for all
+    int samples = 3;    // 4 adds an alpha sample at full scale
+    bool tiled = false; // 16 x 16 tiles instead of one strip
 };
 
 fs::path write_tiff(const fs::path &path, image &img, const tiff_form &form = {})
@@ -165,22 +169,57 @@ fs::path write_tiff(const fs::path &path, image &img, const tiff_form &form = {}
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(img.width));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(rows));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, form.bits);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, form.samples);
+    if (form.samples == 4) {
+        const std::uint16_t alpha[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, alpha);
+    }
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, form.compression);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rows));
-    std::vector<unsigned char> line(static_cast<std::size_t>(img.width) * 3 * (form.bits / 8));
-    for (int r = 0; r < rows; ++r) {
-        const std::uint16_t *src = img.pixel(0, form.first_row + r);
-        if (form.bits == 8) {
-            for (std::size_t i = 0; i < line.size(); ++i) {
-                line[i] = static_cast<unsigned char>(src[i] / 257);
-            }
+    const std::size_t bytes = static_cast<std::size_t>(form.bits / 8);
+    const auto sample = [&](int x, int y, int c, unsigned char *to) {
+        const std::uint16_t v = c < 3 ? img.pixel(x, form.first_row + y)[c] : 65535;
+        if (bytes == 1) {
+            *to = static_cast<unsigned char>(v / 257);
         } else {
-            std::memcpy(line.data(), src, line.size());
+            std::memcpy(to, &v, 2);
         }
-        EXPECT_EQ(TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(r), 0), 1);
+    };
+    if (form.tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+        std::vector<unsigned char> tile(static_cast<std::size_t>(TIFFTileSize(t)));
+        for (int ty = 0; ty < rows; ty += 16) {
+            for (int tx = 0; tx < img.width; tx += 16) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = 0; y < 16 && ty + y < rows; ++y) {
+                    for (int x = 0; x < 16 && tx + x < img.width; ++x) {
+                        for (int c = 0; c < form.samples; ++c) {
+                            sample(tx + x, ty + y, c,
+                                   &tile[((y * 16 + x) * form.samples + c) * bytes]);
+                        }
+                    }
+                }
+                const std::uint32_t number = TIFFComputeTile(t, static_cast<std::uint32_t>(tx),
+                                                             static_cast<std::uint32_t>(ty), 0, 0);
+                EXPECT_EQ(TIFFWriteEncodedTile(t, number, tile.data(),
+                                               static_cast<tmsize_t>(tile.size())),
+                          static_cast<tmsize_t>(tile.size()));
+            }
+        }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rows));
+        std::vector<unsigned char> line(static_cast<std::size_t>(img.width) * form.samples * bytes);
+        for (int r = 0; r < rows; ++r) {
+            for (int x = 0; x < img.width; ++x) {
+                for (int c = 0; c < form.samples; ++c) {
+                    sample(x, r, c,
+                           &line[(static_cast<std::size_t>(x) * form.samples + c) * bytes]);
+                }
+            }
+            EXPECT_EQ(TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(r), 0), 1);
+        }
     }
     TIFFClose(t);
     return path;
@@ -221,6 +260,19 @@ std::pair<int, int> png_size(const fs::path &path)
     const std::pair<int, int> size{static_cast<int>(png.width), static_cast<int>(png.height)};
     png_image_free(&png);
     return size;
+}
+
+// The lines of err that are not warnings.
+std::string errors_only(const std::string &err)
+{
+    std::istringstream lines(err);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(": warning: ") == std::string::npos) {
+            out += line + "\n";
+        }
+    }
+    return out;
 }
 
 // The integer on the line of out that starts with key.
@@ -397,13 +449,14 @@ TEST(ScanRefusals, MessagesAndExitStatus)
 TEST(Value, PlainAndDecodedFiles)
 {
     const fs::path dir = scratch();
-    image img = bars(300, 40, 700);
+    image img = bars(300, 120, 700);
     const fs::path plain = write_tiff(dir / "plain.tif", img);
     const fs::path lzw = write_tiff(dir / "lzw.tif", img, {.compression = COMPRESSION_LZW});
     const fs::path be = write_tiff(dir / "be.tif", img, {.mode = "wb"});
-    image eight_bit = bars(300, 40, 257 * 50);
+    const fs::path tiled = write_tiff(dir / "tiled.tif", img, {.tiled = true});
+    image eight_bit = bars(300, 120, 257 * 50);
     const fs::path eight = write_tiff(dir / "eight.tif", eight_bit, {.bits = 8});
-    image narrow = bars(200, 40, 700);
+    image narrow = bars(200, 120, 700);
     const fs::path thin = write_tiff(dir / "thin.tif", narrow);
 
     const struct {
@@ -416,24 +469,41 @@ TEST(Value, PlainAndDecodedFiles)
         {{"value", "--decode", lzw}, 0, "7000\n"},
         {{"value", "--decode", be}, 0, "7000\n"},
         {{"value", "--decode", eight}, 0, "128500\n"},
+        {{"value", "--decode", tiled}, 0, "7000\n"},
+        {{"value", "-"}, 0, "7000\n"}, // the standard input: plain.tif
+        {{"value", "--decode", "-"}, 0, "7000\n"},
+        // Refused: the reader's message, the cause in plain words, the hint.
         {{"value", lzw},
          1,
-         "refused by the reader: This file compressed. (--decode reads it with libtiff instead)"},
+         "lzw.tif: refused by the reader: This file compressed. (LZW compression, where the "
+         "reader takes uncompressed files; --decode reads it with libtiff instead)"},
         // 8-bit samples pass the reader's directory checks, but rows read as
         // 16-bit run past the file's end.
         {{"value", eight},
          1,
-         "eight.tif: refused by the reader: TIFF data lies outside the file. (--decode"},
+         "eight.tif: refused by the reader: TIFF data lies outside the file. (8 bits a sample, "
+         "where the reader takes 16; --decode reads it with libtiff instead)"},
+        {{"value", be},
+         1,
+         "be.tif: refused by the reader: This file isn't TIFF format. (big-endian byte order, "
+         "where the reader takes little-endian files; --decode reads it with libtiff instead)"},
+        {{"value", tiled},
+         1,
+         "tiled.tif: refused by the reader: This file has no StripOffsets for its rows. (tiles, "
+         "where the reader takes rows in strips; --decode reads it with libtiff instead)"},
         {{"value", thin}, 1, "the image is 200 pixels wide, narrower than the 256"},
         {{"value", (dir / "none.tif").string()}, 1, "none.tif: No such file or directory"},
         {{"value", "--decode", (dir / "none.tif").string()},
          1,
          "none.tif: No such file or directory"},
-        {{"value", plain, plain}, 2, "needs exactly one FILE, got 2"},
+        {{"value"}, 2, "needs a FILE"},
+        {{"value", "-", "-"}, 2, "the standard input (-) can be read once only"},
         {{"value", "--span", "wide", plain}, 2, "--span needs a whole number"},
+        {{"value", "--roi", "1,2,3", plain}, 2, "--roi needs X,Y,W,H"},
+        {{"value", "--roi", "0,0,0,5", plain}, 2, "--roi needs X,Y,W,H"},
     };
     for (const auto &c : cases) {
-        const run_result r = run_tool(c.args);
+        const run_result r = run_tool(c.args, plain);
         EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
         if (c.status == 0) {
             EXPECT_EQ(r.out, c.text);
@@ -469,7 +539,8 @@ TEST(Peak, ResultReportAndErrors)
     const run_result r = run_tool(
         {"peak", "--report", png, "30", "60", "0", "10", "40", "20", "10", "50", "20", "90"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "21\n");
+    EXPECT_EQ(r.out, "21\nconfidence: 0.78 (1 - higher end value / peak value; 0: the peak is "
+                     "at an end, 1: both ends far below it)\n");
     EXPECT_EQ(png_size(png), std::make_pair(640, 420));
 
     // The chords drawn are worked out again by the tool, which says so when
@@ -485,7 +556,7 @@ TEST(Peak, ResultReportAndErrors)
         args.insert(args.begin(), {"peak", "--report", png.string()});
         const run_result got = run_tool(args);
         EXPECT_EQ(got.status, 0);
-        EXPECT_EQ(got.err, "") << args[4];
+        EXPECT_EQ(errors_only(got.err), "") << args[4];
     }
 
     const struct {
@@ -512,7 +583,7 @@ TEST(Peak, ResultReportAndErrors)
         const run_result got = run_tool(c.args);
         EXPECT_EQ(got.status, c.status) << got.err;
         if (c.status == 0) {
-            EXPECT_EQ(got.out, c.text);
+            EXPECT_EQ(got.out.substr(0, got.out.find('\n') + 1), c.text);
         } else {
             EXPECT_NE(got.err.find(c.text), std::string::npos) << got.err;
         }
@@ -526,13 +597,14 @@ TEST(Sweep, TableOfValuesThenTheBestSetting)
     const std::uint16_t amplitude[5] = {100, 400, 900, 500, 200};
     std::vector<std::string> args = {"sweep", "--report", (dir / "sweep.png").string()};
     for (int s = 0; s < 5; ++s) {
-        image img = bars(256, 20, amplitude[s]);
+        image img = bars(256, 120, amplitude[s]);
         const fs::path file =
             write_tiff(dir / ("capture" + std::to_string(settings[s]) + ".tif"), img);
         args.insert(args.end(), {"--at", std::to_string(settings[s]), file.string()});
     }
     const run_result r = run_tool(args);
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     const int best = cal_f_peak(100, 1000, 200, 4000, 300, 9000, 400, 5000, 500, 2000);
     EXPECT_EQ(field(r.out, "best setting: "), best);
     EXPECT_NE(r.out.find("       300       9000  "), std::string::npos) << r.out;
@@ -540,8 +612,486 @@ TEST(Sweep, TableOfValuesThenTheBestSetting)
 
     const run_result four = run_tool(std::vector<std::string>(args.begin(), args.end() - 3));
     EXPECT_EQ(four.status, 2);
-    EXPECT_NE(four.err.find("needs five captures (--at P FILE), got 4"), std::string::npos)
+    EXPECT_NE(four.err.find("needs five captures or more (--at P FILE), got 4"), std::string::npos)
         << four.err;
+}
+
+// --- when an answer means nothing ------------------------------------------
+
+// A little-endian TIFF file written entry by entry, so that its header may
+// claim what no well-made file would. Bytes after the directory read as
+// 16-bit samples of 16, so an offset there serves BitsPerSample and strips.
+struct tiff_entry {
+    std::uint16_t tag, type;
+    std::uint32_t count, value;
+};
+
+std::vector<unsigned char> tiff_bytes(const std::vector<tiff_entry> &entries, std::size_t size)
+{
+    std::vector<unsigned char> out(size, 0);
+    const auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&out[at], &v, 2); };
+    const auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&out[at], &v, 4); };
+    out[0] = 'I';
+    out[1] = 'I';
+    put16(2, 42);
+    put32(4, 8);
+    put16(8, static_cast<std::uint16_t>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t at = 10 + 12 * i;
+        put16(at, entries[i].tag);
+        put16(at + 2, entries[i].type);
+        put32(at + 4, entries[i].count);
+        put32(at + 8, entries[i].value);
+    }
+    for (std::size_t at = 10 + 12 * entries.size() + 4; at + 1 < size; at += 2) {
+        put16(at, 16);
+    }
+    return out;
+}
+
+// A header that claims width x length pixels of three 16-bit samples, in a
+// file of size bytes.
+fs::path write_claiming(const fs::path &path, std::uint32_t width, std::uint32_t length,
+                        std::uint16_t compression, std::size_t size)
+{
+    const std::uint32_t after = 10 + 12 * 10 + 4;
+    const std::vector<unsigned char> bytes =
+        tiff_bytes({{256, 4, 1, width},
+                    {257, 4, 1, length},
+                    {258, 3, 3, after},
+                    {259, 3, 1, compression},
+                    {262, 3, 1, 2},
+                    {273, 4, 1, after + 6},
+                    {277, 3, 1, 3},
+                    {278, 4, 1, length},
+                    {279, 4, 1, static_cast<std::uint32_t>(size - after - 6)},
+                    {284, 3, 1, 1}},
+                   size);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// Every warning code anywhere in a JSON document, in document order.
+void collect_codes(const nlohmann::json &j, std::vector<std::string> *codes)
+{
+    if (j.is_object()) {
+        if (j.contains("code") && j.contains("message")) {
+            codes->push_back(j["code"]);
+        }
+        for (const auto &item : j.items()) {
+            collect_codes(item.value(), codes);
+        }
+    } else if (j.is_array()) {
+        for (const auto &item : j) {
+            collect_codes(item, codes);
+        }
+    }
+}
+
+// prefix, k and ".tif" (appended, since GCC 12 warns wrongly of
+// "literal" + std::to_string(k) under -O2).
+std::string numbered(const char *prefix, int k)
+{
+    std::string name = prefix;
+    name += std::to_string(k);
+    name += ".tif";
+    return name;
+}
+
+std::vector<std::string> sweep_args(const std::vector<fs::path> &files, int first = 1000,
+                                    int step = 100)
+{
+    std::vector<std::string> args = {"sweep"};
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        args.insert(args.end(), {"--at", std::to_string(first + step * static_cast<int>(k)),
+                                 files[k].string()});
+    }
+    return args;
+}
+
+image noise(int width, int height, unsigned seed)
+{
+    image img(width, height);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> level(18000, 22000);
+    for (std::uint16_t &sample : img.samples) {
+        sample = static_cast<std::uint16_t>(level(random));
+    }
+    return img;
+}
+
+TEST(Meaningless, EveryRowAndWarning)
+{
+    const fs::path dir = scratch();
+    const fs::path hostile = write_claiming(dir / "hostile.tif", 65535, 65535, 1, 236);
+    const fs::path hostile_lzw = write_claiming(dir / "hostile_lzw.tif", 65535, 65535, 5, 262);
+    image plain = bars(300, 120, 700);
+    const fs::path rgba = write_tiff(dir / "rgba.tif", plain, {.samples = 4});
+    image scene = focus_capture(300, 400, 200);
+    const fs::path rgba_scan = write_tiff(dir / "rgba_scan.tif", scene, {.samples = 4});
+
+    std::vector<fs::path> rising, same, noisy, white;
+    for (int k = 0; k < 5; ++k) {
+        image up = bars(300, 120, static_cast<std::uint16_t>(100 * (k + 1)));
+        rising.push_back(write_tiff(dir / numbered("rising", k), up));
+        image n = noise(300, 120, 10u + k);
+        noisy.push_back(write_tiff(dir / numbered("noise", k), n));
+    }
+    const fs::path plain_file = write_tiff(dir / "plain.tif", plain);
+    same.assign(5, plain_file);
+    image all_white(300, 120, 65535), all_black(300, 120, 0);
+    white.assign(5, write_tiff(dir / "white.tif", all_white));
+    const fs::path black = write_tiff(dir / "black.tif", all_black);
+    image over = bars(300, 120, 9535, 56000); // half the samples clip at 65535
+    const fs::path over_file = write_tiff(dir / "over.tif", over);
+    image dim = bars(300, 120, 30, 50);
+    const fs::path dim_file = write_tiff(dir / "dim.tif", dim);
+
+    image below(300, 300, 20000); // detail only in rows 150 to 249
+    for (int y = 150; y < 250; ++y) {
+        for (int x = 0; x < 300; x += 2) {
+            below.pixel(x, y)[1] = 21000;
+        }
+    }
+    const fs::path below_file = write_tiff(dir / "below.tif", below);
+    image horizontal(300, 120, 20000); // sharp bars along the rows
+    for (int y = 0; y < 120; y += 2) {
+        for (int x = 0; x < 300; ++x) {
+            horizontal.pixel(x, y)[1] = 30000;
+        }
+    }
+    const fs::path horizontal_file = write_tiff(dir / "horizontal.tif", horizontal);
+    image two = bars(300, 2, 700);
+    const fs::path two_rows = write_tiff(dir / "two.tif", two);
+    image blank(300, 400, 12000);
+    const fs::path blank_file = write_tiff(dir / "blank.tif", blank);
+
+    image full_scene = focus_capture(300, 768, 400);
+    const fs::path full = write_tiff(dir / "full.tif", full_scene);
+    image more_scene = focus_capture(300, 100, 50);
+    const fs::path more = write_tiff(dir / "more.tif", more_scene);
+    const fs::path more8 = write_tiff(dir / "more8.tif", more_scene, {.bits = 8});
+
+    std::vector<std::string> hostile_sweep =
+        sweep_args({rising[0], rising[1], rising[2], hostile, rising[4]});
+    hostile_sweep.insert(hostile_sweep.begin() + 1, "--decode");
+
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;                // a part of standard error
+        std::vector<std::string> codes; // every warning code of the --json run
+    } cases[] = {
+        {"hostile header, decoded",
+         {"value", "--decode", hostile},
+         1,
+         "hostile.tif: the header claims 65535 x 65535 pixels, more than the 67108864 this tool "
+         "decodes",
+         {}},
+        {"hostile header in a sweep",
+         hostile_sweep,
+         1,
+         "only 4 of the 5 captures are usable; cal_f_peak needs five",
+         {}},
+        {"hostile header, the reader's form",
+         {"value", hostile},
+         1,
+         "hostile.tif: refused by the reader: TIFF data lies outside the file. (the header "
+         "claims 65535 x 65535 pixels, 25769017350 bytes, more than the 236-byte file holds; "
+         "--decode reads it with libtiff instead)",
+         {}},
+        {"hostile compressed header",
+         {"value", "--decode", write_claiming(dir / "lzw_small.tif", 8000, 8000, 5, 262)},
+         1,
+         "the header claims 8000 x 8000 pixels (384000000 bytes of samples), more than a "
+         "262-byte file can hold at 1024 times its size",
+         {}},
+        {"hostile compressed header, over the cap",
+         {"value", "--decode", hostile_lzw},
+         1,
+         "hostile_lzw.tif: the header claims 65535 x 65535 pixels",
+         {}},
+        {"four samples, the reader's form",
+         {"value", rgba},
+         0,
+         "rgba.tif: warning: the file holds 4 samples a pixel, but the reader takes 3",
+         {"samples", "clipped"}}, // the alpha samples, at 65535, are read as green ones
+        {"four samples, decoded", {"value", "--decode", rgba}, 0, "", {}},
+        {"four samples in a scan",
+         {"scan", rgba_scan},
+         0,
+         "rgba_scan.tif: warning: the file holds 4 samples a pixel, but the reader takes 3, so "
+         "the figure mixes samples of neighbouring pixels\n",
+         {"samples"}},
+        {"best beyond the last setting",
+         sweep_args(rising),
+         0,
+         "vornelfocus sweep: warning: the highest value is at the last setting (1400): the focus "
+         "may lie beyond it; extend the sweep above 1400",
+         {"at_end"}},
+        {"best beyond the first setting",
+         sweep_args({rising[4], rising[3], rising[2], rising[1], rising[0]}),
+         0,
+         "extend the sweep below 1000",
+         {"at_end"}},
+        {"five identical captures",
+         sweep_args(same),
+         0,
+         "no clear peak: the highest value is only 1.00 times the lowest (below 1.15)",
+         {"flat", "at_end", "at_end", "tie"}},
+        {"five captures of flat noise",
+         sweep_args(noisy),
+         0,
+         "vornelfocus sweep: warning: a weak peak",
+         {"weak_peak", "not_single_peak"}},
+        {"all white",
+         {"value", white[0]},
+         0,
+         "100.0 % of the green samples in the measured rows are at 65535",
+         {"clipped", "no_detail"}},
+        {"all black",
+         {"value", black},
+         0,
+         "the mean green sample in the measured rows is 0 of 65535 (below 1000)",
+         {"dark", "no_detail"}},
+        {"over-exposed", {"value", over_file}, 0, "49.8 % of the green samples", {"clipped"}},
+        {"under-exposed", {"value", dim_file}, 0, "too dark", {"dark"}},
+        {"a sweep of saturated captures",
+         sweep_args(white),
+         0,
+         "every value is 0",
+         {"clipped", "no_detail", "clipped", "no_detail", "clipped", "no_detail", "clipped",
+          "no_detail", "clipped", "no_detail", "all_zero"}},
+        {"subject below row 100",
+         {"value", below_file},
+         0,
+         "no detail between neighbouring columns in the measured rows (value 0, below 10): the "
+         "measure compares neighbouring columns",
+         {"no_detail"}},
+        {"subject below row 100, its region",
+         {"value", "--roi", "0,150,300,100", below_file},
+         0,
+         "",
+         {}},
+        {"a sweep of the region",
+         [&] {
+             std::vector<std::string> a = sweep_args(std::vector<fs::path>(5, below_file));
+             a.insert(a.begin() + 1, {"--roi", "0,150,300,100"});
+             return a;
+         }(),
+         0,
+         "5 captures share the highest value (10000)",
+         {"flat", "at_end", "at_end", "tie"}},
+        {"horizontal bars", {"value", horizontal_file}, 0, "no detail between", {"no_detail"}},
+        {"two rows",
+         {"value", two_rows},
+         0,
+         "two.tif: warning: the image has 2 rows, fewer than the 100 the focus value measures",
+         {"few_rows"}},
+        {"blank scan",
+         {"scan", blank_file},
+         0,
+         "vornelfocus scan: warning: the chosen band is not sharper than the mean of the bands",
+         {"no_sharp_band"}},
+        {"demo far from the middle",
+         {"demo", "--line", "100"},
+         0,
+         "the window's choice",
+         {"no_sharp_band"}},
+        {"a file after the scan is full",
+         {"scan", full, more},
+         0,
+         "more.tif: warning: not read: the scan already holds 768 rows",
+         {"not_read"}},
+        // Rows 100 on of full.tif fill the scan, and its sharp rows fall
+        // far from the middle.
+        {"the same files the other way round",
+         {"scan", more, full},
+         0,
+         "full.tif: warning: only 668 of its 768 rows read",
+         {"partly_read", "no_sharp_band"}},
+        {"a refused file after the scan is full",
+         {"scan", full, more8},
+         1,
+         "more8.tif: refused by the reader: TIFF data lies outside the file. (8 bits a sample, "
+         "where the reader takes 16)",
+         {}},
+        {"a refused file before", {"scan", more8, full}, 1, "more8.tif: refused by the reader", {}},
+        {"strict: a warning", {"value", "--strict", two_rows}, 3, "warning", {"few_rows"}},
+        {"strict: none", {"value", "--strict", plain_file}, 0, "", {}},
+        {"strict: a refusal stays 1", {"value", "--strict", hostile}, 1, "refused", {}},
+    };
+    for (const auto &c : cases) {
+        const run_result r = run_tool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(errors_only(r.err), "") << c.name;
+        } else {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << "\n" << r.err;
+        }
+        // One line each, every one naming the tool and the command.
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.rfind("vornelfocus " + c.args[0] + ": ", 0), 0u) << c.name << "\n"
+                                                                            << r.err;
+        }
+
+        std::vector<std::string> json_args = c.args;
+        json_args.insert(json_args.begin() + 1, "--json");
+        const run_result j = run_tool(json_args);
+        EXPECT_EQ(j.status, c.status) << c.name;
+        const nlohmann::json doc = nlohmann::json::parse(j.out, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << c.name << "\n" << j.out;
+        std::vector<std::string> codes;
+        collect_codes(doc, &codes);
+        EXPECT_EQ(codes, c.codes) << c.name << "\n" << j.out;
+        EXPECT_EQ(doc["status"], c.status) << c.name;
+        EXPECT_EQ(doc["error"].is_null(), c.status != 1) << c.name << "\n" << j.out;
+    }
+}
+
+TEST(Meaningless, ScanJsonSaysWhyAFileWasNotRead)
+{
+    const fs::path dir = scratch();
+    image full_scene = focus_capture(300, 768, 400);
+    image more_scene = focus_capture(300, 100, 50);
+    const run_result r = run_tool({"scan", "--json", write_tiff(dir / "full.tif", full_scene),
+                                   write_tiff(dir / "more.tif", more_scene)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["files"][1]["accepted"], true);
+    EXPECT_EQ(j["files"][1]["read"], false);
+    EXPECT_EQ(j["files"][1]["reason"], "not read: the scan already holds 768 rows");
+}
+
+TEST(Meaningless, ConfidenceInTextAndJson)
+{
+    const fs::path dir = scratch();
+    const std::uint16_t amplitude[5] = {100, 400, 900, 500, 200};
+    std::vector<fs::path> files;
+    for (int k = 0; k < 5; ++k) {
+        image img = bars(300, 120, amplitude[k]);
+        files.push_back(write_tiff(dir / numbered("c", k), img));
+    }
+    const run_result text = run_tool(sweep_args(files));
+    ASSERT_EQ(text.status, 0) << text.err;
+    // 1 - (the higher end, 2000) / (the peak, 9000).
+    EXPECT_NE(text.out.find("\nconfidence: 0.78 "), std::string::npos) << text.out;
+    std::vector<std::string> args = sweep_args(files);
+    args.push_back("--json");
+    const nlohmann::json j = nlohmann::json::parse(run_tool(args).out);
+    EXPECT_NEAR(j["confidence"].get<double>(), 1.0 - 2000.0 / 9000.0, 1e-12);
+    EXPECT_NEAR(j["ratio"].get<double>(), 9.0, 1e-12);
+
+    const run_result peak =
+        run_tool({"peak", "--json", "0", "10", "1", "50", "2", "90", "3", "60", "4", "20"});
+    const nlohmann::json p = nlohmann::json::parse(peak.out);
+    EXPECT_EQ(p["best_setting"], cal_f_peak(0, 10, 1, 50, 2, 90, 3, 60, 4, 20));
+    EXPECT_NEAR(p["confidence"].get<double>(), 1.0 - 20.0 / 90.0, 1e-12);
+}
+
+// --- interfaces for people and scripts ---------------------------------------
+
+TEST(Interfaces, JsonIsOneDocumentAlsoOnFailure)
+{
+    const fs::path dir = scratch();
+    image img = bars(300, 120, 700);
+    const fs::path file = write_tiff(dir / "a.tif", img);
+    const std::string missing = (dir / "missing.tif").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {"value", "--json", file},
+        {"value", "--json", missing},
+        {"value", "--json", "--span", "x", file},
+        {"value", "--json"},
+        {"sweep", "--json", "--at", "1", file},
+        {"sweep", "--json", "--at", "1", file, "--at", "2", file, "--at", "3", file, "--at", "4",
+         missing, "--at", "5", file},
+        {"peak", "--json", "0", "-9999", "1", "-9999", "2", "-9999", "3", "-9999", "4", "-9999"},
+        {"peak", "--json", "1", "2"},
+        {"scan", "--json", missing},
+        {"scan", "--json", file},
+        {"scan", "--json", "--bogus"},
+        {"demo", "--json", "--line", "999"},
+    };
+    for (const auto &args : runs) {
+        const run_result r = run_tool(args);
+        const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << args[0] << " " << args.back() << "\n" << r.out;
+        ASSERT_TRUE(j.contains("error")) << r.out;
+        EXPECT_EQ(j["error"].is_null(), r.status == 0) << r.out;
+        EXPECT_EQ(j["status"], r.status) << r.out;
+    }
+}
+
+TEST(Interfaces, ValueOverSeveralFilesTextAndCsv)
+{
+    const fs::path dir = scratch();
+    image a = bars(300, 120, 700), b = bars(300, 120, 300);
+    const fs::path fa = write_tiff(dir / "a.tif", a), fb = write_tiff(dir / "b,2.tif", b);
+    const std::string missing = (dir / "missing.tif").string();
+
+    const run_result text = run_tool({"value", fa, missing, fb});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "      7000  " + fa.string() + "\n         -  " + missing +
+                            "\n      3000  " + fb.string() + "\n");
+    EXPECT_NE(text.err.find("missing.tif: No such file or directory"), std::string::npos);
+
+    const run_result csv = run_tool({"value", "--csv", fa, fb});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, "file,value,error,warnings\n" + fa.string() + ",7000,,\n\"" + fb.string() +
+                           "\",3000,,\n");
+}
+
+TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
+{
+    const fs::path dir = scratch();
+    // Values 1000 ... 9000 ... 1000 at settings 0 to 800; setting 100 is
+    // missing and setting 700 refused.
+    const std::uint16_t amplitude[9] = {100, 300, 500, 700, 900, 600, 400, 200, 100};
+    std::vector<fs::path> files;
+    for (int k = 0; k < 9; ++k) {
+        image img = bars(300, 120, amplitude[k]);
+        const fs::path path = dir / numbered("c", k);
+        files.push_back(
+            k == 1 ? path
+                   : write_tiff(path, img,
+                                k == 7 ? tiff_form{.compression = COMPRESSION_LZW} : tiff_form{}));
+    }
+    const std::vector<std::string> args = sweep_args(files, 0, 100);
+    const run_result r = run_tool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The highest (setting 400) and its neighbours among the usable ones.
+    EXPECT_EQ(field(r.out, "best setting: "),
+              cal_f_peak(200, 5000, 300, 7000, 400, 9000, 500, 6000, 600, 4000));
+    EXPECT_NE(r.out.find("       100    missing        "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("       700    refused        "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("       400       9000  *     "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("         0       1000        "), std::string::npos) << r.out;
+
+    std::vector<std::string> json = args;
+    json.push_back("--json");
+    const nlohmann::json j = nlohmann::json::parse(run_tool(json).out);
+    EXPECT_EQ(j["five_settings"], nlohmann::json::parse("[200, 300, 400, 500, 600]"));
+    EXPECT_EQ(j["captures"][1]["error_kind"], "missing");
+    EXPECT_EQ(j["captures"][7]["error_kind"], "refused");
+    EXPECT_EQ(j["captures"][7]["used"], false);
+
+    std::vector<std::string> csv = args;
+    csv.push_back("--csv");
+    const run_result c = run_tool(csv);
+    EXPECT_EQ(c.out.substr(0, c.out.find('\n')),
+              "setting,value,used,file,error,warnings,best_setting,confidence");
+    EXPECT_NE(c.out.find("\n400,9000,yes," + files[4].string() + ",,,"), std::string::npos)
+        << c.out;
+
+    // Fewer than five usable: no answer.
+    const run_result few =
+        run_tool(sweep_args({files[0], files[1], files[2], files[3], files[7], files[8]}, 0, 100));
+    EXPECT_EQ(few.status, 1);
+    EXPECT_NE(few.err.find("only 4 of the 6 captures are usable"), std::string::npos) << few.err;
 }
 
 // --- demo, help, dispatch ---------------------------------------------------

@@ -2,6 +2,8 @@
 // confidence figure, and which five captures of a sweep go to cal_f_peak.
 #include "verdicts.h"
 
+#include "vornelfocus.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,8 +55,9 @@ TEST(JudgeSweep, SettingOrderNotArgumentOrder)
         vftool::judge_sweep({1200, 1000, 1100, 1300, 1400}, {2000, 4000, 3000, 1000, 500});
     ASSERT_EQ(codes(v.warnings), std::vector<std::string>{"at_end"});
     EXPECT_NE(v.warnings[0].message.find("extend the sweep below 1000"), std::string::npos);
-    // Unusable samples (-9999) are left out of every figure.
-    const auto u = vftool::judge_sweep({0, 10, 20, 30, 40}, {-9999, 100, 900, 200, -9999});
+    // Unusable samples are left out of every figure.
+    const auto u = vftool::judge_sweep({0, 10, 20, 30, 40},
+                                       {VORNELFOCUS_NO_PEAK, 100, 900, 200, VORNELFOCUS_NO_PEAK});
     EXPECT_TRUE(u.warnings.empty());
     EXPECT_DOUBLE_EQ(u.confidence, 1.0 - 200.0 / 900.0);
 }

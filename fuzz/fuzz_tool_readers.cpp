@@ -1,0 +1,73 @@
+// The tool's file readers: the input is a file, read both ways the tool
+// reads a capture. In the library's own form (load_accepted_tiff: the
+// library decides, the tool copies the rows) and through libtiff
+// (decode_tiff), and the plain-words cause of a refusal. Whatever the header
+// claims, nothing is read outside the file, and a decoded image never holds
+// more pixels than the file can hold or the tool's cap allows. Every image
+// that loads is then measured as the value command measures it.
+#include "fuzz_input.h"
+
+#include "inputs.h"
+#include "verdicts.h"
+
+#include "vornelfocus.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using namespace fuzz_support;
+
+namespace {
+
+void measure(const vftool::image48 &image)
+{
+    FUZZ_CHECK(image.width >= 1 && image.height >= 1);
+    FUZZ_CHECK(image.bytes.size() == image.pixel_offset(0, image.height));
+    const int value = cal_fpal(0, image.header());
+    FUZZ_CHECK(value == VORNELFOCUS_TOO_SMALL || (value >= 0 && value <= 655350));
+    const vftool::capture_figures figures = vftool::measure_capture(image, 0);
+    FUZZ_CHECK(figures.clipped_share >= 0 && figures.clipped_share <= 1);
+    vftool::capture_warnings(figures, value);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size > (1u << 20)) {
+        return 0;
+    }
+    // A vector of exactly the input's size: a read past the file is a read
+    // past the block.
+    const std::vector<unsigned char> file(data, data + size);
+
+    vftool::image48 image;
+    vftool::input_error error;
+    vftool::file_form form;
+    if (vftool::load_accepted_tiff(file, &image, &error, &form)) {
+        // The rows were copied out of the file: all of them lay inside it.
+        FUZZ_CHECK(image.bytes.size() - vornelfocus::header_size <= size);
+        FUZZ_CHECK(vftool::library_tiff_verdict(file).empty());
+        measure(image);
+    } else {
+        FUZZ_CHECK(!error.message.empty());
+    }
+    vftool::tiff_form_cause(file);
+
+    vftool::image48 decoded;
+    vftool::input_error decode_error;
+    if (vftool::decode_tiff(file, &decoded, &decode_error)) {
+        const std::uint64_t pixels =
+            static_cast<std::uint64_t>(decoded.width) * static_cast<std::uint64_t>(decoded.height);
+        FUZZ_CHECK(pixels <= vftool::decode_pixel_cap);
+        // At most 1024 times the file, at one bit a pixel.
+        FUZZ_CHECK(pixels <= static_cast<std::uint64_t>(size) * vftool::decode_most_per_byte * 8);
+        measure(decoded);
+    } else {
+        FUZZ_CHECK(!decode_error.message.empty());
+        FUZZ_CHECK(decoded.bytes.empty() ||
+                   decoded.bytes.size() <= 6 * vftool::decode_pixel_cap + 40);
+    }
+    return 0;
+}

@@ -4,7 +4,6 @@
 #include "commands.h"
 #include "inputs.h"
 #include "output.h"
-#include "png_out.h"
 #include "reports.h"
 #include "synthetic.h"
 
@@ -22,8 +21,8 @@ namespace vftool {
 namespace {
 
 const char *const demo_help =
-    "usage: vornelfocus demo [--report DIR] [--captures DIR] [--line N] [--seed N]\n"
-    "                        [--json] [--strict]\n"
+    "usage: vornelfocus demo [--report DIR [--format F]] [--captures DIR] [--line N]\n"
+    "                        [--seed N] [--json] [--strict]\n"
     "\n"
     "Needs no input. Builds a synthetic focus-scan capture (a textured scene\n"
     "in 768 lines of 2048 RGB+IR pixels, in focus around one known line and\n"
@@ -33,6 +32,7 @@ const char *const demo_help =
     "(cal_fpal) and prints the best setting (cal_f_peak) next to the true one.\n"
     "\n"
     "  --report DIR    write scan.png and sweep.png, the pictures of why, there\n"
+    "  --format F      the pictures' format: png (the default), svg or pdf\n"
     "  --captures DIR  write the synthetic inputs there: scan-1.raw ... scan-6.raw\n"
     "                  (for vornelfocus scan --raw 2048 --samples 4), the same\n"
     "                  lines as scan.tif (RGB, for vornelfocus scan) and\n"
@@ -85,7 +85,7 @@ bool write_bytes(const std::string &path, const void *data, std::size_t size, st
 int demo_command(const arguments &args)
 {
     const std::string command = "demo";
-    std::string report_dir, captures_dir;
+    std::string report_dir, captures_dir, format;
     int sharp_line = 300;
     int seed = 1;
     output_options output;
@@ -101,6 +101,14 @@ int demo_command(const arguments &args)
         } else if (is_option(args[i], "--report")) {
             if (!option_value(args, &i, "--report", &report_dir, &error)) {
                 return usage_error(command, error);
+            }
+        } else if (is_option(args[i], "--format")) {
+            if (!option_value(args, &i, "--format", &format, &error)) {
+                return usage_error(command, error);
+            }
+            if (format != "png" && format != "svg" && format != "pdf") {
+                return usage_error(command,
+                                   "--format must be png, svg or pdf, not '" + format + "'");
             }
         } else if (is_option(args[i], "--captures")) {
             if (!option_value(args, &i, "--captures", &captures_dir, &error)) {
@@ -121,6 +129,11 @@ int demo_command(const arguments &args)
             return usage_error(command, "unexpected '" + args[i] + "'");
         }
     }
+    if (!format.empty() && report_dir.empty()) {
+        return usage_error(command, "--format applies to the pictures: give --report DIR too");
+    }
+    std::string extension = ".";
+    extension += format.empty() ? std::string("png") : format;
     std::string error;
     // A failure after the options: the message, and the JSON document of it.
     const auto fail = [&](const std::string &message) {
@@ -195,23 +208,41 @@ int demo_command(const arguments &args)
             return fail(error);
         }
     }
-    const std::string sweep_png = report_dir.empty() ? "" : report_dir + "/sweep.png";
+    const std::string sweep_png = report_dir.empty() ? "" : report_dir + "/sweep" + extension;
     bool report_failed = false;
-    const int truth = best_setting;
-    const int best =
-        peak_with_report(command, settings, value, sweep_png, "DEMO SWEEP: FIVE SYNTHETIC CAPTURES",
-                         &truth, &report_failed);
     const sweep_verdict verdict =
         judge_sweep(std::vector<int>(settings, settings + 5), std::vector<int>(value, value + 5));
+    peak_picture sweep_picture;
+    sweep_picture.title = "Demo sweep: five synthetic captures of a bar target, best at " +
+                          std::to_string(best_setting);
+    sweep_picture.true_setting = best_setting;
+    sweep_picture.warnings = verdict.warnings;
+    sweep_picture.confidence = verdict.confidence;
+    for (int s = 0; s < 5; ++s) {
+        sweep_picture.samples[s].name =
+            captures_dir.empty() ? "synthetic capture at setting " + std::to_string(settings[s])
+                                 : captures_dir + "/sweep-" + std::to_string(settings[s]) + ".tif";
+    }
+    const int best =
+        peak_with_report(command, settings, value, sweep_png, sweep_picture, &report_failed);
 
     std::string scan_png;
     if (!report_dir.empty()) {
-        scan_png = report_dir + "/scan.png";
+        scan_png = report_dir + "/scan" + extension;
         if (report_failed) {
             return fail("cannot write " + sweep_png);
         }
-        if (!write_png(scan_png, draw_scan_report(scan, "DEMO SCAN: SYNTHETIC CAPTURE", sharp_line),
-                       &error)) {
+        scan_picture picture;
+        picture.title =
+            "Demo scan: a synthetic capture, sharpest at line " + std::to_string(sharp_line);
+        picture.true_line = sharp_line;
+        picture.warnings = scan_warned;
+        for (const scan_piece &piece : pieces) {
+            picture.inputs.push_back(captures_dir.empty()
+                                         ? piece.label + " (made in memory; --captures writes it)"
+                                         : captures_dir + "/" + piece.label);
+        }
+        if (!write_scan_picture(scan_png, scan, picture, &error)) {
             return fail(error);
         }
     }
@@ -229,13 +260,15 @@ int demo_command(const arguments &args)
         std::printf("{\"command\": \"demo\", \"scan\": {\"true_line\": %d, \"focus_line\": %d, "
                     "\"chosen_band\": %d, \"lines_off\": %d, \"warnings\": %s}, \"sweep\": "
                     "{\"true_best_setting\": %d, \"captures\": [%s], \"best_setting\": %d, "
-                    "\"confidence\": %s, \"warnings\": %s}, \"pictures\": %s, \"captures\": %s, "
+                    "\"confidence\": %s, \"warnings\": %s}, \"pictures\": %s, "
+                    "\"scan_picture\": %s, \"sweep_picture\": %s, \"captures\": %s, "
                     "\"status\": %d, \"error\": null}\n",
                     sharp_line, scan.tool_result, scan.scores.chosen_band, off,
                     json_warnings(scan_warned).c_str(), best_setting, values.c_str(), best,
                     json_number(verdict.confidence).c_str(),
                     json_warnings(verdict.warnings).c_str(),
-                    json_string_or_null(report_dir).c_str(),
+                    json_string_or_null(report_dir).c_str(), json_string_or_null(scan_png).c_str(),
+                    json_string_or_null(sweep_png).c_str(),
                     json_string_or_null(captures_dir).c_str(), status);
         return status;
     }

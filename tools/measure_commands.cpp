@@ -2,7 +2,6 @@
 #include "commands.h"
 #include "inputs.h"
 #include "output.h"
-#include "png_out.h"
 #include "reports.h"
 #include "verdicts.h"
 
@@ -48,15 +47,17 @@ const char *const value_help_tail =
     "under --strict.\n";
 
 const char *const peak_help_text =
-    "usage: vornelfocus peak [--report OUT.png] [--json] [--strict] P1 V1 ... P5 V5\n"
+    "usage: vornelfocus peak [--report OUT] [--json] [--strict] P1 V1 ... P5 V5\n"
     "\n"
     "Prints the setting of best focus (cal_f_peak) from five samples, each a\n"
     "focus setting followed by the focus value measured there, in any order,\n"
     "and then the confidence figure. A value of -9999 or less marks a sample\n"
     "without a usable measurement.\n"
     "\n"
-    "  --report OUT  plot the samples, both chords across the peak and their\n"
-    "                midpoints, and the result, as a PNG file\n"
+    "  --report OUT  draw the samples, both chords across the peak and their\n"
+    "                midpoints, and the result, with how it is found in words;\n"
+    "                OUT ends in .png, .svg or .pdf (the format), and its name\n"
+    "                is printed after the result (with --json, as \"picture\")\n"
     "  --json        one JSON document: the setting, confidence and warnings\n"
     "  --strict      exit status 3 when there is any warning\n"
     "\n";
@@ -67,7 +68,7 @@ const char *const peak_help_tail =
     "wrong arguments; 3 for warnings under --strict.\n";
 
 const char *const sweep_help_text =
-    "usage: vornelfocus sweep [--span N] [--decode] [--roi X,Y,W,H] [--report OUT.png]\n"
+    "usage: vornelfocus sweep [--span N] [--decode] [--roi X,Y,W,H] [--report OUT]\n"
     "                         [--json | --csv] [--strict] --at P FILE --at P FILE ...\n"
     "\n"
     "Captures at known focus settings, five or more: prints each one's focus\n"
@@ -80,7 +81,8 @@ const char *const sweep_help_text =
     "  --span N      as for vornelfocus value\n"
     "  --decode      as for vornelfocus value\n"
     "  --roi X,Y,W,H as for vornelfocus value, the same region of every capture\n"
-    "  --report OUT  the peak picture of the five, as for vornelfocus peak\n"
+    "  --report OUT  the peak picture of the five, as for vornelfocus peak, with\n"
+    "                every capture's file and warnings\n"
     "  --json        one JSON document: every capture, the five, the setting,\n"
     "                the confidence and every warning\n"
     "  --csv         the table as CSV: setting,value,used,file,error,warnings,\n"
@@ -331,8 +333,7 @@ std::string confidence_line(const sweep_verdict &v)
 } // namespace
 
 int peak_with_report(const std::string &command, const int position[5], const int value[5],
-                     const std::string &report, const std::string &title, const int *true_position,
-                     bool *report_failed)
+                     const std::string &report, peak_picture picture, bool *report_failed)
 {
     *report_failed = false;
     const int result = cal_f_peak(position[0], value[0], position[1], value[1], position[2],
@@ -340,9 +341,12 @@ int peak_with_report(const std::string &command, const int position[5], const in
     if (report.empty() || result == VORNELFOCUS_NO_PEAK) {
         return result;
     }
-    const peak_geometry geometry = find_peak_geometry(position, value);
+    for (int s = 0; s < 5; ++s) {
+        picture.samples[s].setting = position[s];
+        picture.samples[s].value = value[s];
+    }
     std::string error;
-    if (!write_png(report, draw_peak_report(geometry, result, title, true_position), &error)) {
+    if (!write_peak_picture(report, picture, &error)) {
         print_error(command, error);
         *report_failed = true;
     }
@@ -445,6 +449,10 @@ int peak_command(const arguments &args)
             if (!option_value(args, &i, "--report", &report, &error)) {
                 return usage_error(command, error);
             }
+            if (const std::string problem = picture_name_problem("--report", report);
+                !problem.empty()) {
+                return usage_error(command, problem);
+            }
         } else if (take_output_option(args, &i, false, &output)) {
         } else if (parse_int(args[i], &number)) { // before options: -9999 is a value
             numbers.push_back(number);
@@ -465,10 +473,15 @@ int peak_command(const arguments &args)
         value[s] = numbers[2 * s + 1];
     }
     bool report_failed = false;
-    const int result =
-        peak_with_report(command, position, value, report, "FIVE SAMPLES", nullptr, &report_failed);
     const sweep_verdict verdict =
         judge_sweep(std::vector<int>(position, position + 5), std::vector<int>(value, value + 5));
+    peak_picture picture;
+    picture.title = "Peak of five samples";
+    picture.warnings = verdict.warnings;
+    picture.confidence = verdict.confidence;
+    const int result = peak_with_report(command, position, value, report, picture, &report_failed);
+    const std::string written =
+        report.empty() || report_failed || result == VORNELFOCUS_NO_PEAK ? "" : report;
     std::string error;
     int status = exit_ok;
     if (result == VORNELFOCUS_NO_PEAK) {
@@ -482,13 +495,17 @@ int peak_command(const arguments &args)
     }
     if (output.json) {
         std::printf("{\"command\": \"peak\", \"best_setting\": %s, \"confidence\": %s, "
-                    "\"ratio\": %s, \"warnings\": %s, \"status\": %d, \"error\": %s}\n",
+                    "\"ratio\": %s, \"warnings\": %s, \"picture\": %s, \"status\": %d, "
+                    "\"error\": %s}\n",
                     result == VORNELFOCUS_NO_PEAK ? "null" : std::to_string(result).c_str(),
                     json_number(verdict.confidence).c_str(), json_number(verdict.ratio).c_str(),
-                    json_warnings(verdict.warnings).c_str(), status,
-                    json_string_or_null(error).c_str());
+                    json_warnings(verdict.warnings).c_str(), json_string_or_null(written).c_str(),
+                    status, json_string_or_null(error).c_str());
     } else if (result != VORNELFOCUS_NO_PEAK) {
         std::printf("%d\n%s\n", result, confidence_line(verdict).c_str());
+        if (!written.empty()) {
+            std::printf("picture: %s\n", written.c_str());
+        }
     }
     return status;
 }
@@ -515,6 +532,10 @@ int sweep_command(const arguments &args)
         if (is_option(args[i], "--report")) {
             if (!option_value(args, &i, "--report", &report, &error)) {
                 return usage_error(command, error);
+            }
+            if (const std::string problem = picture_name_problem("--report", report);
+                !problem.empty()) {
+                return usage_error(command, problem);
             }
         } else if (is_option(args[i], "--at")) {
             int setting = 0;
@@ -563,6 +584,7 @@ int sweep_command(const arguments &args)
     int result = VORNELFOCUS_NO_PEAK;
     bool report_failed = false;
     std::string error;
+    std::string written; // the picture's path, once it is written
     sweep_verdict verdict;
     if (usable_index.size() < static_cast<std::size_t>(sweep_fewest)) {
         error = "only " + std::to_string(usable_index.size()) + " of the " +
@@ -582,9 +604,31 @@ int sweep_command(const arguments &args)
             value[s] = usable_value[five[s]];
             used[usable_index[five[s]]] = true;
         }
-        result = peak_with_report(command, position, value, report, "SWEEP OF FIVE CAPTURES",
-                                  nullptr, &report_failed);
         verdict = judge_sweep(usable_at, usable_value);
+        peak_picture picture;
+        picture.title = "Sweep of " + std::to_string(files.size()) + " captures";
+        picture.warnings = verdict.warnings;
+        picture.confidence = verdict.confidence;
+        for (int s = 0; s < 5; ++s) {
+            const capture_result &r = results[usable_index[five[s]]];
+            picture.samples[s].name = r.file;
+            picture.samples[s].warnings = r.warnings;
+        }
+        for (std::size_t k = 0; k < results.size(); ++k) {
+            const capture_result &r = results[k];
+            if (!used[k]) {
+                std::vector<warning> notes = r.warnings;
+                if (!r.ok) {
+                    notes.insert(notes.begin(), warning{r.kind, r.error});
+                }
+                picture.others.push_back(
+                    {settings[k], r.ok ? r.value : VORNELFOCUS_NO_PEAK, r.file, notes});
+            }
+        }
+        result = peak_with_report(command, position, value, report, picture, &report_failed);
+        if (!report.empty() && !report_failed && result != VORNELFOCUS_NO_PEAK) {
+            written = report;
+        }
         if (result == VORNELFOCUS_NO_PEAK) {
             error = "no capture has a usable value (result -9999)";
         }
@@ -618,6 +662,7 @@ int sweep_command(const arguments &args)
                ", \"confidence\": " + (answered ? json_number(verdict.confidence) : "null") +
                ", \"ratio\": " + (answered ? json_number(verdict.ratio) : "null") +
                ", \"warnings\": " + json_warnings(verdict.warnings) +
+               ", \"picture\": " + json_string_or_null(written) +
                ", \"status\": " + std::to_string(status) +
                ", \"error\": " + json_string_or_null(error) + "}\n";
         std::fputs(out.c_str(), stdout);
@@ -647,6 +692,9 @@ int sweep_command(const arguments &args)
     if (answered) {
         std::printf("best setting: %d (cal_f_peak of the five marked *)\n", result);
         std::printf("%s\n", confidence_line(verdict).c_str());
+        if (!written.empty()) {
+            std::printf("picture: %s\n", written.c_str());
+        }
     }
     return status;
 }

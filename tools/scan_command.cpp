@@ -1,6 +1,5 @@
 // vornelfocus scan: one position scan over files, as a host would feed it.
 #include "commands.h"
-#include "png_out.h"
 #include "reports.h"
 
 #include "inputs.h"
@@ -17,7 +16,7 @@ namespace {
 
 const char *const scan_help =
     "usage: vornelfocus scan [--raw WIDTH [--samples 3|4]] [--json] [--strict]\n"
-    "                        [--report OUT.png] FILE...\n"
+    "                        [--report OUT] FILE...\n"
     "\n"
     "Feeds the files in order to one position scan, exactly as a host would\n"
     "(f_set_pos_tiff_sized for TIFF files, f_set_pos for raw lines), finishes\n"
@@ -33,9 +32,11 @@ const char *const scan_help =
     "  --json        one JSON document: the result, every file, every band's\n"
     "                figures and every warning\n"
     "  --strict      exit status 3 when there is any warning\n"
-    "  --report OUT  draw the scan image with each band's start line shaded by\n"
-    "                its weight, the chosen line, and brightness, sharpness and\n"
-    "                weight per band, as a PNG file\n"
+    "  --report OUT  draw why the line was chosen: the scan image, every band's\n"
+    "                brightness, sharpness and weight, the chosen line, the\n"
+    "                verdict in words and the warnings; OUT ends in .png, .svg\n"
+    "                or .pdf (the format), and its name is printed after the\n"
+    "                result (with --json, as \"picture\")\n"
     "\n"
     "The scan keeps at most 768 rows of 256 pixels and needs at least 192;\n"
     "rows beyond the 768th are not read. Warnings:\n"
@@ -55,10 +56,12 @@ const char *const scan_help =
 
 std::string scan_json(const scan_outcome &scan, const std::vector<scan_piece> &pieces,
                       const std::vector<scan_file_verdict> &verdicts,
-                      const std::vector<warning> &warnings, int status, const std::string &error)
+                      const std::vector<warning> &warnings, int status, const std::string &error,
+                      const std::string &picture)
 {
     std::string out = "{\n";
     out += "  \"command\": \"scan\",\n";
+    out += "  \"picture\": " + json_string_or_null(picture) + ",\n";
     out += "  \"result\": " + std::to_string(scan.entry_result) + ",\n";
     out += "  \"rows\": " + std::to_string(scan.rows) + ",\n";
     out += "  \"status\": " + std::to_string(status) + ",\n";
@@ -200,6 +203,10 @@ int scan_command(const arguments &args)
             if (!option_value(args, &i, "--report", &report, &error)) {
                 return usage_error(command, error);
             }
+            if (const std::string problem = picture_name_problem("--report", report);
+                !problem.empty()) {
+                return usage_error(command, problem);
+            }
         } else if (take_output_option(args, &i, false, &output)) {
         } else if (a.size() > 1 && a[0] == '-') {
             return usage_error(command, "unknown option '" + a + "'");
@@ -267,6 +274,7 @@ int scan_command(const arguments &args)
     }
     int status = exit_ok;
     std::size_t warning_count = 0;
+    std::string written; // the picture's path, once it is written
     const std::vector<scan_file_verdict> verdicts = judge_scan_files(scan, pieces);
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
         const scan_file_verdict &v = verdicts[i];
@@ -296,13 +304,23 @@ int scan_command(const arguments &args)
         print_error(command, error);
         status = exit_failure;
     } else if (!report.empty()) {
-        const std::string title =
-            files.size() == 1 ? files[0]
-                              : files[0] + " AND " + std::to_string(files.size() - 1) + " MORE";
-        std::string png_error;
-        if (!write_png(report, draw_scan_report(scan, title), &png_error)) {
-            print_error(command, png_error);
-            error = png_error;
+        scan_picture picture;
+        picture.title = files.size() == 1 ? "Scan of " + files[0]
+                                          : "Scan of " + std::to_string(files.size()) + " files";
+        picture.inputs = files;
+        for (const scan_file_verdict &v : verdicts) {
+            picture.input_refusals.push_back(v.refusal.empty() || v.cause.empty()
+                                                 ? v.refusal
+                                                 : v.refusal + " (" + v.cause + ")");
+            picture.input_warnings.push_back(v.warnings);
+        }
+        picture.warnings = warnings;
+        std::string picture_error;
+        if (write_scan_picture(report, scan, picture, &picture_error)) {
+            written = report;
+        } else {
+            print_error(command, picture_error);
+            error = picture_error;
             status = exit_failure;
         }
     }
@@ -311,9 +329,13 @@ int scan_command(const arguments &args)
     }
     status = final_status(status, output, warning_count);
     if (output.json) {
-        std::fputs(scan_json(scan, pieces, verdicts, warnings, status, error).c_str(), stdout);
+        std::fputs(scan_json(scan, pieces, verdicts, warnings, status, error, written).c_str(),
+                   stdout);
     } else if (scan.tool_result != VORNELFOCUS_TOO_SMALL) {
         std::printf("%d\n", scan.tool_result);
+        if (!written.empty()) {
+            std::printf("picture: %s\n", written.c_str());
+        }
     }
     return status;
 }

@@ -4,7 +4,7 @@
 # exact file layout, the CMake package through find_package, the pkg-config
 # file. The zip's DLL and import library are linked by hosts built with
 # mingw-w64 and run under Wine, which also load the DLL by name.
-# packages: cmake g++ gcc make binutils dpkg-dev file pkg-config libpng-dev libtiff-dev gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
+# packages: cmake g++ gcc make binutils dpkg-dev file pkg-config libpng-dev libtiff-dev libcairo2-dev fonts-dejavu-core gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
 # architectures: i386
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)

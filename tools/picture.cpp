@@ -2,10 +2,12 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace vftool {
@@ -26,6 +28,14 @@ bool ends_with(const std::string &text, const std::string &end)
         }
     }
     return true;
+}
+
+// Cairo and fontconfig keep their fonts until the process ends; giving
+// them back at exit lets leak checkers see that the tool loses nothing.
+void release_font_caches()
+{
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 std::string cairo_problem(const std::string &path, cairo_status_t status)
@@ -85,6 +95,8 @@ bool write_picture(const std::string &path, int width, const std::function<doubl
         *error = "cannot write " + path + ": " + picture_name_problem("a picture", path);
         return false;
     }
+    static const bool releases_at_exit = std::atexit(release_font_caches) == 0;
+    (void)releases_at_exit;
     // The first pass only measures: text widths and the height used.
     cairo_surface_t *scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t *measure = cairo_create(scratch);

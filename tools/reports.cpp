@@ -396,8 +396,13 @@ void draw_file_spans(cairo_t *cr, const scan_layout &l, const scan_outcome &scan
         fill_rectangle(cr, file_strip_x, l.top + p.rows_before, 8, p.rows_after - p.rows_before,
                        file_shades[shade]);
         if (i < picture.input_warnings.size() && !picture.input_warnings[i].empty()) {
+            // In the middle of the file's rows, clear of the row numbers.
+            int mid = (p.rows_before + p.rows_after) / 2;
+            if (mid % 100 < 12 || mid % 100 > 88) {
+                mid += 20;
+            }
             set_font(cr, 12, true);
-            draw_text(cr, file_strip_x - 2, l.top + p.rows_before + 12, "\u26a0", warning_colour,
+            draw_text(cr, file_strip_x - 2, l.row_y(mid) + 5, "\u26a0", warning_colour,
                       align::right);
         }
         shade ^= 1;

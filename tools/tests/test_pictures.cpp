@@ -4,6 +4,7 @@
 // files parsed as XML with libxml2, and the text of PDF files taken out
 // with pdftotext.
 #include "reports.h"
+#include "vornelfocus.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -218,10 +219,10 @@ struct pdf_facts {
 pdf_facts read_pdf(const fs::path &path, const fs::path &dir)
 {
     pdf_facts facts;
-    const tool_run info = run("pdfinfo", {path.string()}, dir);
+    const tool_run info = run(VORNELFOCUS_PDFINFO, {path.string()}, dir);
     EXPECT_EQ(info.status, 0) << info.err;
     facts.pages = number_after(info.out, "Pages:");
-    const tool_run text = run("pdftotext", {path.string(), "-"}, dir);
+    const tool_run text = run(VORNELFOCUS_PDFTOTEXT, {path.string(), "-"}, dir);
     EXPECT_EQ(text.status, 0) << text.err;
     facts.text = text.out;
     return facts;
@@ -354,6 +355,48 @@ TEST(Pictures, PeakAtAnEndOfTheSweep)
                        "may lie beyond it",
                        "peak at an end of the sweep"},
                       dir);
+    }
+}
+
+// Warnings, a confidence figure and a capture beside the five, as the
+// commands give them, are all drawn: warnings about a whole under its
+// caption (past two, listed after the inputs), those about one input or
+// capture beside it.
+TEST(Pictures, WarningsAndConfidenceAreDrawnWhereTheyApply)
+{
+    const fs::path dir = test_folder();
+    const fs::path scan = dir / "scan.pdf", peak = dir / "peak.pdf";
+    const tool_run r = run(VORNELFOCUS_PICTURE_PROBE, {scan.string(), peak.string()}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const pdf_facts scan_pdf = read_pdf(scan, dir);
+    EXPECT_EQ(scan_pdf.pages, 1);
+    const std::string &text = scan_pdf.text;
+    const std::size_t caption = text.find("no band stands out: line 196 is the window's choice");
+    const std::size_t first = text.find("first warning of the scan");
+    const std::size_t more = text.find("2 more warnings about the scan, listed below");
+    const std::size_t inputs = text.find("Input files, fed in this order");
+    const std::size_t dark = text.find("second.raw is too dark to trust");
+    const std::size_t second = text.find("second warning of the scan");
+    const std::size_t third = text.find("third warning of the scan");
+    for (const std::size_t at : {caption, first, more, inputs, dark, second, third}) {
+        ASSERT_NE(at, std::string::npos) << text;
+    }
+    EXPECT_LT(caption, first);
+    EXPECT_LT(more, inputs);
+    EXPECT_LT(inputs, dark);
+    EXPECT_LT(dark, second);
+    EXPECT_LT(second, third);
+
+    const pdf_facts peak_pdf = read_pdf(peak, dir);
+    const std::string best = "best setting " +
+                             std::to_string(cal_f_peak(10, 5, 20, 30, 30, 90, 40, 40, 50, 20)) +
+                             ": half the sum of the midpoints of two chords";
+    for (const std::string &expected :
+         {best, std::string("confidence 0.88"), std::string("the sweep's own warning"),
+          std::string("capture-30 (the peak)"), std::string("capture-30 is clipped"),
+          std::string("capture-60 (not handed to cal_f_peak)")}) {
+        EXPECT_NE(peak_pdf.text.find(expected), std::string::npos) << expected << "\n"
+                                                                   << peak_pdf.text;
     }
 }
 

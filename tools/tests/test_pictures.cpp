@@ -105,6 +105,16 @@ int number_after(const std::string &text, const std::string &key)
     return -1;
 }
 
+// A file of raw RGB lines, every sample the same value.
+fs::path flat_raw_lines(const fs::path &path, int width, int lines, std::uint16_t value)
+{
+    const std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * 3 * lines, value);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(samples.data()),
+               static_cast<std::streamsize>(samples.size() * 2));
+    return path;
+}
+
 // --- reading the pictures back ---------------------------------------------
 
 struct rgb_picture {
@@ -316,13 +326,7 @@ TEST(Pictures, DemoScanAndSweepInEveryFormat)
 TEST(Pictures, ScanWithoutAnAnswerThatMeansMuch)
 {
     const fs::path dir = test_folder();
-    const fs::path blank = dir / "blank.raw";
-    {
-        std::vector<std::uint16_t> samples(256 * 3 * 768, 12000);
-        std::ofstream(blank, std::ios::binary)
-            .write(reinterpret_cast<const char *>(samples.data()),
-                   static_cast<std::streamsize>(samples.size() * 2));
-    }
+    const fs::path blank = flat_raw_lines(dir / "blank.raw", 256, 768, 12000);
     for (const std::string &format : formats) {
         const fs::path picture = dir / ("blank." + format);
         const tool_run r = run_tool(
@@ -446,13 +450,7 @@ TEST(Pictures, NameDecidesTheFormatBeforeAnyWork)
 TEST(Pictures, ScanJsonNamesThePicture)
 {
     const fs::path dir = test_folder();
-    const fs::path blank = dir / "blank.raw";
-    {
-        std::vector<std::uint16_t> samples(300 * 3 * 400, 9000);
-        std::ofstream(blank, std::ios::binary)
-            .write(reinterpret_cast<const char *>(samples.data()),
-                   static_cast<std::streamsize>(samples.size() * 2));
-    }
+    const fs::path blank = flat_raw_lines(dir / "blank.raw", 300, 400, 9000);
     const fs::path picture = dir / "scan.pdf";
     const tool_run with = run_tool(
         {"scan", "--json", "--raw", "300", "--report", picture.string(), blank.string()}, dir);

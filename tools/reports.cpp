@@ -806,11 +806,15 @@ bool write_peak_picture(const std::string &path, const peak_picture &picture, st
                 const char *name;
             } chords[2] = {{&g.outer, outer_colour, "outer"}, {&g.inner, inner_colour, "inner"}};
             set_font(cr, 11.5, true);
+            // Chords at (nearly) one level: the inner one's label goes higher.
+            const bool crowded = std::abs(py(g.outer.level) - py(g.inner.level)) < 16 &&
+                                 std::abs(px(g.outer.centre) - px(g.inner.centre)) < 160;
             for (const auto &ch : chords) {
                 const double cy = py(ch.line->level);
                 draw_line(cr, px(ch.line->from), cy, px(ch.line->to), cy, 2.0, ch.c);
                 dot(cr, px(ch.line->centre), cy, 3.5, ch.c);
-                draw_text(cr, px(ch.line->centre) + 6, cy - 6,
+                const bool higher = crowded && ch.line == &g.inner;
+                draw_text(cr, px(ch.line->centre) + 6, higher ? cy - 20 : cy - 6,
                           std::string(ch.name) + " midpoint " + std::to_string(ch.line->centre),
                           ch.c);
             }
@@ -867,22 +871,22 @@ bool write_peak_picture(const std::string &path, const peak_picture &picture, st
         draw_text(cr, left, y, "The captures", ink);
         y += 19;
         set_font(cr, 11.5, true);
-        draw_text(cr, left + 70, y, "setting", quiet, align::right);
-        draw_text(cr, left + 170, y, "focus value", quiet, align::right);
-        draw_text(cr, left + 190, y, "capture", quiet);
+        draw_text(cr, left + 96, y, "setting", quiet, align::right);
+        draw_text(cr, left + 196, y, "focus value", quiet, align::right);
+        draw_text(cr, left + 216, y, "capture", quiet);
         y += 17;
         const auto table_row = [&](const sweep_capture &c, bool used, bool peak) {
             set_font(cr, 12, peak);
             const colour text = used ? (peak ? verdict : ink) : quiet;
-            draw_text(cr, left + 70, y, std::to_string(c.setting), text, align::right);
-            draw_text(cr, left + 170, y, c.value <= -9999 ? "none" : std::to_string(c.value), text,
+            draw_text(cr, left + 96, y, std::to_string(c.setting), text, align::right);
+            draw_text(cr, left + 196, y, c.value <= -9999 ? "none" : std::to_string(c.value), text,
                       align::right);
             const std::string note = peak   ? "  (the peak)"
                                      : used ? ""
                                             : "  (not handed to cal_f_peak)";
-            y = draw_wrapped(cr, left + 190, y, width - 190, 16, capture_name(c) + note, text);
+            y = draw_wrapped(cr, left + 216, y, width - 216, 16, capture_name(c) + note, text);
             set_font(cr, 12);
-            y = draw_warnings(cr, left + 204, y, width - 204, 16, c.warnings);
+            y = draw_warnings(cr, left + 230, y, width - 230, 16, c.warnings);
         };
         for (int i = 0; i < peak_samples; ++i) {
             table_row(picture.samples[order[static_cast<std::size_t>(i)]], true, i == g.peak);

@@ -729,7 +729,9 @@ bool write_peak_picture(const std::string &path, const peak_picture &picture, st
             draw_text(cr, left, y, "confidence " + number(*picture.confidence, 2), ink);
             const double w = text_width(cr, "confidence " + number(*picture.confidence, 2));
             set_font(cr, 12.5);
-            draw_text(cr, left + w, y, ": how far the peak stands above the ends of the sweep",
+            draw_text(cr, left + w, y,
+                      ": how far the peak stands above the higher end of the sweep, as a share "
+                      "of the peak",
                       ink);
             y += 17;
         }

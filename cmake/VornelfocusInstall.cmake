@@ -31,12 +31,19 @@ install(FILES "${PROJECT_SOURCE_DIR}/include/vornelfocus.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
   COMPONENT development)
 
-# A Windows host that makes its own import library (another toolchain's
-# lib.exe or dlltool) does it from the module-definition file.
-if(WIN32 AND EXISTS "${PROJECT_SOURCE_DIR}/src/vornelfocus.def")
-  install(FILES "${PROJECT_SOURCE_DIR}/src/vornelfocus.def"
+# On Windows two import libraries, one a kind of toolchain: the mingw-w64
+# libvornelfocus.dll.a (the target's linker file, above) and the Microsoft
+# format vornelfocus.lib; and the module-definition file, for a host that
+# makes its own.
+set(vornelfocus_msvc_implib "")
+if(WIN32)
+  get_target_property(vornelfocus_def_file vornelfocus VORNELFOCUS_DEF_FILE)
+  get_target_property(vornelfocus_msvc_implib_file vornelfocus VORNELFOCUS_MSVC_IMPLIB)
+  install(FILES "${vornelfocus_def_file}" "${vornelfocus_msvc_implib_file}"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}"
     COMPONENT development)
+  get_filename_component(vornelfocus_msvc_implib "${vornelfocus_msvc_implib_file}" NAME)
+  set(vornelfocus_msvc_implib "${CMAKE_INSTALL_LIBDIR}/${vornelfocus_msvc_implib}")
 endif()
 
 # The CMake package.

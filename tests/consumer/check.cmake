@@ -14,6 +14,9 @@
 #                adds no tests and installs nothing, and runs
 #   pkg_config   the host compiled and linked with the flags of
 #                `pkg-config --cflags --libs vornelfocus` alone, then run
+#   msvc_host    the host project of msvc-host/ (clang for MSVC_TARGET,
+#                lld-link) finds the package of a Windows tree, is handed
+#                vornelfocus.lib, builds and runs
 #
 # Optional: C_COMPILER, C_FLAGS and LINK_FLAGS (the host is built as the
 # library was, e.g. with the same sanitizers), PKG_CONFIG, GENERATOR, TOOLCHAIN (cross builds: the package is
@@ -80,6 +83,12 @@ elseif(STEP STREQUAL "layout")
     endif()
     if(line MATCHES "^tool:(.*)$")
       if(NOT TOOL)
+        continue()
+      endif()
+      set(line "${CMAKE_MATCH_1}")
+    endif()
+    if(line MATCHES "^man:(.*)$")
+      if(NOT TOOL OR NOT MAN)
         continue()
       endif()
       set(line "${CMAKE_MATCH_1}")
@@ -152,7 +161,29 @@ elseif(STEP STREQUAL "find_package" OR STEP STREQUAL "reject_major")
       fail("the host does not need libvornelfocus.so.${major}:\n${run_output}")
     endif()
   endif()
+  # A mingw-w64 host is handed the mingw-w64 import library.
+  if(TOOLCHAIN AND EXISTS "${build}/implib.txt")
+    file(STRINGS "${build}/implib.txt" implib)
+    if(NOT implib MATCHES "/libvornelfocus\\.dll\\.a$")
+      fail("the package handed a mingw-w64 host ${implib}")
+    endif()
+  endif()
   run_host("${program}")
+
+elseif(STEP STREQUAL "msvc_host")
+  set(build "${WORK}/${STEP}-${MSVC_TARGET}")
+  file(REMOVE_RECURSE "${build}")
+  run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/msvc-host" -B "${build}"
+    -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/clang-msvc.cmake"
+    "-DVORNELFOCUS_MSVC_TARGET=${MSVC_TARGET}"
+    "-Dvornelfocus_DIR=${PREFIX}/lib/cmake/vornelfocus")
+  run("${CMAKE_COMMAND}" --build "${build}")
+  file(STRINGS "${build}/implib.txt" implib)
+  if(NOT implib STREQUAL "${PREFIX}/lib/vornelfocus.lib")
+    fail("the package handed an MSVC-style host ${implib}, not ${PREFIX}/lib/vornelfocus.lib")
+  endif()
+  run_host("${build}/host_msvc.exe")
 
 elseif(STEP STREQUAL "subproject")
   host_build_options()

@@ -9,25 +9,19 @@
 find_program(VORNELFOCUS_CLANG_MSVC NAMES clang clang-14 REQUIRED)
 find_program(VORNELFOCUS_LLD_LINK NAMES lld-link lld-link-14 REQUIRED)
 
+include("${CMAKE_CURRENT_LIST_DIR}/msvc_kernel32.cmake")
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(msvc_target i686-pc-windows-msvc)
   set(msvc_machine x86)
-  # __stdcall: each name with the bytes of its arguments.
-  set(msvc_kernel32_exports
-    ExitProcess@4 FreeLibrary@4 GetCommandLineA@0 GetProcAddress@8 GetStdHandle@4
-    LoadLibraryA@4 WriteFile@20)
   set(msvc_dll_a_options /safeseh:no)
 else()
   set(msvc_target x86_64-pc-windows-msvc)
   set(msvc_machine x64)
-  set(msvc_kernel32_exports
-    ExitProcess FreeLibrary GetCommandLineA GetProcAddress GetStdHandle LoadLibraryA WriteFile)
   set(msvc_dll_a_options "")
 endif()
 
 set(msvc_dir "${CMAKE_CURRENT_BINARY_DIR}/msvc")
-string(REPLACE ";" "\n    " msvc_kernel32_lines "${msvc_kernel32_exports}")
-file(WRITE "${msvc_dir}/kernel32.def" "LIBRARY KERNEL32.dll\nEXPORTS\n    ${msvc_kernel32_lines}\n")
+vornelfocus_msvc_kernel32_def("${msvc_dir}/kernel32.def" ${CMAKE_SIZEOF_VOID_P})
 get_target_property(msvc_llvm_dlltool_machine vornelfocus VORNELFOCUS_LLVM_MACHINE)
 get_target_property(msvc_implib vornelfocus VORNELFOCUS_MSVC_IMPLIB)
 

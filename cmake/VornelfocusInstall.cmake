@@ -1,18 +1,20 @@
 # How the library is installed and packaged.
 #
 # Installed: the public header, the shared library (libvornelfocus.so.1 ->
-# .so.1.x.y on Linux; vornelfocus.dll with its import library and the
+# .so.1.x.y on Linux; vornelfocus.dll with its two import libraries and the
 # module-definition file on Windows), the CMake package (config, version and
 # exported target vornelfocus::vornelfocus), the pkg-config file, and the
-# command-line tool when it is built. The static copy and the object library
-# are internal to the build and are never installed.
+# command-line tool with its manual page when it is built. The static copy
+# and the object library are internal to the build and are never installed.
 #
 # Components: "runtime" (the shared library), "development" (header, link
-# name, import library, .def, CMake package, pkg-config file, documents) and
-# "tool". The packages hold these three and nothing that a third-party
-# subproject might install.
+# name, import libraries, .def, CMake package, pkg-config file, documents)
+# and "tool" (the tool and its manual page). The packages hold these three
+# and nothing that a third-party subproject might install.
 #
-# Packages (CPack, see scripts/package): a .deb on Linux, a .zip on Windows.
+# Packages (scripts/package): the Windows zips by CPack; the Debian
+# packages libvornelfocus1, libvornelfocus-dev and vornelfocus-tools by
+# debian/, which takes this install apart.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -97,20 +99,43 @@ install(FILES
   COMPONENT development)
 
 # The command-line tool is defined in tools/, which may be added after this
-# file is read: its rule is made once the top-level directory is done.
+# file is read: its rules are made once the top-level directory is done.
+# Its manual page, vornelfocus(1), is made by help2man from what the built
+# tool's --help prints, so the page says what the tool says (help2man takes
+# the date from SOURCE_DATE_EPOCH when it is set, as in a package build).
+find_program(VORNELFOCUS_HELP2MAN help2man)
 function(vornelfocus_install_tool)
-  if(TARGET vornelfocus_cli)
-    install(TARGETS vornelfocus_cli
-      RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tool)
+  if(NOT TARGET vornelfocus_cli)
+    return()
+  endif()
+  install(TARGETS vornelfocus_cli
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT tool)
+  if(VORNELFOCUS_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
+    set(page "${PROJECT_BINARY_DIR}/vornelfocus.1")
+    add_custom_command(OUTPUT "${page}"
+      COMMAND "${VORNELFOCUS_HELP2MAN}" --no-info --section=1
+        "--name=what the vornelfocus focus library decides on captures, and why"
+        "--version-string=${PROJECT_VERSION}"
+        --output "${page}" "$<TARGET_FILE:vornelfocus_cli>"
+      DEPENDS vornelfocus_cli
+      VERBATIM)
+    add_custom_target(vornelfocus_manual ALL DEPENDS "${page}")
+    install(FILES "${page}"
+      DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+      COMPONENT tool)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL vornelfocus_install_tool)
 
-# Packages.
+# The Windows zips (CPack, see scripts/package). The Debian packages are
+# made the Debian way, by debian/ and dpkg-buildpackage.
+if(NOT WIN32)
+  return()
+endif()
 set(CPACK_PACKAGE_NAME vornelfocus)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The vornelfocus developers")
-set(CPACK_PACKAGE_CONTACT "The vornelfocus developers")
+set(CPACK_PACKAGE_CONTACT "vornelfocus developers <dev@vornelfocus.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
@@ -120,25 +145,12 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
   "${PROJECT_BINARY_DIR};vornelfocus;runtime;/"
   "${PROJECT_BINARY_DIR};vornelfocus;development;/"
   "${PROJECT_BINARY_DIR};vornelfocus;tool;/")
-
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(CPACK_SYSTEM_NAME win32)
-  else()
-    set(CPACK_SYSTEM_NAME win64)
-  endif()
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_GENERATOR ZIP)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(CPACK_SYSTEM_NAME win32)
 else()
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A library that an image-acquisition host loads to find where its optics\nare in focus, with its header, CMake package, pkg-config file and the\nvornelfocus command-line tool.")
-  # Depends from the libraries the files link (libc for the library; the
-  # tool's image libraries); shlibs and the ldconfig trigger for the SONAME.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_SYSTEM_NAME win64)
 endif()
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 
 include(CPack)

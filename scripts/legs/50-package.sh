@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Packages: builds the .deb and the 32-bit Windows zip (scripts/package), then
-# takes each in as a host project would, from its unpacked files alone: the
-# exact file layout, the CMake package through find_package, the pkg-config
-# file. The zip's DLL and import library are linked by hosts built with
-# mingw-w64 and run under Wine, which also load the DLL by name.
-# packages: cmake g++ gcc make binutils dpkg-dev file pkg-config libpng-dev libtiff-dev libcairo2-dev fonts-dejavu-core gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
+# Packages: builds the Debian packages and both Windows zips
+# (scripts/package), then takes each in as a host project would, from its
+# unpacked files alone.
+#
+# Debian: lintian finds no error and no warning; the three packages hold
+# exactly their files, the library's depends on libc alone; installed
+# together into a clean root (dpkg -x), the consumer is built against them
+# (CMake package, pkg-config) and the tool runs from them.
+#
+# Windows, 32- and 64-bit: the exact file layout of the zip; the CMake
+# package and the pkg-config file taken by hosts built with mingw-w64, and
+# the CMake package by a host built with clang for the msvc target and
+# lld-link, which must be handed vornelfocus.lib; each run under Wine (the
+# 64-bit ones by its 64-bit loader), also loading the DLL by name.
+# packages: cmake g++ gcc make binutils dpkg-dev debhelper lintian help2man git file pkg-config libpng-dev libtiff-dev libcairo2-dev fonts-dejavu-core gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32:i386 wine64 clang-14 lld-14 llvm-14
 # architectures: i386
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -13,33 +22,74 @@ cd "$root"
 scripts/package
 
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$2"; }
-version=$(cache_value CMAKE_PROJECT_VERSION build/package-deb/CMakeCache.txt)
-libdir=$(cache_value CMAKE_INSTALL_LIBDIR build/package-deb/CMakeCache.txt)
+version=$(cache_value CMAKE_PROJECT_VERSION build/package-zip/CMakeCache.txt)
 work="$root/build/package-check"
 rm -rf "$work"
 mkdir -p "$work"
 check() { cmake -DVERSION="$version" "$@" -P tests/consumer/check.cmake; }
+packages=build/packages
 
-echo "--- the .deb"
-deb="build/packages/vornelfocus_${version}_$(dpkg --print-architecture).deb"
-[ "$(dpkg-deb -f "$deb" Package)" = vornelfocus ]
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || { echo "the .deb does not depend on libc6" >&2; exit 1; }
-dpkg-deb -x "$deb" "$work/deb"
-usr="$work/deb/usr"
-check -DSTEP=layout -DPREFIX="$usr" -DLIBDIR="$libdir" -DCONFIG=release -DTOOL=ON \
-  -DLAYOUT=tests/consumer/layout-linux.txt
+echo "--- the Debian packages"
+arch=$(dpkg --print-architecture)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+if [ "$changelog_version" != "$version" ]; then
+  echo "debian/changelog says $changelog_version, include/vornelfocus.h $version" >&2
+  exit 1
+fi
+lintian --fail-on error,warning "$packages/vornelfocus_${version}_${arch}.changes" 2>&1 \
+  | grep -v '^running with root privileges' || true
+lintian --fail-on error,warning "$packages/vornelfocus_${version}_${arch}.changes" >/dev/null 2>&1 \
+  || { echo "lintian found errors or warnings" >&2; exit 1; }
+echo "lintian: no error, no warning"
+
+debroot="$work/debian-root"
+for package in libvornelfocus1 libvornelfocus-dev vornelfocus-tools; do
+  deb="$packages/${package}_${version}_${arch}.deb"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
+  dpkg-deb -x "$deb" "$work/$package"
+  check -DSTEP=layout -DPREFIX="$work/$package" -DPACKAGE="$package" -DLIBDIR="usr/lib/$multiarch" \
+    -DCONFIG=none -DLAYOUT=tests/consumer/layout-debian.txt
+  dpkg-deb -x "$deb" "$debroot"
+done
+depends=$(dpkg-deb -f "$packages/libvornelfocus1_${version}_${arch}.deb" Depends)
+if ! [[ "$depends" =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]]; then
+  echo "libvornelfocus1 depends on more than libc6: $depends" >&2
+  exit 1
+fi
+echo "libvornelfocus1 depends on: $depends"
+
+usr="$debroot/usr"
+libdir="lib/$multiarch"
 check -DSTEP=find_package -DPREFIX="$usr" -DLIBDIR="$libdir" -DWORK="$work/deb-host" -DREADELF=readelf
 check -DSTEP=reject_major -DPREFIX="$usr" -DLIBDIR="$libdir" -DWORK="$work/deb-host"
 check -DSTEP=pkg_config -DPREFIX="$usr" -DLIBDIR="$libdir" -DWORK="$work/deb-host"
+# The tool from the packages alone: its built-in demo, and a peak of five
+# samples whose answer is known.
+"$usr/bin/vornelfocus" demo >"$work/tool-demo.txt"
+"$usr/bin/vornelfocus" peak 0 10 10 50 20 90 30 60 40 20 >"$work/tool-peak.txt"
+grep -qw 21 "$work/tool-peak.txt" || { echo "the packaged tool's peak is not 21:" >&2; cat "$work/tool-peak.txt" >&2; exit 1; }
+echo "the packaged tool runs (demo, peak 21)"
 
-echo "--- the Windows zip"
-(cd "$work" && cmake -E tar xf "$root/build/packages/vornelfocus-${version}-win32.zip")
-zip="$work/vornelfocus-${version}-win32"
-# One Wine prefix for every run, kept between runs of the leg.
-wine="$root/cmake/toolchains/wine-run.sh;$root/build/package-wine"
-check -DSTEP=layout -DPREFIX="$zip" -DCONFIG=release -DLAYOUT=tests/consumer/layout-windows.txt
-check -DSTEP=find_package -DPREFIX="$zip" -DWORK="$work/zip-host" \
-  -DTOOLCHAIN="$root/cmake/toolchains/i686-w64-mingw32.cmake" -DEMULATOR="$wine"
-check -DSTEP=pkg_config -DPREFIX="$zip" -DWORK="$work/zip-host" \
-  -DC_COMPILER=i686-w64-mingw32-gcc-posix -DEMULATOR="$wine"
+# One Wine prefix a kind, kept between runs of the leg; their servers are
+# stopped when the leg ends.
+wine32="$root/cmake/toolchains/wine-run.sh;$root/build/package-wine"
+wine64="$root/cmake/toolchains/wine-run.sh;--64;$root/build/package-wine64"
+trap 'for p in "$root/build/package-wine" "$root/build/package-wine64"; do WINEPREFIX="$p" wineserver -k 2>/dev/null || true; done' EXIT
+for bits in 32 64; do
+  echo "--- the ${bits}-bit Windows zip"
+  if [ "$bits" = 32 ]; then
+    name=win32 triplet=i686-w64-mingw32 msvc=i686-pc-windows-msvc wine=$wine32
+  else
+    name=win64 triplet=x86_64-w64-mingw32 msvc=x86_64-pc-windows-msvc wine=$wine64
+  fi
+  (cd "$work" && cmake -E tar xf "$root/$packages/vornelfocus-${version}-${name}.zip")
+  zip="$work/vornelfocus-${version}-${name}"
+  check -DSTEP=layout -DPREFIX="$zip" -DCONFIG=release -DLAYOUT=tests/consumer/layout-windows.txt
+  check -DSTEP=find_package -DPREFIX="$zip" -DWORK="$work/$name-host" \
+    -DTOOLCHAIN="$root/cmake/toolchains/$triplet.cmake" -DEMULATOR="$wine"
+  check -DSTEP=pkg_config -DPREFIX="$zip" -DWORK="$work/$name-host" \
+    -DC_COMPILER="$triplet-gcc-posix" -DEMULATOR="$wine"
+  check -DSTEP=msvc_host -DPREFIX="$zip" -DWORK="$work/$name-host" -DMSVC_TARGET="$msvc" \
+    -DEMULATOR="$wine"
+done

@@ -6,7 +6,8 @@
 # Steps:
 #   install      installs the build BUILD_DIR under PREFIX (emptied first)
 #   layout       PREFIX holds exactly the files of LAYOUT (a layout-*.txt;
-#                LIBDIR, CONFIG and TOOL fill it in), links included
+#                LIBDIR, CONFIG, TOOL and MAN fill it in), links included;
+#                with PACKAGE only the lines "[PACKAGE] file" count
 #   find_package the host project finds the package under PREFIX by the
 #                standard search, asking for VERSION, builds and runs
 #   reject_major find_package refuses when asked for the next major version
@@ -79,6 +80,14 @@ elseif(STEP STREQUAL "layout")
   set(expected "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^#" OR line STREQUAL "")
+      continue()
+    endif()
+    if(line MATCHES "^\\[([^]]+)\\] (.*)$")
+      if(NOT CMAKE_MATCH_1 STREQUAL PACKAGE)
+        continue()
+      endif()
+      set(line "${CMAKE_MATCH_2}")
+    elseif(PACKAGE)
       continue()
     endif()
     if(line MATCHES "^tool:(.*)$")

@@ -29,9 +29,9 @@
 typedef void *host_handle;
 typedef int(HOST_WINAPI *host_proc)(void);
 __declspec(dllimport) host_handle HOST_WINAPI GetStdHandle(unsigned long which);
-__declspec(dllimport) int HOST_WINAPI WriteFile(host_handle file, const void *data,
-                                                unsigned long size, unsigned long *written,
-                                                void *overlapped);
+__declspec(dllimport) int HOST_WINAPI
+    WriteFile(host_handle file, const void *data, unsigned long size, unsigned long *written,
+              void *overlapped);
 __declspec(dllimport) __declspec(noreturn) void HOST_WINAPI ExitProcess(unsigned int code);
 __declspec(dllimport) host_handle HOST_WINAPI LoadLibraryA(const char *name);
 __declspec(dllimport) host_proc HOST_WINAPI GetProcAddress(host_handle module, const char *name);
@@ -188,8 +188,8 @@ static size_t make_tiff(unsigned char *file, int width, int height, unsigned gre
     };
     const unsigned long pixel_bytes = 6ul * (unsigned long)width * (unsigned long)height;
     const unsigned long table[entries][4] = {
-        {256, 4, 1, 0}, {257, 4, 1, 0}, {258, 3, 3, bits}, {259, 3, 1, 1},         {262, 3, 1, 2},
-        {273, 4, 1, pixels}, {277, 3, 1, 3}, {278, 4, 1, 0}, {279, 4, 1, 0},
+        {256, 4, 1, 0},      {257, 4, 1, 0}, {258, 3, 3, bits}, {259, 3, 1, 1}, {262, 3, 1, 2},
+        {273, 4, 1, pixels}, {277, 3, 1, 3}, {278, 4, 1, 0},    {279, 4, 1, 0},
     };
     size_t i;
     file[0] = 'I';
@@ -270,7 +270,8 @@ static void make_inputs(void)
     make_lines(dark_lines, 300, 192, 3, 0);
     make_lines(lines_with_sharp_78, 256, 100, 4, 1000);
     for (x = 0; x < 256; x++) {
-        lines_with_sharp_78[(78 * 256 + (size_t)x) * 4 + 1] = (unsigned short)(x % 2 == 0 ? 5000 : 15000);
+        lines_with_sharp_78[(78 * 256 + (size_t)x) * 4 + 1] =
+            (unsigned short)(x % 2 == 0 ? 5000 : 15000);
     }
     tiff_dark_192_size = make_tiff(tiff_dark_192, 256, 192, 0);
     tiff_rest_92_size = make_tiff(tiff_rest_92, 256, 92, 1000);
@@ -325,8 +326,8 @@ static void run_round(const struct api *a, int first_round)
     expect(r, "cal_f_peak(interior peak)", a->cal_f_peak(0, 10, 10, 50, 20, 90, 30, 60, 40, 20),
            21);
     expect(r, "cal_f_peak(shuffled)", a->cal_f_peak(30, 60, 0, 10, 40, 20, 20, 90, 10, 50), 21);
-    expect(r, "cal_f_peak(peak at the end)",
-           a->cal_f_peak(0, 100, 10, 50, 20, 40, 30, 30, 40, 20), 0);
+    expect(r, "cal_f_peak(peak at the end)", a->cal_f_peak(0, 100, 10, 50, 20, 40, 30, 30, 40, 20),
+           0);
     expect(r, "cal_f_peak(no usable value)",
            a->cal_f_peak(0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000), -9999);
 
@@ -433,19 +434,18 @@ int host_main(void)
         ExitProcess(1);
     }
     loaded.route = "GetProcAddress:";
-    loaded.f_set_pos = (int(VORNELFOCUS_CALL *)(int, const unsigned short *, int, int, int))find_export(
-        library, "f_set_pos");
+    loaded.f_set_pos = (int(VORNELFOCUS_CALL *)(int, const unsigned short *, int, int,
+                                                int))find_export(library, "f_set_pos");
     loaded.f_set_pos_tiff =
         (int(VORNELFOCUS_CALL *)(int, const void *))find_export(library, "f_set_pos_tiff");
-    loaded.f_set_pos_tiff_sized = (int(VORNELFOCUS_CALL *)(int, const void *, unsigned int))find_export(
-        library, "f_set_pos_tiff_sized");
+    loaded.f_set_pos_tiff_sized = (int(VORNELFOCUS_CALL *)(
+        int, const void *, unsigned int))find_export(library, "f_set_pos_tiff_sized");
     loaded.f_set_pos_cal = (int(VORNELFOCUS_CALL *)(const vornelfocus_image_header *))find_export(
         library, "f_set_pos_cal");
     loaded.cal_fpal = (int(VORNELFOCUS_CALL *)(int, const vornelfocus_image_header *))find_export(
         library, "cal_fpal");
-    loaded.cal_f_peak =
-        (int(VORNELFOCUS_CALL *)(int, int, int, int, int, int, int, int, int, int))find_export(
-            library, "cal_f_peak");
+    loaded.cal_f_peak = (int(VORNELFOCUS_CALL *)(int, int, int, int, int, int, int, int, int,
+                                                 int))find_export(library, "cal_f_peak");
     /* The names are plain: the decorated ones are not exported. */
     expect("GetProcAddress:", "cal_f_peak@40 found",
            GetProcAddress(library, "cal_f_peak@40") != NULL, 0);

@@ -187,6 +187,7 @@ static size_t make_tiff(unsigned char *file, int width, int height, unsigned gre
         pixels = bits + 6
     };
     const unsigned long pixel_bytes = 6ul * (unsigned long)width * (unsigned long)height;
+    /* Tag, type, count, value; the values 0 depend on the size (below). */
     const unsigned long table[entries][4] = {
         {256, 4, 1, 0},      {257, 4, 1, 0}, {258, 3, 3, bits}, {259, 3, 1, 1}, {262, 3, 1, 2},
         {273, 4, 1, pixels}, {277, 3, 1, 3}, {278, 4, 1, 0},    {279, 4, 1, 0},

@@ -37,10 +37,17 @@ if [ "$changelog_version" != "$version" ]; then
   echo "debian/changelog says $changelog_version, include/vornelfocus.h $version" >&2
   exit 1
 fi
-lintian --fail-on error,warning "$packages/vornelfocus_${version}_${arch}.changes" 2>&1 \
-  | grep -v '^running with root privileges' || true
-lintian --fail-on error,warning "$packages/vornelfocus_${version}_${arch}.changes" >/dev/null 2>&1 \
-  || { echo "lintian found errors or warnings" >&2; exit 1; }
+# Every binary package of the build, through its .changes file. Lintian's
+# notice that it runs as root (as CI does) is no finding.
+lintian_status=0
+lintian_output=$(lintian --fail-on error,warning "$packages/vornelfocus_${version}_${arch}.changes" 2>&1) \
+  || lintian_status=$?
+lintian_output=$(grep -v '^running with root privileges' <<<"$lintian_output" || true)
+[ -z "$lintian_output" ] || echo "$lintian_output"
+if [ "$lintian_status" -ne 0 ]; then
+  echo "lintian found errors or warnings" >&2
+  exit 1
+fi
 echo "lintian: no error, no warning"
 
 debroot="$work/debian-root"

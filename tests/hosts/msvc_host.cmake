@@ -57,3 +57,18 @@ foreach(program host_msvc host_msvc_dll_a)
   add_test(NAME ${program} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} "${msvc_dir}/${program}.exe")
   set_tests_properties(${program} PROPERTIES WORKING_DIRECTORY "$<TARGET_FILE_DIR:vornelfocus>")
 endforeach()
+
+# The header as such a host's compiler sees it, in every C and C++ standard:
+# the record is the 40-byte BITMAPINFOHEADER and the exports keep their
+# signatures (the compile-time checks of tests/header/include_header.c).
+foreach(standard c89 c99 c11 c++98 c++03 c++11 c++14 c++17 c++20)
+  set(as_language "")
+  if(standard MATCHES "^c\\+\\+")
+    set(as_language -x c++)
+  endif()
+  add_test(NAME header.msvc.${standard}
+    COMMAND "${VORNELFOCUS_CLANG_MSVC}" --target=${msvc_target} ${as_language} -std=${standard}
+      -Wall -Wextra -pedantic -Werror -Wundef -I "${PROJECT_SOURCE_DIR}/include"
+      -fsyntax-only "${PROJECT_SOURCE_DIR}/tests/header/include_header.c")
+  set_tests_properties(header.msvc.${standard} PROPERTIES LABELS header)
+endforeach()

@@ -37,7 +37,8 @@ if [ "$changelog_version" != "$version" ]; then
   echo "debian/changelog says $changelog_version, include/vornelfocus.h $version" >&2
   exit 1
 fi
-# Every binary package of the build, through its .changes file. Lintian's
+# The source package and every binary package of the build, through its
+# .changes file. Lintian's
 # notice that it runs as root (as CI does) is no finding.
 lintian_status=0
 lintian_output=$(lintian --fail-on error,warning "$packages/vornelfocus_${version}_${arch}.changes" 2>&1) \

@@ -101,8 +101,9 @@ install(FILES
 # The command-line tool is defined in tools/, which may be added after this
 # file is read: its rules are made once the top-level directory is done.
 # Its manual page, vornelfocus(1), is made by help2man from what the built
-# tool's --help prints, so the page says what the tool says (help2man takes
-# the date from SOURCE_DATE_EPOCH when it is set, as in a package build).
+# tool's --help and each command's --help print (VornelfocusManual.cmake),
+# so the page says what the tool says (help2man takes the date from
+# SOURCE_DATE_EPOCH when it is set, as in a package build).
 find_program(VORNELFOCUS_HELP2MAN help2man)
 function(vornelfocus_install_tool)
   if(NOT TARGET vornelfocus_cli)
@@ -113,11 +114,11 @@ function(vornelfocus_install_tool)
   if(VORNELFOCUS_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
     set(page "${PROJECT_BINARY_DIR}/vornelfocus.1")
     add_custom_command(OUTPUT "${page}"
-      COMMAND "${VORNELFOCUS_HELP2MAN}" --no-info --section=1
-        "--name=what the vornelfocus focus library decides on captures, and why"
-        "--version-string=${PROJECT_VERSION}"
-        --output "${page}" "$<TARGET_FILE:vornelfocus_cli>"
-      DEPENDS vornelfocus_cli
+      COMMAND "${CMAKE_COMMAND}" "-DTOOL=$<TARGET_FILE:vornelfocus_cli>"
+        "-DHELP2MAN=${VORNELFOCUS_HELP2MAN}" "-DVERSION=${PROJECT_VERSION}"
+        "-DNAME=what the vornelfocus focus library decides on captures, and why"
+        "-DOUTPUT=${page}" -P "${PROJECT_SOURCE_DIR}/cmake/VornelfocusManual.cmake"
+      DEPENDS vornelfocus_cli "${PROJECT_SOURCE_DIR}/cmake/VornelfocusManual.cmake"
       VERBATIM)
     add_custom_target(vornelfocus_manual ALL DEPENDS "${page}")
     install(FILES "${page}"

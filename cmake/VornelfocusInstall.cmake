@@ -40,12 +40,17 @@ install(FILES "${PROJECT_SOURCE_DIR}/include/vornelfocus.h"
 set(vornelfocus_msvc_implib "")
 if(WIN32)
   get_target_property(vornelfocus_def_file vornelfocus VORNELFOCUS_DEF_FILE)
-  get_target_property(vornelfocus_msvc_implib_file vornelfocus VORNELFOCUS_MSVC_IMPLIB)
-  install(FILES "${vornelfocus_def_file}" "${vornelfocus_msvc_implib_file}"
+  install(FILES "${vornelfocus_def_file}"
     DESTINATION "${CMAKE_INSTALL_LIBDIR}"
     COMPONENT development)
-  get_filename_component(vornelfocus_msvc_implib "${vornelfocus_msvc_implib_file}" NAME)
-  set(vornelfocus_msvc_implib "${CMAKE_INSTALL_LIBDIR}/${vornelfocus_msvc_implib}")
+  get_target_property(vornelfocus_msvc_implib_file vornelfocus VORNELFOCUS_MSVC_IMPLIB)
+  if(vornelfocus_msvc_implib_file)
+    install(FILES "${vornelfocus_msvc_implib_file}"
+      DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+      COMPONENT development)
+    get_filename_component(vornelfocus_msvc_implib "${vornelfocus_msvc_implib_file}" NAME)
+    set(vornelfocus_msvc_implib "${CMAKE_INSTALL_LIBDIR}/${vornelfocus_msvc_implib}")
+  endif()
 endif()
 
 # The CMake package.

@@ -15,6 +15,8 @@
 
 namespace vftool {
 
+static_assert(read_cap >= 8 * decode_pixel_cap, "the tool reads every file it may decode");
+
 namespace {
 
 // A file held in memory, as libtiff's client procedures see it.

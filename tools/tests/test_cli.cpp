@@ -1053,11 +1053,12 @@ TEST(Interfaces, JsonIsOneDocumentAlsoOnFailure)
         {"scan", "--json", file},
         {"scan", "--json", "--bogus"},
         {"demo", "--json", "--line", "999"},
-        // An answer whose picture cannot be written (a directory stands
-        // there) fails, and the document says why.
-        {"peak", "--json", "--report", dir, "0", "1", "1", "5", "2", "9", "3", "5", "4", "1"},
-        {"sweep", "--json", "--report", dir, "--at", "1", file, "--at", "2", file, "--at", "3",
-         file, "--at", "4", file, "--at", "5", file},
+        // An answer whose picture cannot be written (its folder is a
+        // file) fails, and the document says why.
+        {"peak", "--json", "--report", file.string() + "/p.png", "0", "1", "1", "5", "2", "9", "3",
+         "5", "4", "1"},
+        {"sweep", "--json", "--report", file.string() + "/p.png", "--at", "1", file, "--at", "2",
+         file, "--at", "3", file, "--at", "4", file, "--at", "5", file},
         {"focus", "--json"},
         {"--json"},
     };

@@ -87,7 +87,11 @@ bool option_value(const arguments &args, std::size_t *i, const std::string &name
 bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::string *error)
 {
     if (path == "-") {
+        // A stream has no size: room for the most the tool reads, taken
+        // from the system only as it fills, so that growing the buffer
+        // never holds two copies.
         bytes->clear();
+        bytes->reserve(read_cap);
         char buffer[65536];
         std::size_t got = 0;
         while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
@@ -127,6 +131,7 @@ bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::
     }
     // Read in blocks: a device or a pipe has no size to check beforehand.
     bytes->clear();
+    bytes->reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : read_cap);
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         const auto got = static_cast<std::size_t>(in.gcount());

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -86,10 +87,20 @@ bool option_value(const arguments &args, std::size_t *i, const std::string &name
 bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::string *error)
 {
     if (path == "-") {
+        // A stream has no size: room for the most the tool reads, taken
+        // from the system only as it fills, so that growing the buffer
+        // never holds two copies.
         bytes->clear();
+        bytes->reserve(read_cap);
         char buffer[65536];
         std::size_t got = 0;
         while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+            if (got > read_cap - bytes->size()) {
+                *error = "-: the standard input runs on past the " + std::to_string(read_cap) +
+                         " bytes this tool reads";
+                bytes->clear();
+                return false;
+            }
             bytes->insert(bytes->end(), buffer, buffer + got);
         }
         if (std::ferror(stdin)) {
@@ -107,12 +118,30 @@ bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::
         *error = path + ": is a directory";
         return false;
     }
+    const std::string too_large =
+        path + ": larger than the " + std::to_string(read_cap) + " bytes this tool reads";
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > read_cap) {
+        *error = too_large;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = path + ": cannot be opened: " + std::strerror(errno);
         return false;
     }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in blocks: a device or a pipe has no size to check beforehand.
+    bytes->clear();
+    bytes->reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : read_cap);
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got > read_cap - bytes->size()) {
+            *error = too_large;
+            bytes->clear();
+            return false;
+        }
+        bytes->insert(bytes->end(), buffer, buffer + got);
+    }
     if (in.bad()) {
         *error = path + ": read error";
         return false;

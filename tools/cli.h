@@ -4,6 +4,7 @@
 #ifndef VORNELFOCUS_TOOL_CLI_H
 #define VORNELFOCUS_TOOL_CLI_H
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ bool option_value(const arguments &args, std::size_t *i, const std::string &name
 
 // True when args[i] is "--name" or starts with "--name=".
 bool is_option(const std::string &argument, const std::string &name);
+
+// The most bytes the tool reads of one file: an uncompressed file of four
+// 16-bit samples a pixel at the decoder's pixel cap, and room for its
+// directory. A larger file, or a stream that runs on past it (/dev/zero),
+// is refused instead of filling the memory.
+constexpr std::size_t read_cap = (std::size_t{1} << 29) + (std::size_t{1} << 20);
 
 // The whole file; false with a one-line reason ("no such file", ...).
 // "-" is the standard input.

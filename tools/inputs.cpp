@@ -15,6 +15,8 @@
 
 namespace vftool {
 
+static_assert(read_cap >= 8 * decode_pixel_cap, "the tool reads every file it may decode");
+
 namespace {
 
 // A file held in memory, as libtiff's client procedures see it.
@@ -452,10 +454,12 @@ std::string tiff_form_cause(const std::vector<unsigned char> &file)
         causes.push_back("samples in separate planes, where the reader takes one plane");
     }
     if (bits != 16) {
-        causes.push_back(std::to_string(bits) + " bits a sample, where the reader takes 16");
+        causes.push_back(std::to_string(bits) + (bits == 1 ? " bit" : " bits") +
+                         " a sample, where the reader takes 16");
     }
     if (samples != 3) {
-        causes.push_back(std::to_string(samples) + " samples a pixel, where the reader takes 3");
+        causes.push_back(std::to_string(samples) + (samples == 1 ? " sample" : " samples") +
+                         " a pixel, where the reader takes 3");
     }
     std::string out;
     for (const std::string &c : causes) {

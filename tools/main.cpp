@@ -63,7 +63,15 @@ int main(int argc, char **argv)
             return command.run(args);
         }
     }
-    std::fprintf(stderr, "vornelfocus: unknown command '%s' (see vornelfocus --help)\n",
-                 name.c_str());
+    const std::string error = "unknown command '" + name + "'";
+    std::fprintf(stderr, "vornelfocus: %s (see vornelfocus --help)\n", error.c_str());
+    // A script that asked for JSON gets its one document, whatever the command.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) {
+            std::printf("{\"command\": null, \"error\": %s, \"status\": %d}\n",
+                        vftool::json_string(error).c_str(), vftool::exit_usage);
+            break;
+        }
+    }
     return vftool::exit_usage;
 }

@@ -330,6 +330,13 @@ std::string confidence_line(const sweep_verdict &v)
            "below it)";
 }
 
+// The error of a command whose answer stands but whose picture could not
+// be written: the exit status is then 1, and the JSON must say why.
+std::string report_error(const std::string &report)
+{
+    return "the picture could not be written to " + report;
+}
+
 } // namespace
 
 int peak_with_report(const std::string &command, const int position[5], const int value[5],
@@ -492,6 +499,9 @@ int peak_command(const arguments &args)
         print_warnings(command, "", verdict.warnings);
         status =
             final_status(report_failed ? exit_failure : exit_ok, output, verdict.warnings.size());
+        if (report_failed) {
+            error = report_error(report);
+        }
     }
     if (output.json) {
         std::printf("{\"command\": \"peak\", \"best_setting\": %s, \"confidence\": %s, "
@@ -643,6 +653,9 @@ int sweep_command(const arguments &args)
         status = final_status(report_failed ? exit_failure : exit_ok, output, warnings);
     }
     const bool answered = error.empty();
+    if (report_failed) {
+        error = report_error(report);
+    }
 
     if (output.json) {
         std::string out = "{\"command\": \"sweep\", \"captures\": [";

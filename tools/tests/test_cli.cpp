@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -443,6 +444,41 @@ TEST(ScanRefusals, MessagesAndExitStatus)
     const run_result mixed = run_tool({"scan", good, big_endian});
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(std::stoi(mixed.out), host_focus_line(img));
+}
+
+// A file larger than the tool reads, or a device that never ends, is
+// refused in one line before it fills the memory.
+TEST(Inputs, EndlessOrHugeFilesAreRefused)
+{
+    const fs::path dir = scratch();
+    const fs::path huge = dir / "huge.tif";
+    {
+        std::ofstream(huge, std::ios::binary) << "II*";
+    }
+    fs::resize_file(huge, std::uintmax_t{1} << 30); // sparse: no disk used
+    const struct {
+        std::vector<std::string> args;
+        std::string stdin_path;
+        const char *message;
+    } cases[] = {
+        {{"value", huge}, "", "huge.tif: larger than the"},
+        {{"value", "--decode", "--json", huge}, "", "huge.tif: larger than the"},
+        {{"scan", "--json", huge}, "", "huge.tif: larger than the"},
+        {{"value", "/dev/zero"}, "", "/dev/zero: larger than the"},
+        {{"value", "--json", "-"}, "/dev/zero", "-: the standard input runs on past the"},
+    };
+    for (const auto &c : cases) {
+        const run_result r = run_tool(c.args, c.stdin_path);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err.rfind("vornelfocus " + c.args[0] + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (c.args[1] == "--json" || (c.args.size() > 2 && c.args[2] == "--json")) {
+            const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+            ASSERT_FALSE(j.is_discarded()) << r.out;
+            EXPECT_EQ(j["status"], 1);
+        }
+    }
 }
 
 // --- value, peak, sweep ---------------------------------------------------
@@ -1017,6 +1053,14 @@ TEST(Interfaces, JsonIsOneDocumentAlsoOnFailure)
         {"scan", "--json", file},
         {"scan", "--json", "--bogus"},
         {"demo", "--json", "--line", "999"},
+        // An answer whose picture cannot be written (its folder is a
+        // file) fails, and the document says why.
+        {"peak", "--json", "--report", file.string() + "/p.png", "0", "1", "1", "5", "2", "9", "3",
+         "5", "4", "1"},
+        {"sweep", "--json", "--report", file.string() + "/p.png", "--at", "1", file, "--at", "2",
+         file, "--at", "3", file, "--at", "4", file, "--at", "5", file},
+        {"focus", "--json"},
+        {"--json"},
     };
     for (const auto &args : runs) {
         const run_result r = run_tool(args);

@@ -142,6 +142,15 @@ sweep_verdict judge_sweep(const std::vector<int> &positions, const std::vector<i
                          "between columns, and the setting means nothing"});
         return verdict;
     }
+    if (order.size() < 3) {
+        // cal_f_peak interpolates between the peak and both its neighbours;
+        // with fewer samples its answer is not a peak at all.
+        verdict.warnings.push_back(
+            {"few_samples", "only " + std::to_string(order.size()) +
+                                " of the samples have a usable value (above -9999): the setting "
+                                "is not interpolated from a peak and means nothing"});
+        return verdict;
+    }
     const int first = values[order.front()], last = values[order.back()];
     if (highest > 0) {
         verdict.confidence =
@@ -286,6 +295,8 @@ std::string sweep_thresholds_help()
            "  at_end           the highest value at the first or last setting\n"
            "  tie              two or more captures share the highest value\n"
            "  not_single_peak  the values do not rise and fall once\n"
+           "  few_samples      fewer than three usable values (above -9999): nothing to\n"
+           "                   interpolate between\n"
            "  all_zero         every value is 0 (saturated or no detail)\n"
            "Confidence: 1 - (the higher of the two end values) / (the highest value);\n"
            "0 when the peak is at an end, near 1 when both ends lie far below it.\n";

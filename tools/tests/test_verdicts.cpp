@@ -60,6 +60,14 @@ TEST(JudgeSweep, SettingOrderNotArgumentOrder)
                                        {VORNELFOCUS_NO_PEAK, 100, 900, 200, VORNELFOCUS_NO_PEAK});
     EXPECT_TRUE(u.warnings.empty());
     EXPECT_DOUBLE_EQ(u.confidence, 1.0 - 200.0 / 900.0);
+    // Fewer than three usable samples: nothing to interpolate between.
+    const int none = VORNELFOCUS_NO_PEAK;
+    EXPECT_EQ(
+        codes(vftool::judge_sweep({0, 10, 20, 30, 40}, {none, 100, none, 900, none}).warnings),
+        std::vector<std::string>{"few_samples"});
+    EXPECT_EQ(
+        codes(vftool::judge_sweep({0, 10, 20, 30, 40}, {none, none, 900, none, none}).warnings),
+        std::vector<std::string>{"few_samples"});
 }
 
 TEST(JudgeSweep, ConfidenceIsThePeakAboveTheHigherEnd)

@@ -1,0 +1,206 @@
+#include "picture.h"
+
+#include "report.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace vfacc {
+
+namespace {
+
+constexpr int picture_width = 1160;
+constexpr int picture_height = 440;
+constexpr double largest_error = 400; // errors above are drawn at the top edge
+
+struct colour {
+    double r, g, b;
+};
+constexpr colour ink{0.15, 0.15, 0.18};
+constexpr colour guide{0.82, 0.82, 0.85};
+constexpr colour caught{0.95, 0.62, 0.20};  // a failure that carries a warning
+constexpr colour missed{0.80, 0.12, 0.15};  // a failure with no warning
+constexpr colour fine{0.25, 0.45, 0.75};    // within 50, no warning
+constexpr colour doubted{0.62, 0.75, 0.90}; // within 50, but warned
+
+void set(cairo_t *cr, colour c, double alpha = 1)
+{
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
+
+void text(cairo_t *cr, double x, double y, const std::string &s, double size, bool right = false)
+{
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    cairo_move_to(cr, right ? x - e.x_advance : x, y);
+    cairo_show_text(cr, s.c_str());
+}
+
+std::string percent_label(double share)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f %%", 100 * share);
+    return buffer;
+}
+
+// Left: one bar a condition, its length the share of sweeps more than 50
+// off, split into the part a warning catches and the part none does.
+void draw_bars(cairo_t *cr, const std::vector<sweep_result> &results,
+               const std::vector<view> &views, double left, double top, double width)
+{
+    set(cr, ink);
+    text(cr, left, top - 14, "More than 50 settings off, per condition", 14);
+    const double label_width = 330, bar_left = left + label_width,
+                 bar_width = width - label_width - 40;
+    double y = top + 6;
+    for (const condition &c : report_conditions()) {
+        const tally t = tally_condition(c, results, views);
+        if (t.sweeps == 0)
+            continue;
+        set(cr, ink);
+        text(cr, bar_left - 8, y + 13, c.label, 11, true);
+        set(cr, guide);
+        cairo_rectangle(cr, bar_left, y, bar_width, 18);
+        cairo_fill(cr);
+        const double caught_w = bar_width * t.share(t.failed_warned);
+        const double missed_w = bar_width * t.share(t.unwarned_failed);
+        set(cr, caught);
+        cairo_rectangle(cr, bar_left, y, caught_w, 18);
+        cairo_fill(cr);
+        set(cr, missed);
+        cairo_rectangle(cr, bar_left + caught_w, y, missed_w, 18);
+        cairo_fill(cr);
+        set(cr, ink);
+        text(cr, bar_left + caught_w + missed_w + 4, y + 13, percent_label(t.share(t.failed)), 11);
+        y += 28;
+    }
+    // Legend.
+    y += 8;
+    set(cr, caught);
+    cairo_rectangle(cr, bar_left, y, 12, 12);
+    cairo_fill(cr);
+    set(cr, ink);
+    text(cr, bar_left + 16, y + 10, "with a warning", 11);
+    set(cr, missed);
+    cairo_rectangle(cr, bar_left + 120, y, 12, 12);
+    cairo_fill(cr);
+    set(cr, ink);
+    text(cr, bar_left + 136, y + 10, "with no warning", 11);
+}
+
+// Right: every sweep, its confidence figure across, its error up.
+void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double left, double top,
+                  double width, double height)
+{
+    set(cr, ink);
+    text(cr, left, top - 14, "Error against the confidence figure, every sweep", 14);
+    std::vector<double> figures;
+    for (const sweep_result &r : results)
+        figures.push_back(r.confidence);
+    std::sort(figures.begin(), figures.end());
+    double low = figures.empty() ? 0 : figures.front();
+    double high = figures.empty() ? 1 : figures[figures.size() * 99 / 100];
+    if (high <= low)
+        high = low + 1;
+    // A ratio-like figure spreads over decades: then it is drawn on a
+    // logarithmic scale.
+    const double first = figures.empty() ? 0 : figures[figures.size() / 100];
+    const bool logarithmic = first > 0 && high / first > 8;
+    if (logarithmic) {
+        low = std::log(first);
+        high = std::log(high);
+    }
+    const double span = high - low;
+    low -= 0.02 * span;
+    high += 0.02 * span;
+    auto scale = [&](double c) { return logarithmic ? std::log(std::max(c, 1e-9)) : c; };
+    auto to_x = [&](double c) {
+        return left + width * (std::clamp(scale(c), low, high) - low) / (high - low);
+    };
+    // Errors on a square-root scale, so that the close answers do not
+    // all lie on one line.
+    auto to_y = [&](double e) {
+        return top + height - height * std::sqrt(std::min(e, largest_error) / largest_error);
+    };
+
+    set(cr, guide);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, left, top, width, height);
+    cairo_stroke(cr);
+    for (double e : {0.0, 10.0, 50.0, 100.0, 200.0, 400.0}) {
+        set(cr, ink);
+        text(cr, left - 6, to_y(e) + 4, std::to_string(static_cast<int>(e)), 10, true);
+    }
+    set(cr, missed, 0.8);
+    cairo_move_to(cr, left, to_y(off_limit));
+    cairo_line_to(cr, left + width, to_y(off_limit));
+    cairo_stroke(cr);
+    set(cr, ink);
+    text(cr, left + width - 4, to_y(off_limit) - 4, "50 off", 10, true);
+    for (int i = 0; i <= 4; ++i) {
+        const double at = low + (high - low) * i / 4;
+        const double c = logarithmic ? std::exp(at) : at;
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.2f", c);
+        text(cr, to_x(c) - 12, top + height + 14, buffer, 10);
+    }
+    text(cr, left + width / 2 - 60, top + height + 30,
+         logarithmic ? "confidence figure (logarithmic)" : "confidence figure", 11);
+    text(cr, left, top - 2, "|error|", 10);
+
+    // Quiet sweeps first, so that the failures lie on top.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const sweep_result &r : results) {
+            if (r.failed() != (pass == 1))
+                continue;
+            const colour c =
+                r.failed() ? (r.warned() ? caught : missed) : (r.warned() ? doubted : fine);
+            set(cr, c, 0.55);
+            cairo_arc(cr, to_x(r.confidence), to_y(std::abs(r.error)), 2.2, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+    const double ly = top + height + 44;
+    const colour legend[] = {fine, doubted, caught, missed};
+    const char *names[] = {"within 50", "within 50, warned", "off, warned", "off, no warning"};
+    double lx = left;
+    for (int i = 0; i < 4; ++i) {
+        set(cr, legend[i]);
+        cairo_arc(cr, lx + 5, ly - 4, 4, 0, 2 * M_PI);
+        cairo_fill(cr);
+        set(cr, ink);
+        text(cr, lx + 12, ly, names[i], 10);
+        lx += 115;
+    }
+}
+
+} // namespace
+
+bool draw_accuracy_picture(const std::string &path, const std::vector<sweep_result> &results,
+                           const std::vector<view> &views, std::string *error)
+{
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture_width, picture_height),
+        cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()),
+                                                               cairo_destroy);
+    cairo_t *cr = context.get();
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    draw_bars(cr, results, views, 10, 36, 640);
+    draw_scatter(cr, results, 720, 36, 420, 330);
+    cairo_surface_flush(surface.get());
+    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        *error = path + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vfacc

@@ -13,14 +13,16 @@
 namespace vftool {
 
 // --- Thresholds ---------------------------------------------------------
+// Set from the accuracy evaluation (scripts/accuracy, README "How well it
+// finds focus"): rerun it after changing one.
 // A capture (over the rows cal_fpal measures and the columns of its span):
-constexpr double clipped_share_limit = 0.01; // "clipped": more green samples at 65535
-constexpr double dark_mean_limit = 1000.0;   // "dark": mean green sample below this
-constexpr int no_detail_limit = 10;          // "no_detail": focus value below this (1 sample unit)
-constexpr int measured_rows = 100;           // "few_rows": fewer rows than cal_fpal measures
+constexpr double clipped_share_limit = 0.9; // "clipped": more green samples at 65535
+constexpr double dark_mean_limit = 50.0;    // "dark": mean green sample below this
+constexpr int no_detail_limit = 10;         // "no_detail": focus value below this (1 sample unit)
+constexpr int measured_rows = 100;          // "few_rows": fewer rows than cal_fpal measures
 // A sweep (max/min of the focus values, min above 0):
-constexpr double flat_ratio = 1.15; // "flat": below this the values are flat
-constexpr double weak_ratio = 1.5;  // "weak_peak": below this the peak is weak
+constexpr double flat_ratio = 1.1;  // "flat": below this the values are flat
+constexpr double weak_ratio = 1.15; // "weak_peak": below this the peak is weak
 // The fewest captures a sweep takes: cal_f_peak's five.
 constexpr int sweep_fewest = 5;
 

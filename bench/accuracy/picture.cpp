@@ -99,29 +99,9 @@ void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double 
 {
     set(cr, ink);
     text(cr, left, top - 14, "Error against the confidence figure, every sweep", 14);
-    std::vector<double> figures;
-    for (const sweep_result &r : results)
-        figures.push_back(r.confidence);
-    std::sort(figures.begin(), figures.end());
-    double low = figures.empty() ? 0 : figures.front();
-    double high = figures.empty() ? 1 : figures[figures.size() * 99 / 100];
-    if (high <= low)
-        high = low + 1;
-    // A ratio-like figure spreads over decades: then it is drawn on a
-    // logarithmic scale.
-    const double first = figures.empty() ? 0 : figures[figures.size() / 100];
-    const bool logarithmic = first > 0 && high / first > 8;
-    if (logarithmic) {
-        low = std::log(first);
-        high = std::log(high);
-    }
-    const double span = high - low;
-    low -= 0.02 * span;
-    high += 0.02 * span;
-    auto scale = [&](double c) { return logarithmic ? std::log(std::max(c, 1e-9)) : c; };
-    auto to_x = [&](double c) {
-        return left + width * (std::clamp(scale(c), low, high) - low) / (high - low);
-    };
+    // The confidence figure runs from 0 (the peak at an end of the sweep)
+    // to 1 (both ends far below the peak).
+    auto to_x = [&](double c) { return left + width * std::clamp(c, 0.0, 1.0); };
     // Errors on a square-root scale, so that the close answers do not
     // all lie on one line.
     auto to_y = [&](double e) {
@@ -143,14 +123,12 @@ void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double 
     set(cr, ink);
     text(cr, left + width - 4, to_y(off_limit) - 4, "50 off", 10, true);
     for (int i = 0; i <= 4; ++i) {
-        const double at = low + (high - low) * i / 4;
-        const double c = logarithmic ? std::exp(at) : at;
+        const double c = 0.25 * i;
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.2f", c);
         text(cr, to_x(c) - 12, top + height + 14, buffer, 10);
     }
-    text(cr, left + width / 2 - 60, top + height + 30,
-         logarithmic ? "confidence figure (logarithmic)" : "confidence figure", 11);
+    text(cr, left + width / 2 - 50, top + height + 30, "confidence figure", 11);
     text(cr, left, top - 2, "|error|", 10);
 
     // Quiet sweeps first, so that the failures lie on top.
@@ -161,7 +139,12 @@ void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double 
             const colour c =
                 r.failed() ? (r.warned() ? caught : missed) : (r.warned() ? doubted : fine);
             set(cr, c, 0.55);
-            cairo_arc(cr, to_x(r.confidence), to_y(std::abs(r.error)), 2.2, 0, 2 * M_PI);
+            // A little sideways scatter, the same on every run, so that
+            // the many sweeps of equal confidence (0 at an end) show as a
+            // band rather than one line.
+            const double jitter =
+                3.0 * std::sin(12.9898 * static_cast<double>(&r - results.data()));
+            cairo_arc(cr, to_x(r.confidence) + jitter, to_y(std::abs(r.error)), 2.2, 0, 2 * M_PI);
             cairo_fill(cr);
         }
     const double ly = top + height + 44;
@@ -174,7 +157,7 @@ void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double 
         cairo_fill(cr);
         set(cr, ink);
         text(cr, lx + 12, ly, names[i], 10);
-        lx += 115;
+        lx += 105;
     }
 }
 

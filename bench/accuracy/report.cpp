@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "verdicts.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -182,6 +184,14 @@ std::string report_markdown(const std::vector<sweep_result> &results,
                format("%.0f", t.median_error()) + " | " + percent_of(quiet.failed, quiet.sweeps) +
                " |\n";
     }
+
+    out += format("\nThresholds in force (`tools/verdicts.h`): `clipped` above %.0f %% of the "
+                  "measured green samples at 65535, `dark` below a mean green of %.0f, ",
+                  100 * vftool::clipped_share_limit, vftool::dark_mean_limit) +
+           format("`no_detail` below a focus value of %.0f, `flat` below a highest / lowest "
+                  "value of %.2f, ",
+                  vftool::no_detail_limit, vftool::flat_ratio) +
+           format("`weak_peak` below %.2f.\n", vftool::weak_ratio);
 
     const targets goal = measure_targets(results);
     out += "\n| Target | Goal | Measured |\n|---|---|---:|\n";

@@ -32,9 +32,9 @@ TEST(JudgeSweep, WarningsByShapeOfTheValues)
         std::vector<std::string> codes;
     } cases[] = {
         {"clear peak", {192, 897, 4011, 2295, 409}, {}},
-        {"flat just below 1.15", {1000, 1050, 1149, 1100, 1010}, {"flat"}},
-        {"1.15 is not flat", {1000, 1050, 1150, 1100, 1010}, {"weak_peak"}},
-        {"1.5 is not weak", {1000, 1200, 1500, 1100, 1010}, {}},
+        {"flat just below 1.1", {1000, 1050, 1099, 1080, 1010}, {"flat"}},
+        {"1.1 is not flat", {1000, 1050, 1100, 1080, 1010}, {"weak_peak"}},
+        {"1.15 is not weak", {1000, 1100, 1150, 1100, 1010}, {}},
         {"peak at the first setting", {4000, 3000, 2000, 1000, 500}, {"at_end"}},
         {"peak at the last setting", {500, 1000, 2000, 3000, 4000}, {"at_end"}},
         {"tie for the highest", {500, 3000, 1000, 3000, 400}, {"tie", "not_single_peak"}},
@@ -112,12 +112,12 @@ TEST(CaptureWarnings, EachFigureAtItsThreshold)
         int value;
         std::vector<std::string> codes;
     } cases[] = {
-        {"clipped", [](vftool::capture_figures &f) { f.clipped_share = 0.02; }, 2944, {"clipped"}},
-        {"1 % is not clipped",
-         [](vftool::capture_figures &f) { f.clipped_share = 0.01; },
+        {"clipped", [](vftool::capture_figures &f) { f.clipped_share = 0.95; }, 2944, {"clipped"}},
+        {"90 % is not clipped",
+         [](vftool::capture_figures &f) { f.clipped_share = 0.9; },
          2944,
          {}},
-        {"dark", [](vftool::capture_figures &f) { f.mean_green = 999; }, 2944, {"dark"}},
+        {"dark", [](vftool::capture_figures &f) { f.mean_green = 49; }, 2944, {"dark"}},
         {"no detail", [](vftool::capture_figures &) {}, 9, {"no_detail"}},
         {"few rows",
          [](vftool::capture_figures &f) {

@@ -90,17 +90,19 @@ bool make_views(const std::string &folder, const std::vector<std::string> &names
     return true;
 }
 
-std::vector<sweep_plan> plan_sweeps(std::size_t views, int inside, int outside, std::uint64_t seed)
+std::vector<sweep_plan> plan_sweeps(std::size_t views, int inside, int outside, int longer,
+                                    std::uint64_t seed)
 {
     std::vector<sweep_plan> plans;
     random_stream seeds(seed);
     for (std::size_t v = 0; v < views; ++v)
         for (exposure light : {exposure::good, exposure::dark, exposure::over})
-            for (int i = 0; i < inside + outside; ++i) {
+            for (int i = 0; i < inside + outside + longer; ++i) {
                 sweep_plan p;
                 p.view = static_cast<int>(v);
                 p.light = light;
-                p.inside = i < inside;
+                p.inside = i < inside || i >= inside + outside;
+                p.captures = i < inside + outside ? sweep_captures : long_captures;
                 p.seed = seeds.next();
                 plans.push_back(p);
             }
@@ -113,17 +115,26 @@ sweep_result run_sweep(const sweep_plan &plan, const std::vector<view> &views)
     random_stream r(plan.seed);
     sweep_result result;
     result.plan = plan;
-    const int last = sweep_first + (sweep_captures - 1) * sweep_step;
-    if (plan.inside) {
+    result.count = plan.captures;
+    const int first = plan.captures == sweep_captures ? sweep_first : long_first;
+    const int last = first + (plan.captures - 1) * sweep_step;
+    if (plan.captures != sweep_captures) {
+        // Where a five-capture sweep over 1000 ... 1400 would miss the
+        // focus, or nearly: up to 150 settings beyond either of its ends,
+        // which keeps it 50 or more inside the nine's.
+        const int five_last = sweep_first + (sweep_captures - 1) * sweep_step;
+        const int beyond = static_cast<int>(r.uniform() * 151);
+        result.truth = r.uniform() < 0.5 ? sweep_first - beyond : five_last + beyond;
+    } else if (plan.inside) {
         // Between the second and the fourth setting, give or take half a
         // step: the host centred its sweep on where it expected the focus.
-        const int low = sweep_first + sweep_step / 2, high = last - sweep_step / 2;
+        const int low = first + sweep_step / 2, high = last - sweep_step / 2;
         result.truth = low + static_cast<int>(r.uniform() * (high - low + 1));
     } else {
         // Beyond either end by more than the failure limit, so that the
         // nearest end is itself a failure.
         const int beyond = off_limit + 10 + static_cast<int>(r.uniform() * 241);
-        result.truth = r.uniform() < 0.5 ? sweep_first - beyond : last + beyond;
+        result.truth = r.uniform() < 0.5 ? first - beyond : last + beyond;
     }
     result.blur_rate = r.uniform(blur_rate_low, blur_rate_high);
     switch (plan.light) {
@@ -141,8 +152,8 @@ sweep_result run_sweep(const sweep_plan &plan, const std::vector<view> &views)
     std::set<std::string> codes;
     result.clipped_max = 0;
     result.mean_green_min = 65535;
-    for (int i = 0; i < sweep_captures; ++i) {
-        const int setting = sweep_first + i * sweep_step;
+    for (int i = 0; i < plan.captures; ++i) {
+        const int setting = first + i * sweep_step;
         const double gap =
             std::min(widest_gap, std::fabs(static_cast<double>(setting - result.truth)));
         const double defocus = gap / result.blur_rate;
@@ -158,14 +169,20 @@ sweep_result run_sweep(const sweep_plan &plan, const std::vector<view> &views)
         for (const vftool::warning &w : vftool::capture_warnings(figures, value))
             codes.insert(w.code);
     }
+    const std::vector<int> positions(result.position, result.position + plan.captures);
+    const std::vector<int> values(result.value, result.value + plan.captures);
+    // The five that the tool's sweep hands to cal_f_peak: all of them for
+    // a five-capture sweep, the highest and its neighbours for a longer one.
+    const std::vector<std::size_t> five = vftool::choose_five(positions, values);
+    int at[sweep_captures], of[sweep_captures];
+    for (int i = 0; i < sweep_captures; ++i) {
+        at[i] = positions[five[static_cast<std::size_t>(i)]];
+        of[i] = values[five[static_cast<std::size_t>(i)]];
+    }
     result.answer =
-        cal_f_peak(result.position[0], result.value[0], result.position[1], result.value[1],
-                   result.position[2], result.value[2], result.position[3], result.value[3],
-                   result.position[4], result.value[4]);
+        cal_f_peak(at[0], of[0], at[1], of[1], at[2], of[2], at[3], of[3], at[4], of[4]);
     result.error = result.answer - result.truth;
-    const vftool::sweep_verdict verdict =
-        vftool::judge_sweep(std::vector<int>(result.position, result.position + sweep_captures),
-                            std::vector<int>(result.value, result.value + sweep_captures));
+    const vftool::sweep_verdict verdict = vftool::judge_sweep(positions, values);
     result.confidence = verdict.confidence;
     for (const vftool::warning &w : verdict.warnings)
         codes.insert(w.code);

@@ -1,7 +1,8 @@
-// The accuracy evaluation: simulated five-capture sweeps over real
-// photographs, each measured through cal_fpal and cal_f_peak and judged by
-// the tool's warnings and confidence figure; then the tables and the
-// picture of the README's section "How well it finds focus".
+// The accuracy evaluation: simulated sweeps of five (and, apart, nine)
+// captures over real photographs, each measured through cal_fpal and
+// cal_f_peak and judged by the tool's warnings and confidence figure; then
+// the tables and the picture of the README's section "How well it finds
+// focus".
 //
 //   vornelfocus_accuracy [--small] [--scenes DIR] [--threads N] [--seed N]
 //                        [--markdown FILE] [--picture FILE] [--picture-link PATH]
@@ -57,12 +58,11 @@ bool sane(const std::vector<vfacc::sweep_result> &results,
     bool ok = true;
     int good = 0, good_close = 0;
     for (const vfacc::sweep_result &r : results) {
-        if (r.answer < vfacc::sweep_first ||
-            r.answer > vfacc::sweep_first + (vfacc::sweep_captures - 1) * vfacc::sweep_step) {
+        if (r.answer < r.position[0] || r.answer > r.position[r.count - 1]) {
             std::cerr << "accuracy: an answer outside the sweep: " << r.answer << "\n";
             ok = false;
         }
-        if (r.plan.light == vfacc::exposure::good && r.plan.inside) {
+        if (r.plan.light == vfacc::exposure::good && r.plan.inside && !r.longer()) {
             ++good;
             good_close += !r.failed();
         }
@@ -132,18 +132,21 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::vector<vfacc::sweep_plan> plans =
-        vfacc::plan_sweeps(views.size(), small ? 2 : 20, small ? 1 : 10, seed);
-    const std::vector<vfacc::sweep_result> results = vfacc::run_sweeps(plans, views, threads);
+        vfacc::plan_sweeps(views.size(), small ? 2 : 20, small ? 1 : 10, small ? 1 : 6, seed);
+    const std::vector<vfacc::sweep_result> all = vfacc::run_sweeps(plans, views, threads);
+    std::vector<vfacc::sweep_result> results, longer;
+    for (const vfacc::sweep_result &r : all)
+        (r.longer() ? longer : results).push_back(r);
 
-    const std::string text =
-        vfacc::report_markdown(results, views, picture_link.empty() ? picture : picture_link);
+    const std::string text = vfacc::report_markdown(results, longer, views,
+                                                    picture_link.empty() ? picture : picture_link);
     std::cout << text;
     bool ok = true;
     if (!markdown.empty() && !write_file(markdown, text)) {
         std::cerr << "accuracy: cannot write " << markdown << "\n";
         ok = false;
     }
-    if (!csv.empty() && !write_file(csv, vfacc::report_csv(results, views))) {
+    if (!csv.empty() && !write_file(csv, vfacc::report_csv(all, views))) {
         std::cerr << "accuracy: cannot write " << csv << "\n";
         ok = false;
     }
@@ -155,7 +158,7 @@ int main(int argc, char **argv)
     // let go of them so that leak checkers see a clean exit.
     cairo_debug_reset_static_data();
     FcFini();
-    if (small && !sane(results, plans, views))
+    if (small && !sane(all, plans, views))
         ok = false;
     if (require_targets && !vfacc::measure_targets(results).met()) {
         std::cerr << "accuracy: the warnings miss their targets on these sweeps\n";

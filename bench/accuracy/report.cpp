@@ -18,7 +18,7 @@ void tally::add(const sweep_result &r)
     failed_warned += f && w;
     good_warned += !f && w;
     unwarned_failed += f && !w;
-    at_end += r.answer == r.position[0] || r.answer == r.position[sweep_captures - 1];
+    at_end += r.answer == r.position[0] || r.answer == r.position[r.count - 1];
     const int e = r.error < 0 ? -r.error : r.error;
     error_sum += e;
     errors.push_back(e);
@@ -51,6 +51,18 @@ std::vector<condition> report_conditions()
                                    v.kind == kind;
                         }});
     list.push_back({"all sweeps", [](const sweep_result &, const view &) { return true; }});
+    return list;
+}
+
+std::vector<condition> longer_conditions()
+{
+    std::vector<condition> list;
+    for (exposure light : {exposure::good, exposure::dark, exposure::over})
+        list.push_back(
+            {std::string(exposure_name(light)) + ", nine captures",
+             [light](const sweep_result &r, const view &) { return r.plan.light == light; }});
+    list.push_back(
+        {"all nine-capture sweeps", [](const sweep_result &, const view &) { return true; }});
     return list;
 }
 
@@ -99,27 +111,18 @@ std::string percent_of(int count, int total)
 
 } // namespace
 
-std::string report_markdown(const std::vector<sweep_result> &results,
-                            const std::vector<view> &views, const std::string &picture)
-{
-    std::set<std::string> names;
-    for (const view &v : views)
-        names.insert(v.rows.name);
-    std::string out;
-    out += "Sweeps: " + std::to_string(results.size()) +
-           " of five captures (settings 1000 to "
-           "1400 in steps of 100) over " +
-           std::to_string(views.size()) + " views (quarter turns) of " +
-           std::to_string(names.size()) + " photographs:";
-    for (const std::string &n : names)
-        out += " " + n;
-    out += ".\n\n";
+namespace {
 
-    out += "| Condition | Sweeps | Mean error | Median error | More than 50 off | Warned | "
-           "Failures caught | Off with no warning |\n";
+// One row a condition: how far off, how often warned, what the warnings
+// catch.
+std::string condition_table(const std::vector<condition> &conditions,
+                            const std::vector<sweep_result> &results,
+                            const std::vector<view> &views)
+{
+    std::string out = "| Condition | Sweeps | Mean error | Median error | More than 50 off | "
+                      "Warned | Failures caught | Off with no warning |\n";
     out += "|---|---:|---:|---:|---:|---:|---:|---:|\n";
-    tally outside_all;
-    for (const condition &c : report_conditions()) {
+    for (const condition &c : conditions) {
         const tally t = tally_condition(c, results, views);
         if (t.sweeps == 0)
             continue;
@@ -129,6 +132,28 @@ std::string report_markdown(const std::vector<sweep_result> &results,
                percent_of(t.warned, t.sweeps) + " | " + percent_of(t.failed_warned, t.failed) +
                " | " + percent_of(t.unwarned_failed, t.sweeps - t.warned) + " |\n";
     }
+    return out;
+}
+
+} // namespace
+
+std::string report_markdown(const std::vector<sweep_result> &results,
+                            const std::vector<sweep_result> &longer, const std::vector<view> &views,
+                            const std::string &picture)
+{
+    std::set<std::string> names;
+    for (const view &v : views)
+        names.insert(v.rows.name);
+    std::string out;
+    out += "Sweeps: " + std::to_string(results.size()) +
+           " of five captures (settings 1000 to 1400 in steps of 100) over " +
+           std::to_string(views.size()) + " views (quarter turns) of " +
+           std::to_string(names.size()) + " photographs:";
+    for (const std::string &n : names)
+        out += " " + n;
+    out += ".\n\n";
+    out += condition_table(report_conditions(), results, views);
+    tally outside_all;
     for (const sweep_result &r : results)
         if (!r.plan.inside)
             outside_all.add(r);
@@ -202,6 +227,14 @@ std::string report_markdown(const std::vector<sweep_result> &results,
     out += "| sweeps within 50 that carry a warning | at most 25 % | " + percent(goal.good_warned) +
            " |\n";
     out += std::string("\nThe targets are ") + (goal.met() ? "met" : "NOT met") + ".\n";
+    if (!longer.empty()) {
+        out += "\nLonger sweeps, " + std::to_string(longer.size()) +
+               " of nine captures (800 to 1600) with the focus up to 150 settings beyond the "
+               "ends of the five above (850 to 1000 or 1400 to 1550): the tool hands "
+               "`cal_f_peak` the highest value and its neighbours, and judges all nine. They "
+               "are not counted in the tables and targets above.\n\n";
+        out += condition_table(longer_conditions(), longer, views);
+    }
     if (!picture.empty())
         out += "\n![Share of sweeps more than 50 off per condition, and the error against the "
                "confidence figure](" +
@@ -211,17 +244,20 @@ std::string report_markdown(const std::vector<sweep_result> &results,
 
 std::string report_csv(const std::vector<sweep_result> &results, const std::vector<view> &views)
 {
-    std::string out = "scene,turns,subject,light,inside,truth,blur_rate,exposure,v1,v2,v3,v4,v5,"
+    std::string out = "scene,turns,subject,light,inside,captures,truth,blur_rate,exposure,values,"
                       "answer,error,confidence,clipped_max,mean_green_min,warnings\n";
     for (const sweep_result &r : results) {
         const view &v = views[static_cast<std::size_t>(r.plan.view)];
         out += v.rows.name + "," + std::to_string(v.quarter_turns) + "," +
                std::to_string(static_cast<int>(v.kind)) + "," + exposure_name(r.plan.light) + "," +
-               (r.plan.inside ? "1" : "0") + "," + std::to_string(r.truth) + "," +
-               format("%.2f,%.4f", r.blur_rate, r.exposure_level);
+               (r.plan.inside ? "1" : "0") + "," + std::to_string(r.count) + "," +
+               std::to_string(r.truth) + "," + format("%.2f,%.4f", r.blur_rate, r.exposure_level);
+        for (int i = 0; i < r.count; ++i) {
+            out += i ? ';' : ',';
+            out += std::to_string(r.value[i]);
+        }
         char numbers[160];
-        std::snprintf(numbers, sizeof numbers, ",%d,%d,%d,%d,%d,%d,%d,%.4f,%.6f,%.1f,", r.value[0],
-                      r.value[1], r.value[2], r.value[3], r.value[4], r.answer, r.error,
+        std::snprintf(numbers, sizeof numbers, ",%d,%d,%.4f,%.6f,%.1f,", r.answer, r.error,
                       r.confidence, r.clipped_max, r.mean_green_min);
         out += numbers;
         for (std::size_t i = 0; i < r.warnings.size(); ++i) {

@@ -32,7 +32,8 @@ struct condition {
     std::string label;
     std::function<bool(const sweep_result &, const view &)> holds;
 };
-std::vector<condition> report_conditions();
+std::vector<condition> report_conditions(); // of five-capture sweeps
+std::vector<condition> longer_conditions(); // of nine-capture sweeps
 
 // The counts over the sweeps for which the condition holds.
 tally tally_condition(const condition &c, const std::vector<sweep_result> &results,
@@ -47,9 +48,12 @@ struct targets {
 };
 targets measure_targets(const std::vector<sweep_result> &results);
 
-// The generated part of the README's section, in Markdown.
+// The generated part of the README's section, in Markdown: the tables,
+// warnings, confidence and targets of the five-capture sweeps, then the
+// table of the longer ones.
 std::string report_markdown(const std::vector<sweep_result> &results,
-                            const std::vector<view> &views, const std::string &picture);
+                            const std::vector<sweep_result> &longer, const std::vector<view> &views,
+                            const std::string &picture);
 
 // One line a sweep, for working the thresholds out by hand.
 std::string report_csv(const std::vector<sweep_result> &results, const std::vector<view> &views);

@@ -784,7 +784,7 @@ TEST(Meaningless, EveryRowAndWarning)
     const fs::path black = write_tiff(dir / "black.tif", all_black);
     image over = bars(300, 120, 9535, 56000); // half the samples clip at 65535
     const fs::path over_file = write_tiff(dir / "over.tif", over);
-    image dim = bars(300, 120, 30, 50);
+    image dim = bars(300, 120, 30, 20);
     const fs::path dim_file = write_tiff(dir / "dim.tif", dim);
 
     image below(300, 300, 20000); // detail only in rows 150 to 249
@@ -856,7 +856,7 @@ TEST(Meaningless, EveryRowAndWarning)
          {"value", rgba},
          0,
          "rgba.tif: warning: the file holds 4 samples a pixel, but the reader takes 3",
-         {"samples", "clipped"}}, // the alpha samples, at 65535, are read as green ones
+         {"samples"}}, // its alpha samples, read as green: a quarter at 65535, under the limit
         {"four samples, decoded", {"value", "--decode", rgba}, 0, "", {}},
         {"four samples in a scan",
          {"scan", rgba_scan},
@@ -878,13 +878,13 @@ TEST(Meaningless, EveryRowAndWarning)
         {"five identical captures",
          sweep_args(same),
          0,
-         "no clear peak: the highest value is only 1.00 times the lowest (below 1.15)",
+         "no clear peak: the highest value is only 1.00 times the lowest (below 1.10)",
          {"flat", "at_end", "at_end", "tie"}},
         {"five captures of flat noise",
          sweep_args(noisy),
          0,
-         "vornelfocus sweep: warning: a weak peak",
-         {"weak_peak", "not_single_peak"}},
+         "vornelfocus sweep: warning: the values do not rise and fall once",
+         {"not_single_peak"}}, // highest / lowest 1.25: above the weak-peak limit
         {"all white",
          {"value", white[0]},
          0,
@@ -893,9 +893,9 @@ TEST(Meaningless, EveryRowAndWarning)
         {"all black",
          {"value", black},
          0,
-         "the mean green sample in the measured rows is 0 of 65535 (below 1000)",
+         "the mean green sample in the measured rows is 0 of 65535 (below 50)",
          {"dark", "no_detail"}},
-        {"over-exposed", {"value", over_file}, 0, "49.8 % of the green samples", {"clipped"}},
+        {"over-exposed, half clipped: under the limit", {"value", over_file}, 0, "", {}},
         {"under-exposed", {"value", dim_file}, 0, "too dark", {"dark"}},
         {"a sweep of saturated captures",
          sweep_args(white),

@@ -11,11 +11,8 @@
 // --small runs a handful of sweeps and checks that the figures make sense
 // (the test run uses it); the full run is what ./scripts/accuracy gives.
 #include "evaluate.h"
-#include "picture.h"
+#include "chart.h"
 #include "report.h"
-
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,10 +151,6 @@ int main(int argc, char **argv)
         std::cerr << "accuracy: " << error << "\n";
         ok = false;
     }
-    // Cairo and fontconfig keep their fonts for the life of the process;
-    // let go of them so that leak checkers see a clean exit.
-    cairo_debug_reset_static_data();
-    FcFini();
     if (small && !sane(all, plans, views))
         ok = false;
     if (require_targets && !vfacc::measure_targets(results).met()) {

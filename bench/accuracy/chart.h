@@ -1,8 +1,8 @@
 // The picture of the README's accuracy section, drawn with cairo: the share
 // of failures per condition (caught by a warning or not), and every
 // sweep's error against its confidence figure.
-#ifndef VORNELFOCUS_ACCURACY_PICTURE_H
-#define VORNELFOCUS_ACCURACY_PICTURE_H
+#ifndef VORNELFOCUS_ACCURACY_CHART_H
+#define VORNELFOCUS_ACCURACY_CHART_H
 
 #include "evaluate.h"
 

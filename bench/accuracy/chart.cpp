@@ -1,13 +1,11 @@
-#include "picture.h"
+#include "chart.h"
 
+#include "picture.h" // the tool's drawing layer
 #include "report.h"
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 namespace vfacc {
 
@@ -17,9 +15,7 @@ constexpr int picture_width = 1160;
 constexpr int picture_height = 440;
 constexpr double largest_error = 400; // errors above are drawn at the top edge
 
-struct colour {
-    double r, g, b;
-};
+using vftool::colour;
 constexpr colour ink{0.15, 0.15, 0.18};
 constexpr colour guide{0.82, 0.82, 0.85};
 constexpr colour caught{0.95, 0.62, 0.20};  // a failure that carries a warning
@@ -34,11 +30,15 @@ void set(cairo_t *cr, colour c, double alpha = 1)
 
 void text(cairo_t *cr, double x, double y, const std::string &s, double size, bool right = false)
 {
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, s.c_str(), &e);
-    cairo_move_to(cr, right ? x - e.x_advance : x, y);
-    cairo_show_text(cr, s.c_str());
+    vftool::set_font(cr, size);
+    vftool::draw_text(cr, x, y, s, ink, right ? vftool::align::right : vftool::align::left);
+}
+
+void dot(cairo_t *cr, double x, double y, double radius, colour c, double alpha)
+{
+    set(cr, c, alpha);
+    cairo_arc(cr, x, y, radius, 0, 2 * M_PI);
+    cairo_fill(cr);
 }
 
 std::string percent_label(double share)
@@ -53,7 +53,6 @@ std::string percent_label(double share)
 void draw_bars(cairo_t *cr, const std::vector<sweep_result> &results,
                const std::vector<view> &views, double left, double top, double width)
 {
-    set(cr, ink);
     text(cr, left, top - 14, "More than 50 settings off, per condition", 14);
     const double label_width = 330, bar_left = left + label_width,
                  bar_width = width - label_width - 40;
@@ -62,34 +61,20 @@ void draw_bars(cairo_t *cr, const std::vector<sweep_result> &results,
         const tally t = tally_condition(c, results, views);
         if (t.sweeps == 0)
             continue;
-        set(cr, ink);
         text(cr, bar_left - 8, y + 13, c.label, 11, true);
-        set(cr, guide);
-        cairo_rectangle(cr, bar_left, y, bar_width, 18);
-        cairo_fill(cr);
+        vftool::fill_rectangle(cr, bar_left, y, bar_width, 18, guide);
         const double caught_w = bar_width * t.share(t.failed_warned);
         const double missed_w = bar_width * t.share(t.unwarned_failed);
-        set(cr, caught);
-        cairo_rectangle(cr, bar_left, y, caught_w, 18);
-        cairo_fill(cr);
-        set(cr, missed);
-        cairo_rectangle(cr, bar_left + caught_w, y, missed_w, 18);
-        cairo_fill(cr);
-        set(cr, ink);
+        vftool::fill_rectangle(cr, bar_left, y, caught_w, 18, caught);
+        vftool::fill_rectangle(cr, bar_left + caught_w, y, missed_w, 18, missed);
         text(cr, bar_left + caught_w + missed_w + 4, y + 13, percent_label(t.share(t.failed)), 11);
         y += 28;
     }
     // Legend.
     y += 8;
-    set(cr, caught);
-    cairo_rectangle(cr, bar_left, y, 12, 12);
-    cairo_fill(cr);
-    set(cr, ink);
+    vftool::fill_rectangle(cr, bar_left, y, 12, 12, caught);
     text(cr, bar_left + 16, y + 10, "with a warning", 11);
-    set(cr, missed);
-    cairo_rectangle(cr, bar_left + 120, y, 12, 12);
-    cairo_fill(cr);
-    set(cr, ink);
+    vftool::fill_rectangle(cr, bar_left + 120, y, 12, 12, missed);
     text(cr, bar_left + 136, y + 10, "with no warning", 11);
 }
 
@@ -97,7 +82,6 @@ void draw_bars(cairo_t *cr, const std::vector<sweep_result> &results,
 void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double left, double top,
                   double width, double height)
 {
-    set(cr, ink);
     text(cr, left, top - 14, "Error against the confidence figure, every sweep", 14);
     // The confidence figure runs from 0 (the peak at an end of the sweep)
     // to 1 (both ends far below the peak).
@@ -112,15 +96,11 @@ void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double 
     cairo_set_line_width(cr, 1);
     cairo_rectangle(cr, left, top, width, height);
     cairo_stroke(cr);
+
     for (double e : {0.0, 10.0, 50.0, 100.0, 200.0, 400.0}) {
-        set(cr, ink);
         text(cr, left - 6, to_y(e) + 4, std::to_string(static_cast<int>(e)), 10, true);
     }
-    set(cr, missed, 0.8);
-    cairo_move_to(cr, left, to_y(off_limit));
-    cairo_line_to(cr, left + width, to_y(off_limit));
-    cairo_stroke(cr);
-    set(cr, ink);
+    vftool::draw_line(cr, left, to_y(off_limit), left + width, to_y(off_limit), 1, missed);
     text(cr, left + width - 4, to_y(off_limit) - 4, "50 off", 10, true);
     for (int i = 0; i <= 4; ++i) {
         const double c = 0.25 * i;
@@ -138,24 +118,19 @@ void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double 
                 continue;
             const colour c =
                 r.failed() ? (r.warned() ? caught : missed) : (r.warned() ? doubted : fine);
-            set(cr, c, 0.55);
             // A little sideways scatter, the same on every run, so that
             // the many sweeps of equal confidence (0 at an end) show as a
             // band rather than one line.
             const double jitter =
                 3.0 * std::sin(12.9898 * static_cast<double>(&r - results.data()));
-            cairo_arc(cr, to_x(r.confidence) + jitter, to_y(std::abs(r.error)), 2.2, 0, 2 * M_PI);
-            cairo_fill(cr);
+            dot(cr, to_x(r.confidence) + jitter, to_y(std::abs(r.error)), 2.2, c, 0.55);
         }
     const double ly = top + height + 44;
     const colour legend[] = {fine, doubted, caught, missed};
     const char *names[] = {"within 50", "within 50, warned", "off, warned", "off, no warning"};
     double lx = left;
     for (int i = 0; i < 4; ++i) {
-        set(cr, legend[i]);
-        cairo_arc(cr, lx + 5, ly - 4, 4, 0, 2 * M_PI);
-        cairo_fill(cr);
-        set(cr, ink);
+        dot(cr, lx + 5, ly - 4, 4, legend[i], 1);
         text(cr, lx + 12, ly, names[i], 10);
         lx += 105;
     }
@@ -166,24 +141,14 @@ void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double 
 bool draw_accuracy_picture(const std::string &path, const std::vector<sweep_result> &results,
                            const std::vector<view> &views, std::string *error)
 {
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture_width, picture_height),
-        cairo_surface_destroy);
-    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()),
-                                                               cairo_destroy);
-    cairo_t *cr = context.get();
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    draw_bars(cr, results, views, 10, 36, 640);
-    draw_scatter(cr, results, 720, 36, 420, 330);
-    cairo_surface_flush(surface.get());
-    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
-        *error = path + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    return vftool::write_picture(
+        path, picture_width,
+        [&](cairo_t *cr) {
+            draw_bars(cr, results, views, 10, 36, 640);
+            draw_scatter(cr, results, 720, 36, 420, 330);
+            return static_cast<double>(picture_height);
+        },
+        error);
 }
 
 } // namespace vfacc

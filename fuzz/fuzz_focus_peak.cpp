@@ -1,8 +1,8 @@
 // cal_f_peak on any ten integers: no undefined behaviour (the sanitizers
-// trap on signed overflow), -9999 exactly when no value is above -9999, a
-// peak at either end answered with its position, every other answer
-// between the smallest and the largest position, and, for distinct
-// positions, the same answer whatever the order of the pairs.
+// trap on signed overflow), VORNELFOCUS_NO_PEAK exactly when no value is
+// above it (-9999), a peak at either end answered with its position, every
+// other answer between the smallest and the largest position, and, for
+// distinct positions, the same answer whatever the order of the pairs.
 #include "fuzz_input.h"
 
 #include "vornelfocus.h"
@@ -25,9 +25,18 @@ int call_peak(const std::int32_t p[5], const std::int32_t v[5], const int order[
 // would be; the input picks them often.
 std::int32_t pick(input &in)
 {
-    static const std::int32_t special[] = {
-        -9999,     -9998,         -10000,        0,       1,         -1, INT32_MAX,
-        INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, 1 << 30, -(1 << 30)};
+    static const std::int32_t special[] = {VORNELFOCUS_NO_PEAK,
+                                           VORNELFOCUS_NO_PEAK + 1,
+                                           VORNELFOCUS_NO_PEAK - 1,
+                                           0,
+                                           1,
+                                           -1,
+                                           INT32_MAX,
+                                           INT32_MIN,
+                                           INT32_MAX - 1,
+                                           INT32_MIN + 1,
+                                           1 << 30,
+                                           -(1 << 30)};
     const std::uint8_t mode = in.u8();
     if (mode < 64) {
         return special[mode % (sizeof special / sizeof special[0])];
@@ -53,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int result = call_peak(p, v, identity);
 
     const std::int32_t best = *std::max_element(v, v + 5);
-    if (best <= -9999) {
-        FUZZ_CHECK(result == -9999);
+    if (best <= VORNELFOCUS_NO_PEAK) {
+        FUZZ_CHECK(result == VORNELFOCUS_NO_PEAK);
         return 0;
     }
     const std::int32_t lowest = *std::min_element(p, p + 5);

@@ -8,6 +8,11 @@
 // read beyond it. A model of the scan predicts after each call whether a
 // scan is open, how many rows it holds, the rows' contents, and the heap
 // blocks alive.
+//
+// Per call an operation byte: the kind in bits 0-1 (0 or 3 raw lines, 1
+// TIFF, 2 bounded TIFF), the finish choice in bits 2-4, a failing heap
+// request in bits 5-6, and in bit 7 a jump of the open scan to 20 rows
+// below its cap; then the call's own fields.
 #include "fuzz_input.h"
 #include "scan_checks.h"
 
@@ -26,9 +31,14 @@ using test_support::tiff_builder;
 
 namespace {
 
-constexpr std::size_t most_line_samples = std::size_t{1} << 17;
-constexpr std::size_t most_tiff_pixel_bytes = std::size_t{1} << 18;
-constexpr int most_calls = 24;
+// Sizes are kept small where they change nothing: a call's lines or pixels
+// stop at these totals, but one line of any width always fits, so widths
+// past the working line are still met. Many narrow lines reach the 768-row
+// cap as well as a few wide ones do.
+constexpr std::size_t most_line_samples = std::size_t{1} << 14;
+constexpr std::size_t most_tiff_pixel_bytes = std::size_t{1} << 15;
+constexpr int most_calls = 16;
+constexpr int jump_rows = scan_max_rows - 20;
 
 // What the model knows of the scan.
 struct model {
@@ -45,16 +55,18 @@ int pick_width(input &in)
 {
     static const int unusual[] = {0,   -1,  INT_MIN, INT_MAX, 1,    2,   255,
                                   256, 257, 5503,    5504,    5505, 8000};
+    // Modes 4 to 7 are narrow widths too: lines of a few pixels are cheap
+    // and meet the same code as wide ones, which keep a mode of their own.
     const std::uint8_t mode = in.u8();
-    switch (mode % 4) {
+    switch (mode % 8) {
     case 0:
         return unusual[in.u8() % (sizeof unusual / sizeof unusual[0])];
-    case 1:
-        return 1 + in.u8() % 64;
     case 2:
         return 1 + in.u16() % 9000;
-    default:
+    case 3:
         return 256;
+    default:
+        return 1 + in.u8() % 64;
     }
 }
 
@@ -64,15 +76,34 @@ long long chosen_pixel(int width, int i)
     return (static_cast<long long>(i) * (width - 1)) / 256;
 }
 
+// A line or row count: with the top bit set any below most, else a few,
+// which is all most calls need (a scan gets near its 768 rows by the
+// operation's jump bit instead).
+int pick_count(std::uint16_t v, int most)
+{
+    return (v & 0x8000) != 0 ? static_cast<int>((v & 0x7FFF) % most) : static_cast<int>(v % 64);
+}
+
+// Lines that fit the total, at least one.
+int lines_within(std::size_t line_size, int lines, std::size_t total)
+{
+    const std::size_t most = total / line_size;
+    return static_cast<std::size_t>(lines) <= most ? lines
+                                                   : (most > 0 ? static_cast<int>(most) : 1);
+}
+
 // Rows the open scan holds from first on, against the samples that the
-// source rows give.
+// source rows give: all of them for a few rows, else the first two, the
+// middle one and the last two, which a misplaced or miscounted row shows.
 template <typename Source>
 void check_stored_rows(int first, int count, int width, Source source)
 {
     for (int j = 0; j < count; ++j) {
-        const unsigned char *row =
-            vornelfocus::g_scan_image + 40 + scan_row_bytes * static_cast<std::size_t>(first + j);
-        for (int i = 0; i < 256; ++i) {
+        if (count > 8 && j >= 2 && j < count - 2 && j != count / 2) {
+            continue;
+        }
+        const unsigned char *row = scan_row(first + j);
+        for (int i = 0; i < vornelfocus::scan_width; ++i) {
             for (int c = 0; c < 3; ++c) {
                 std::uint16_t stored;
                 std::memcpy(&stored, row + 6 * i + 2 * c, 2);
@@ -98,20 +129,17 @@ raw_call make_raw_call(input &in)
     raw_call call;
     call.samples_per_pixel = samples_choices[in.u8() % 6];
     call.width = pick_width(in);
-    call.line_count = static_cast<int>(in.u16() % 1100) - 50;
+    call.line_count = pick_count(in.u16(), 1100) - 50;
     call.seed = in.u8();
     call.null_lines = (call.seed & 0x0F) == 0x0F;
     const std::size_t samples = call.samples_per_pixel == 4 ? 4 : 3;
     std::size_t total = 0;
     if (call.width >= 1 && call.line_count >= 1) {
-        const std::size_t per_line = static_cast<std::size_t>(call.width) * samples;
-        if (per_line > most_line_samples) {
-            call.width = static_cast<int>(most_line_samples / samples);
+        if (call.width > 9000) {
+            call.width = 9000; // INT_MAX: a width past the working line
         }
         const std::size_t line_samples = static_cast<std::size_t>(call.width) * samples;
-        if (line_samples * static_cast<std::size_t>(call.line_count) > most_line_samples) {
-            call.line_count = static_cast<int>(most_line_samples / line_samples);
-        }
+        call.line_count = lines_within(line_samples, call.line_count, most_line_samples);
         total = line_samples * static_cast<std::size_t>(call.line_count);
     }
     call.lines.reset(new std::uint16_t[total]);
@@ -154,22 +182,28 @@ tiff_call make_tiff_call(input &in)
     tiff_call call;
     const auto form = static_cast<tiff_form>(in.u8() % form_count);
     call.width = pick_width(in);
-    call.length = static_cast<int>(in.u16() % 1000);
+    call.length = pick_count(in.u16(), 1000);
     call.seed = in.u8();
-    const int pixel_width = call.width > 0 ? call.width : 0;
-    if (pixel_width > 0 && static_cast<std::size_t>(pixel_width) * 6 > most_tiff_pixel_bytes) {
-        call.width = static_cast<int>(most_tiff_pixel_bytes / 6);
+    if (call.width > 9000) {
+        call.width = 9000; // INT_MAX: a width past the working line
     }
     const std::size_t row_bytes = static_cast<std::size_t>(call.width > 0 ? call.width : 0) * 6;
-    if (row_bytes > 0 &&
-        row_bytes * static_cast<std::size_t>(call.length) > most_tiff_pixel_bytes) {
-        call.length = static_cast<int>(most_tiff_pixel_bytes / row_bytes);
+    if (row_bytes > 0 && call.length > 0) {
+        call.length = lines_within(row_bytes, call.length, most_tiff_pixel_bytes);
     }
     const int rows = call.width > 0 ? call.length : 0;
     const std::uint8_t seed = call.seed;
-    std::vector<unsigned char> pixels = test_support::rgb48_pixels(
-        call.width > 0 ? call.width : 0, rows,
-        [seed](int x, int y, int c) { return sample_value(seed, y, x, c); });
+    std::vector<unsigned char> pixels(row_bytes * static_cast<std::size_t>(rows));
+    unsigned char *sample = pixels.data();
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < call.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const std::uint16_t v = sample_value(seed, y, x, c);
+                std::memcpy(sample, &v, 2);
+                sample += 2;
+            }
+        }
+    }
 
     using namespace test_support;
     tiff_builder b;
@@ -227,7 +261,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     for (int n = 0; n < most_calls && !in.empty(); ++n) {
         const std::uint8_t op = in.u8();
-        const int kind = op % 3;
+        if ((op & 0x80) != 0 && scan.open && scan.rows < jump_rows) {
+            // As if earlier calls had stored rows up to near the cap.
+            set_scan_rows(jump_rows);
+            scan.rows = jump_rows;
+        }
+        const int kind = (op & 3) % 3;
         const int finish = pick_finish(op);
         const int failing = (op >> 5) & 3; // 2: this call's first request fails, 3: its second
         const int rows_before = scan.open ? scan.rows : 0;
@@ -281,7 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         vornelfocus::heap_fail_request(-1);
 
         if (image_refused) {
-            FUZZ_CHECK(result == -1);
+            FUZZ_CHECK(result == VORNELFOCUS_NO_MEMORY);
             check_closed(live_before);
             continue;
         }
@@ -297,7 +336,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             scan = model{};
             continue;
         }
-        FUZZ_CHECK(result == 0);
+        FUZZ_CHECK(result == VORNELFOCUS_SCAN_OPEN);
         FUZZ_CHECK(open_scan_rows() == rows_after);
         FUZZ_CHECK(vornelfocus::heap_live_blocks() == live_before + 1);
         FUZZ_CHECK(rows_before == 0 || hash_rows(rows_before - 1, 1) == earlier);

@@ -42,6 +42,15 @@ std::uint16_t gradient(int x, int y, int c)
     return static_cast<std::uint16_t>((x * 997 + y * 131 + c * 17) * 41);
 }
 
+// The TIFF target's input: the file, then the options byte (0: an empty
+// scan, no cut copy, the scan left open).
+void write_tiff(const std::filesystem::path &folder, const std::string &name, bytes file,
+                unsigned char options = 0)
+{
+    file.push_back(options);
+    write(folder, name, file);
+}
+
 // The usual directory with one entry changed or added: every form the
 // reader accepts or refuses differs from it in one place.
 tiff_builder rgb(int width, int height)
@@ -79,83 +88,97 @@ tiff_builder base_without(int width, int height, std::uint16_t left_out)
 
 void tiff_seeds(const std::filesystem::path &folder)
 {
-    write(folder, "rgb_300x4", rgb(300, 4).build());
-    write(folder, "rgb_16x200", rgb(16, 200).build());
-    write(folder, "rgb_1x3", rgb(1, 3).build());
-    write(folder, "rgb_4x900", rgb(4, 900).build());
-    write(folder, "rgb_5505x1", rgb(5505, 1).build());
-    write(folder, "two_images", rgb(8, 8).next_directory(rgb(4, 4)).build());
-    write(folder, "no_entries", tiff_builder().build());
-    write(folder, "no_rows", rgb(8, 0).build());
+    write_tiff(folder, "rgb_300x4", rgb(300, 4).build());
+    write_tiff(folder, "rgb_16x200", rgb(16, 200).build());
+    write_tiff(folder, "rgb_1x3", rgb(1, 3).build());
+    write_tiff(folder, "rgb_4x900", rgb(4, 900).build());
+    write_tiff(folder, "rgb_5505x1", rgb(5505, 1).build());
+    write_tiff(folder, "two_images", rgb(8, 8).next_directory(rgb(4, 4)).build());
+    write_tiff(folder, "no_entries", tiff_builder().build());
+    write_tiff(folder, "no_rows", rgb(8, 0).build());
 
-    write(folder, "black_is_zero",
-          base_without(8, 8, tag_photometric).entry_short(tag_photometric, 1).build());
-    write(folder, "white_is_zero",
-          base_without(8, 8, tag_photometric).entry_short(tag_photometric, 0).build());
-    write(folder, "compressed",
-          base_without(8, 8, tag_compression).entry_short(tag_compression, 5).build());
-    write(folder, "compression_high_bytes",
-          base_without(8, 8, tag_compression).entry_short(tag_compression, 1, 1).build());
-    write(folder, "two_planes", base_without(8, 8, tag_planar).entry_short(tag_planar, 2).build());
-    write(folder, "big_endian", rgb(8, 8).magic(0x4D4D, 0x2A00).build());
-    write(folder, "width_zero",
-          base_without(8, 8, tag_width).entry(tag_width, tiff_long, 1, 0).build());
-    write(folder, "no_strip_offsets", base_without(8, 8, tag_strip_offsets).build());
+    write_tiff(folder, "black_is_zero",
+               base_without(8, 8, tag_photometric).entry_short(tag_photometric, 1).build());
+    write_tiff(folder, "white_is_zero",
+               base_without(8, 8, tag_photometric).entry_short(tag_photometric, 0).build());
+    write_tiff(folder, "compressed",
+               base_without(8, 8, tag_compression).entry_short(tag_compression, 5).build());
+    write_tiff(folder, "compression_high_bytes",
+               base_without(8, 8, tag_compression).entry_short(tag_compression, 1, 1).build());
+    write_tiff(folder, "two_planes",
+               base_without(8, 8, tag_planar).entry_short(tag_planar, 2).build());
+    write_tiff(folder, "big_endian", rgb(8, 8).magic(0x4D4D, 0x2A00).build());
+    write_tiff(folder, "width_zero",
+               base_without(8, 8, tag_width).entry(tag_width, tiff_long, 1, 0).build());
+    write_tiff(folder, "no_strip_offsets", base_without(8, 8, tag_strip_offsets).build());
 
-    write(folder, "bits_one_value",
-          base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 1, 16).build());
-    write(folder, "bits_two_values",
-          base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 2, 16 | (16u << 16)).build());
-    write(folder, "bits_no_values",
-          base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 0, 16).build());
-    write(folder, "bits_four_values",
-          base_without(8, 8, tag_bits)
-              .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16})
-              .build());
-    write(folder, "bits_five_values",
-          base_without(8, 8, tag_bits)
-              .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16, 16})
-              .build());
-    write(folder, "bits_differ",
-          base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_short, {16, 16, 8}).build());
-    write(
+    write_tiff(folder, "bits_one_value",
+               base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 1, 16).build());
+    write_tiff(
+        folder, "bits_two_values",
+        base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 2, 16 | (16u << 16)).build());
+    write_tiff(folder, "bits_no_values",
+               base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 0, 16).build());
+    write_tiff(folder, "bits_four_values",
+               base_without(8, 8, tag_bits)
+                   .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16})
+                   .build());
+    write_tiff(folder, "bits_five_values",
+               base_without(8, 8, tag_bits)
+                   .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16, 16})
+                   .build());
+    write_tiff(
+        folder, "bits_differ",
+        base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_short, {16, 16, 8}).build());
+    write_tiff(
         folder, "bits_sshort",
         base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_sshort, {16, 16, 16}).build());
-    write(folder, "bits_long",
-          base_without(8, 8, tag_bits).entry(tag_bits, tiff_long, 3, 8).build());
+    write_tiff(folder, "bits_long",
+               base_without(8, 8, tag_bits).entry(tag_bits, tiff_long, 3, 8).build());
 
-    write(folder, "strips_short_one",
-          base_without(8, 8, tag_strip_offsets)
-              .entry_pixel_offset(tag_strip_offsets, tiff_short, 1)
-              .build());
-    write(folder, "strips_short_two",
-          base_without(8, 8, tag_strip_offsets)
-              .entry(tag_strip_offsets, tiff_short, 2, 8 | (200u << 16))
-              .build());
-    write(folder, "strips_short_table",
-          base_without(8, 8, tag_strip_offsets)
-              .entry_at_shorts(tag_strip_offsets, tiff_short, {8, 56, 104})
-              .build());
-    write(folder, "strips_long_table",
-          base_without(8, 8, tag_strip_offsets).strip_offset_table(3, 8 * 6).build());
-    write(folder, "strips_long_none",
-          base_without(8, 8, tag_strip_offsets).entry(tag_strip_offsets, tiff_long, 0, 8).build());
-    write(folder, "strips_byte",
-          base_without(8, 8, tag_strip_offsets)
-              .entry_pixel_offset(tag_strip_offsets, tiff_byte, 1)
-              .build());
-    write(folder, "strips_past_end",
-          base_without(8, 8, tag_strip_offsets)
-              .entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFFF0u)
-              .build());
-    write(folder, "length_past_end",
-          base_without(8, 8, tag_length).entry(tag_length, tiff_long, 1, 9).build());
+    write_tiff(folder, "strips_short_one",
+               base_without(8, 8, tag_strip_offsets)
+                   .entry_pixel_offset(tag_strip_offsets, tiff_short, 1)
+                   .build());
+    write_tiff(folder, "strips_short_two",
+               base_without(8, 8, tag_strip_offsets)
+                   .entry(tag_strip_offsets, tiff_short, 2, 8 | (200u << 16))
+                   .build());
+    write_tiff(folder, "strips_short_table",
+               base_without(8, 8, tag_strip_offsets)
+                   .entry_at_shorts(tag_strip_offsets, tiff_short, {8, 56, 104})
+                   .build());
+    write_tiff(folder, "strips_long_table",
+               base_without(8, 8, tag_strip_offsets).strip_offset_table(3, 8 * 6).build());
+    write_tiff(
+        folder, "strips_long_none",
+        base_without(8, 8, tag_strip_offsets).entry(tag_strip_offsets, tiff_long, 0, 8).build());
+    write_tiff(folder, "strips_byte",
+               base_without(8, 8, tag_strip_offsets)
+                   .entry_pixel_offset(tag_strip_offsets, tiff_byte, 1)
+                   .build());
+    write_tiff(folder, "strips_past_end",
+               base_without(8, 8, tag_strip_offsets)
+                   .entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFFF0u)
+                   .build());
+    // The same files against a scan with little room, a full one, cut in
+    // half, and finishing a scan of their own.
+    write_tiff(folder, "rgb_16x200_room_68", rgb(16, 200).build(), 0x02);
+    write_tiff(folder, "rgb_16x200_full", rgb(16, 200).build(), 0x06);
+    write_tiff(folder, "rgb_300x4_cut", rgb(300, 4).build(), 0x08);
+    write_tiff(folder, "rgb_4x900_finish", rgb(4, 900).build(), 0x70);
+    write_tiff(folder, "compressed_finish",
+               base_without(8, 8, tag_compression).entry_short(tag_compression, 5).build(), 0x70);
+    write_tiff(folder, "length_past_end",
+               base_without(8, 8, tag_length).entry(tag_length, tiff_long, 1, 9).build());
 }
 
 // The scan-protocol target's encoding: per call an operation byte (the
-// kind in op % 3: raw lines, TIFF, bounded TIFF; the finish choice in bits
-// 2-4: 0 for 0, 3 for 1, 4 for 2, 5 for -1; a failing heap request in bits
-// 5-6: 2 the call's first, 3 its second), then the call's own fields.
+// kind in bits 0-1: raw lines, TIFF, bounded TIFF; the finish choice in
+// bits 2-4: 0 for 0, 3 for 1, 4 for 2, 5 for -1; a failing heap request in
+// bits 5-6: 2 the call's first, 3 its second; bit 7 clear, no jump), then
+// the call's own fields. Counts are written with their top bit set, for
+// the count as given.
 enum call_kind {
     raw_kind = 0,
     tiff_kind = 1,
@@ -191,7 +214,7 @@ bytes raw_call(finish_choice finish, int samples_choice, const bytes &width, int
 {
     bytes out = {op(raw_kind, finish, failing), static_cast<unsigned char>(samples_choice)};
     out.insert(out.end(), width.begin(), width.end());
-    const int count = lines + 50;
+    const int count = (lines + 50) | 0x8000; // any count, not only a few
     out.push_back(static_cast<unsigned char>(count & 0xFF));
     out.push_back(static_cast<unsigned char>(count >> 8));
     out.push_back(static_cast<unsigned char>(seed));
@@ -208,7 +231,7 @@ bytes tiff_call(call_kind kind, finish_choice finish, int form, const bytes &wid
     bytes out = {op(kind, finish, failing), static_cast<unsigned char>(form)};
     out.insert(out.end(), width.begin(), width.end());
     out.push_back(static_cast<unsigned char>(length & 0xFF));
-    out.push_back(static_cast<unsigned char>(length >> 8));
+    out.push_back(static_cast<unsigned char>((length >> 8) | 0x80));
     out.push_back(static_cast<unsigned char>(seed));
     if (kind == bounded_kind) {
         out.push_back(static_cast<unsigned char>(cut));
@@ -297,7 +320,8 @@ void peak_seeds(const std::filesystem::path &folder)
 }
 
 // The image target's encoding: width mode + value, height mode + value,
-// pixel offset mode + value, span level (i32), then the pixel pattern.
+// pixel offset mode + value, span level (i32), then the pixel pattern. A
+// width mode byte of 0xE0 asks for the large pixel block.
 void image_seeds(const std::filesystem::path &folder)
 {
     const bytes stripes = {0x00, 0x00, 0xE8, 0x03, 0x00, 0x00, 0xFF, 0xFF};
@@ -306,12 +330,12 @@ void image_seeds(const std::filesystem::path &folder)
         return head;
     };
     // 256 wide, 192 high (unusual entry 8), biSize 40, span 70.
-    write(folder, "scan_sized", with_pattern({0x00, 0x07, 0x00, 0x08, 0x00, 70, 0, 0, 0}));
+    write(folder, "scan_sized", with_pattern({0xE0, 0x07, 0x00, 0x08, 0x00, 70, 0, 0, 0}));
     // 257 wide, 101 high, odd biSize 41, span 71.
     write(folder, "odd_offset", with_pattern({0x00, 0x08, 0x00, 0x06, 0x01, 0x01, 71, 0, 0, 0}));
     // 1000 wide, 768 high, biSize 12 (pixels over the header), span -5.
     write(folder, "overlapping_offset",
-          with_pattern({0x00, 0x09, 0x00, 0x0C, 0x02, 0x0C, 0x00, 0xFB, 0xFF, 0xFF, 0xFF}));
+          with_pattern({0xE0, 0x09, 0x00, 0x0C, 0x02, 0x0C, 0x00, 0xFB, 0xFF, 0xFF, 0xFF}));
     // Width -1 and INT_MAX height; width 255; width 3 and 640 high.
     write(folder, "negative_width", with_pattern({0x00, 0x01, 0x00, 0x0D, 0x00, 0, 0, 0, 0}));
     write(folder, "narrow", with_pattern({0x00, 0x06, 0x00, 0x08, 0x00, 0, 0, 0, 0}));
@@ -320,7 +344,7 @@ void image_seeds(const std::filesystem::path &folder)
     // The pattern repeats from the start of the block, so pixel 0 at byte 40
     // begins at byte 4 of it: green 65,535 and 0 in turn.
     write(folder, "wide_extreme",
-          {0x00, 0x0C, 0x00, 0x05, 0x00, 71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0});
+          {0xE0, 0x0C, 0x00, 0x05, 0x00, 71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0});
 }
 
 } // namespace

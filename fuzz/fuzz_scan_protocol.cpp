@@ -37,7 +37,7 @@ namespace {
 // cap as well as a few wide ones do.
 constexpr std::size_t most_line_samples = std::size_t{1} << 14;
 constexpr std::size_t most_tiff_pixel_bytes = std::size_t{1} << 15;
-constexpr int most_calls = 16;
+constexpr int most_calls = 8;
 constexpr int jump_rows = scan_max_rows - 20;
 
 // What the model knows of the scan.
@@ -76,12 +76,13 @@ long long chosen_pixel(int width, int i)
     return (static_cast<long long>(i) * (width - 1)) / 256;
 }
 
-// A line or row count: with the top bit set any below most, else a few,
-// which is all most calls need (a scan gets near its 768 rows by the
-// operation's jump bit instead).
+// A line or row count: with the top three bits set any below most, else a
+// few, which is all most calls need (a scan gets near its 768 rows by the
+// operation's jump bit instead): loading rows is what a call costs.
 int pick_count(std::uint16_t v, int most)
 {
-    return (v & 0x8000) != 0 ? static_cast<int>((v & 0x7FFF) % most) : static_cast<int>(v % 64);
+    return (v & 0xE000) == 0xE000 ? static_cast<int>((v & 0x1FFF) % most)
+                                  : static_cast<int>(v % 16);
 }
 
 // Lines that fit the total, at least one.

@@ -76,13 +76,13 @@ long long chosen_pixel(int width, int i)
     return (static_cast<long long>(i) * (width - 1)) / 256;
 }
 
-// A line or row count: with the top three bits set any below most, else a
+// A line or row count: with the top five bits set any below most, else a
 // few, which is all most calls need (a scan gets near its 768 rows by the
-// operation's jump bit instead): loading rows is what a call costs.
+// operation's jump bit instead): the rows a call loads are most of what it
+// costs, so a whole scan's worth comes one call in 32.
 int pick_count(std::uint16_t v, int most)
 {
-    return (v & 0xE000) == 0xE000 ? static_cast<int>((v & 0x1FFF) % most)
-                                  : static_cast<int>(v % 16);
+    return (v & 0xF800) == 0xF800 ? static_cast<int>((v & 0x07FF) % most) : static_cast<int>(v % 8);
 }
 
 // Lines that fit the total, at least one.
@@ -244,7 +244,8 @@ tiff_call make_tiff_call(input &in)
 
 int pick_finish(std::uint8_t op)
 {
-    static const int choices[] = {0, 0, 0, 1, 2, -1, 0, 1};
+    // One call in eight finishes: a new scan costs a 1.5 MB block.
+    static const int choices[] = {0, 0, 0, 1, 2, -1, 0, 0};
     return choices[(op >> 2) & 7];
 }
 
@@ -253,12 +254,17 @@ int pick_finish(std::uint8_t op)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     input in(data, size);
-    if (vornelfocus::g_scan_open == 1) {
-        f_set_pos(1, nullptr, 3, 0, 0);
-    }
+    // Every run starts from an open, empty scan: opening one takes a 1.5 MB
+    // block and closing it scores its bands, so the scan a run leaves open
+    // is the next run's, emptied; runs open and finish scans of their own
+    // as their calls say.
     vornelfocus::heap_fail_request(-1);
-    const long long live_before = vornelfocus::heap_live_blocks();
-    model scan;
+    if (vornelfocus::g_scan_open != 1) {
+        FUZZ_CHECK(f_set_pos(0, nullptr, 3, 0, 0) == VORNELFOCUS_SCAN_OPEN);
+    }
+    set_scan_rows(0);
+    const long long live_before = vornelfocus::heap_live_blocks() - 1;
+    model scan{true, 0};
 
     for (int n = 0; n < most_calls && !in.empty(); ++n) {
         const std::uint8_t op = in.u8();
@@ -355,9 +361,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         scan.open = true;
         scan.rows = rows_after;
     }
-    if (vornelfocus::g_scan_open == 1) {
-        check_position(f_set_pos(1, nullptr, 3, 0, 0), scan.rows);
+    if (scan.open) {
+        FUZZ_CHECK(open_scan_rows() == scan.rows);
+        FUZZ_CHECK(vornelfocus::heap_live_blocks() == live_before + 1);
+    } else {
+        check_closed(live_before);
     }
-    check_closed(live_before);
     return 0;
 }

@@ -177,8 +177,8 @@ void tiff_seeds(const std::filesystem::path &folder)
 // kind in bits 0-1: raw lines, TIFF, bounded TIFF; the finish choice in
 // bits 2-4: 0 for 0, 3 for 1, 4 for 2, 5 for -1; a failing heap request in
 // bits 5-6: 2 the call's first, 3 its second; bit 7 clear, no jump), then
-// the call's own fields. Counts are written with their top three bits
-// set, for the count as given.
+// the call's own fields. Counts are written with their top five bits set,
+// for the count as given.
 enum call_kind {
     raw_kind = 0,
     tiff_kind = 1,
@@ -214,7 +214,7 @@ bytes raw_call(finish_choice finish, int samples_choice, const bytes &width, int
 {
     bytes out = {op(raw_kind, finish, failing), static_cast<unsigned char>(samples_choice)};
     out.insert(out.end(), width.begin(), width.end());
-    const int count = (lines + 50) | 0xE000; // any count, not only a few
+    const int count = (lines + 50) | 0xF800; // any count, not only a few
     out.push_back(static_cast<unsigned char>(count & 0xFF));
     out.push_back(static_cast<unsigned char>(count >> 8));
     out.push_back(static_cast<unsigned char>(seed));
@@ -231,7 +231,7 @@ bytes tiff_call(call_kind kind, finish_choice finish, int form, const bytes &wid
     bytes out = {op(kind, finish, failing), static_cast<unsigned char>(form)};
     out.insert(out.end(), width.begin(), width.end());
     out.push_back(static_cast<unsigned char>(length & 0xFF));
-    out.push_back(static_cast<unsigned char>((length >> 8) | 0xE0));
+    out.push_back(static_cast<unsigned char>((length >> 8) | 0xF8));
     out.push_back(static_cast<unsigned char>(seed));
     if (kind == bounded_kind) {
         out.push_back(static_cast<unsigned char>(cut));

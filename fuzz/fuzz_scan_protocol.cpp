@@ -76,13 +76,29 @@ long long chosen_pixel(int width, int i)
     return (static_cast<long long>(i) * (width - 1)) / 256;
 }
 
-// A line or row count: with the top five bits set any below most, else a
-// few, which is all most calls need (a scan gets near its 768 rows by the
-// operation's jump bit instead): the rows a call loads are most of what it
-// costs, so a whole scan's worth comes one call in 32.
-int pick_count(std::uint16_t v, int most)
+// A line or row count from least to most - 1: with the top five bits set
+// any, else one of a few around 0 (below least as least), which is all most
+// calls need: the rows a call loads are most of what it costs, so a whole
+// scan's worth comes one call in 32, and a scan gets near its 768 rows by
+// the operation's jump bit instead.
+int pick_count(std::uint16_t v, int least, int most)
 {
-    return (v & 0xF800) == 0xF800 ? static_cast<int>((v & 0x07FF) % most) : static_cast<int>(v % 8);
+    if ((v & 0xF800) == 0xF800) {
+        return least + static_cast<int>((v & 0x07FF) % static_cast<unsigned>(most - least));
+    }
+    const int few = static_cast<int>(v % 12) - 2;
+    return few < least ? least : few;
+}
+
+// Rows one run may store before its calls are held to a few lines each:
+// loading rows is what a run costs, and the fuzzer favours the runs that
+// load the most, which would make most runs whole scans.
+constexpr int most_rows_a_run = 400;
+
+int lines_allowed(int rows_stored)
+{
+    const int left = most_rows_a_run - rows_stored;
+    return left > 10 ? left : 10;
 }
 
 // Lines that fit the total, at least one.
@@ -124,13 +140,14 @@ struct raw_call {
     bool null_lines = false;
 };
 
-raw_call make_raw_call(input &in)
+raw_call make_raw_call(input &in, int most_lines)
 {
     static const int samples_choices[] = {3, 4, 0, 5, -1, 4};
     raw_call call;
     call.samples_per_pixel = samples_choices[in.u8() % 6];
     call.width = pick_width(in);
-    call.line_count = pick_count(in.u16(), 1100) - 50;
+    call.line_count = pick_count(in.u16(), -50, 1050);
+    call.line_count = call.line_count < most_lines ? call.line_count : most_lines;
     call.seed = in.u8();
     call.null_lines = (call.seed & 0x0F) == 0x0F;
     const std::size_t samples = call.samples_per_pixel == 4 ? 4 : 3;
@@ -178,12 +195,13 @@ struct tiff_call {
     std::uint8_t seed = 0;
 };
 
-tiff_call make_tiff_call(input &in)
+tiff_call make_tiff_call(input &in, int most_rows)
 {
     tiff_call call;
     const auto form = static_cast<tiff_form>(in.u8() % form_count);
     call.width = pick_width(in);
-    call.length = pick_count(in.u16(), 1000);
+    call.length = pick_count(in.u16(), 0, 1000);
+    call.length = call.length < most_rows ? call.length : most_rows;
     call.seed = in.u8();
     if (call.width > 9000) {
         call.width = 9000; // INT_MAX: a width past the working line
@@ -265,6 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     set_scan_rows(0);
     const long long live_before = vornelfocus::heap_live_blocks() - 1;
     model scan{true, 0};
+    int rows_stored = 0; // by this run's calls, for the budget
 
     for (int n = 0; n < most_calls && !in.empty(); ++n) {
         const std::uint8_t op = in.u8();
@@ -295,14 +314,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         raw_call raw;
         tiff_call tiff;
         if (kind == 0) {
-            raw = make_raw_call(in);
+            raw = make_raw_call(in, lines_allowed(rows_stored));
             const std::uint16_t *lines = raw.null_lines ? nullptr : raw.lines.get();
             result = f_set_pos(finish, lines, raw.samples_per_pixel, raw.width, raw.line_count);
             if (raw.width >= 1 && lines != nullptr && raw.line_count >= 1) {
                 stored = raw.line_count;
             }
         } else {
-            tiff = make_tiff_call(in);
+            tiff = make_tiff_call(in, lines_allowed(rows_stored));
             bool loads = tiff.accepted;
             if (kind == 1) {
                 result = f_set_pos_tiff(finish, tiff.file.data());
@@ -360,6 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         scan.open = true;
         scan.rows = rows_after;
+        rows_stored += added;
     }
     if (scan.open) {
         FUZZ_CHECK(open_scan_rows() == scan.rows);

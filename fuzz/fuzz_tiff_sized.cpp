@@ -57,7 +57,7 @@ struct call_messages {
     call_messages(const call_messages &) = delete;
     call_messages &operator=(const call_messages &) = delete;
     bool refused() const { return sink.length > 0; }
-    // A refusal is one message, and one of the reader's own.
+    // A refusal is told by one of the reader's own messages.
     void check_one_message() const
     {
         FUZZ_CHECK(!sink.truncated);

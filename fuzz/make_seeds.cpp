@@ -9,6 +9,7 @@
 // from the input's first bytes; their seeds spell out typical and extreme
 // calls in that encoding.
 #include "support/tiff_builder.h"
+#include "vornelfocus.h"
 
 #include <climits>
 #include <cstdint>
@@ -312,11 +313,13 @@ void peak_seeds(const std::filesystem::path &folder)
     write(folder, "interior_peak", numbers({0, 10, 10, 50, 20, 90, 30, 60, 40, 20}));
     write(folder, "negative_positions", numbers({-40, 10, -30, 50, -20, 90, -10, 60, 0, 20}));
     write(folder, "flat_ends", numbers({0, 5, 10, 9, 20, 9, 30, 9, 40, 5}));
-    write(folder, "unusable_values", numbers({0, -9999, 10, -9999, 20, 5, 30, -9999, 40, -9999}));
+    constexpr std::int32_t unusable = VORNELFOCUS_NO_PEAK;
+    write(folder, "unusable_values",
+          numbers({0, unusable, 10, unusable, 20, 5, 30, unusable, 40, unusable}));
     write(folder, "equal_positions", numbers({10, 3, 10, 8, 20, 5, 0, 1, 30, 2}));
     write(folder, "range_ends", numbers({INT_MIN, 1, -1, 7, 0, 9, 1, 8, INT_MAX, 2}));
     write(folder, "extreme_values",
-          numbers({0, INT_MIN, 10, INT_MAX, 20, INT_MAX - 1, 30, INT_MIN, 40, -9998}));
+          numbers({0, INT_MIN, 10, INT_MAX, 20, INT_MAX - 1, 30, INT_MIN, 40, unusable + 1}));
 }
 
 // The image target's encoding: width mode + value, height mode + value,

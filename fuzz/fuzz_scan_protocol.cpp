@@ -93,7 +93,7 @@ int pick_count(std::uint16_t v, int least, int most)
 // Rows one run may store before its calls are held to a few lines each:
 // loading rows is what a run costs, and the fuzzer favours the runs that
 // load the most, which would make most runs whole scans.
-constexpr int most_rows_a_run = 400;
+constexpr int most_rows_a_run = 64;
 
 int lines_allowed(int rows_stored)
 {

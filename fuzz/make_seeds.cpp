@@ -43,13 +43,23 @@ std::uint16_t gradient(int x, int y, int c)
     return static_cast<std::uint16_t>((x * 997 + y * 131 + c * 17) * 41);
 }
 
-// The TIFF target's input: the file, then the options byte (0: an empty
-// scan, no cut copy, the scan left open).
-void write_tiff(const std::filesystem::path &folder, const std::string &name, bytes file,
+// Where the TIFF seeds go: the bounded TIFF target's inputs end with its
+// options byte (0: an empty scan, no cut copy, the scan left open); the
+// tool's readers take the file alone.
+struct tiff_target {
+    std::filesystem::path folder;
+    bool options_byte;
+};
+
+void write_tiff(const tiff_target &to, const std::string &name, bytes file,
                 unsigned char options = 0)
 {
-    file.push_back(options);
-    write(folder, name, file);
+    if (to.options_byte) {
+        file.push_back(options);
+    } else if (options != 0) {
+        return; // the same file again, for options the target has not got
+    }
+    write(to.folder, name, file);
 }
 
 // The usual directory with one entry changed or added: every form the
@@ -87,90 +97,89 @@ tiff_builder base_without(int width, int height, std::uint16_t left_out)
     return b;
 }
 
-void tiff_seeds(const std::filesystem::path &folder)
+void tiff_seeds(const tiff_target &to)
 {
-    write_tiff(folder, "rgb_300x4", rgb(300, 4).build());
-    write_tiff(folder, "rgb_16x200", rgb(16, 200).build());
-    write_tiff(folder, "rgb_1x3", rgb(1, 3).build());
-    write_tiff(folder, "rgb_4x900", rgb(4, 900).build());
-    write_tiff(folder, "rgb_5505x1", rgb(5505, 1).build());
-    write_tiff(folder, "two_images", rgb(8, 8).next_directory(rgb(4, 4)).build());
-    write_tiff(folder, "no_entries", tiff_builder().build());
-    write_tiff(folder, "no_rows", rgb(8, 0).build());
+    write_tiff(to, "rgb_300x4", rgb(300, 4).build());
+    write_tiff(to, "rgb_16x200", rgb(16, 200).build());
+    write_tiff(to, "rgb_1x3", rgb(1, 3).build());
+    write_tiff(to, "rgb_4x900", rgb(4, 900).build());
+    write_tiff(to, "rgb_5505x1", rgb(5505, 1).build());
+    write_tiff(to, "two_images", rgb(8, 8).next_directory(rgb(4, 4)).build());
+    write_tiff(to, "no_entries", tiff_builder().build());
+    write_tiff(to, "no_rows", rgb(8, 0).build());
 
-    write_tiff(folder, "black_is_zero",
+    write_tiff(to, "black_is_zero",
                base_without(8, 8, tag_photometric).entry_short(tag_photometric, 1).build());
-    write_tiff(folder, "white_is_zero",
+    write_tiff(to, "white_is_zero",
                base_without(8, 8, tag_photometric).entry_short(tag_photometric, 0).build());
-    write_tiff(folder, "compressed",
+    write_tiff(to, "compressed",
                base_without(8, 8, tag_compression).entry_short(tag_compression, 5).build());
-    write_tiff(folder, "compression_high_bytes",
+    write_tiff(to, "compression_high_bytes",
                base_without(8, 8, tag_compression).entry_short(tag_compression, 1, 1).build());
-    write_tiff(folder, "two_planes",
-               base_without(8, 8, tag_planar).entry_short(tag_planar, 2).build());
-    write_tiff(folder, "big_endian", rgb(8, 8).magic(0x4D4D, 0x2A00).build());
-    write_tiff(folder, "width_zero",
+    write_tiff(to, "two_planes", base_without(8, 8, tag_planar).entry_short(tag_planar, 2).build());
+    write_tiff(to, "big_endian", rgb(8, 8).magic(0x4D4D, 0x2A00).build());
+    write_tiff(to, "width_zero",
                base_without(8, 8, tag_width).entry(tag_width, tiff_long, 1, 0).build());
-    write_tiff(folder, "no_strip_offsets", base_without(8, 8, tag_strip_offsets).build());
+    write_tiff(to, "no_strip_offsets", base_without(8, 8, tag_strip_offsets).build());
 
-    write_tiff(folder, "bits_one_value",
+    write_tiff(to, "bits_one_value",
                base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 1, 16).build());
     write_tiff(
-        folder, "bits_two_values",
+        to, "bits_two_values",
         base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 2, 16 | (16u << 16)).build());
-    write_tiff(folder, "bits_no_values",
+    write_tiff(to, "bits_no_values",
                base_without(8, 8, tag_bits).entry(tag_bits, tiff_short, 0, 16).build());
-    write_tiff(folder, "bits_four_values",
+    write_tiff(to, "bits_four_values",
                base_without(8, 8, tag_bits)
                    .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16})
                    .build());
-    write_tiff(folder, "bits_five_values",
+    write_tiff(to, "bits_five_values",
                base_without(8, 8, tag_bits)
                    .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16, 16})
                    .build());
     write_tiff(
-        folder, "bits_differ",
+        to, "bits_differ",
         base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_short, {16, 16, 8}).build());
     write_tiff(
-        folder, "bits_sshort",
+        to, "bits_sshort",
         base_without(8, 8, tag_bits).entry_at_shorts(tag_bits, tiff_sshort, {16, 16, 16}).build());
-    write_tiff(folder, "bits_long",
+    write_tiff(to, "bits_long",
                base_without(8, 8, tag_bits).entry(tag_bits, tiff_long, 3, 8).build());
 
-    write_tiff(folder, "strips_short_one",
+    write_tiff(to, "strips_short_one",
                base_without(8, 8, tag_strip_offsets)
                    .entry_pixel_offset(tag_strip_offsets, tiff_short, 1)
                    .build());
-    write_tiff(folder, "strips_short_two",
+    write_tiff(to, "strips_short_two",
                base_without(8, 8, tag_strip_offsets)
                    .entry(tag_strip_offsets, tiff_short, 2, 8 | (200u << 16))
                    .build());
-    write_tiff(folder, "strips_short_table",
+    write_tiff(to, "strips_short_table",
                base_without(8, 8, tag_strip_offsets)
                    .entry_at_shorts(tag_strip_offsets, tiff_short, {8, 56, 104})
                    .build());
-    write_tiff(folder, "strips_long_table",
+    write_tiff(to, "strips_long_table",
                base_without(8, 8, tag_strip_offsets).strip_offset_table(3, 8 * 6).build());
     write_tiff(
-        folder, "strips_long_none",
+        to, "strips_long_none",
         base_without(8, 8, tag_strip_offsets).entry(tag_strip_offsets, tiff_long, 0, 8).build());
-    write_tiff(folder, "strips_byte",
+    write_tiff(to, "strips_byte",
                base_without(8, 8, tag_strip_offsets)
                    .entry_pixel_offset(tag_strip_offsets, tiff_byte, 1)
                    .build());
-    write_tiff(folder, "strips_past_end",
+    write_tiff(to, "strips_past_end",
                base_without(8, 8, tag_strip_offsets)
                    .entry(tag_strip_offsets, tiff_long, 1, 0xFFFFFFF0u)
                    .build());
     // The same files against a scan with little room, a full one, cut in
     // half, and finishing a scan of their own.
-    write_tiff(folder, "rgb_16x200_room_68", rgb(16, 200).build(), 0x02);
-    write_tiff(folder, "rgb_16x200_full", rgb(16, 200).build(), 0x06);
-    write_tiff(folder, "rgb_300x4_cut", rgb(300, 4).build(), 0x08);
-    write_tiff(folder, "rgb_4x900_finish", rgb(4, 900).build(), 0x70);
-    write_tiff(folder, "compressed_finish",
+    write_tiff(to, "rgb_16x200_room_68", rgb(16, 200).build(), 0x02);
+    write_tiff(to, "rgb_16x200_full", rgb(16, 200).build(), 0x06);
+    write_tiff(to, "rgb_300x4_cut", rgb(300, 4).build(), 0x08);
+    write_tiff(to, "rgb_4x900_finish", rgb(4, 900).build(), 0x70);
+    write_tiff(to, "compressed_finish",
                base_without(8, 8, tag_compression).entry_short(tag_compression, 5).build(), 0x70);
-    write_tiff(folder, "length_past_end",
+    write_tiff(to, "length_past_end",
                base_without(8, 8, tag_length).entry(tag_length, tiff_long, 1, 9).build());
 }
 
@@ -359,8 +368,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::filesystem::path root(argv[1]);
-    tiff_seeds(root / "fuzz_tiff_sized");
-    tiff_seeds(root / "fuzz_tool_readers");
+    tiff_seeds({root / "fuzz_tiff_sized", true});
+    tiff_seeds({root / "fuzz_tool_readers", false});
     protocol_seeds(root / "fuzz_scan_protocol");
     image_seeds(root / "fuzz_image_measures");
     peak_seeds(root / "fuzz_focus_peak");

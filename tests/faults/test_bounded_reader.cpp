@@ -58,7 +58,7 @@ std::vector<unsigned char> rows_at_the_end(int rows_held, int extra)
 {
     const int width = 40;
     const std::size_t row_bytes = 6 * width;
-    auto build = [width](std::uint32_t strip_offset) {
+    auto build = [](std::uint32_t strip_offset) {
         return tiff_builder()
             .pixels(rgb48_pixels(width, 70, position_pattern))
             .entry(tag_width, tiff_long, 1, width)

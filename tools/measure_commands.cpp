@@ -452,13 +452,9 @@ int peak_command(const arguments &args)
         if (is_help(args[i])) {
             std::fputs(peak_help().c_str(), stdout);
             return exit_ok;
-        } else if (is_option(args[i], "--report")) {
-            if (!option_value(args, &i, "--report", &report, &error)) {
+        } else if (take_report_option(args, &i, &report, &error)) {
+            if (!error.empty()) {
                 return usage_error(command, error);
-            }
-            if (const std::string problem = picture_name_problem("--report", report);
-                !problem.empty()) {
-                return usage_error(command, problem);
             }
         } else if (take_output_option(args, &i, false, &output)) {
         } else if (parse_int(args[i], &number)) { // before options: -9999 is a value
@@ -539,13 +535,9 @@ int sweep_command(const arguments &args)
         if (t == taken::yes || take_output_option(args, &i, true, &output)) {
             continue;
         }
-        if (is_option(args[i], "--report")) {
-            if (!option_value(args, &i, "--report", &report, &error)) {
+        if (take_report_option(args, &i, &report, &error)) {
+            if (!error.empty()) {
                 return usage_error(command, error);
-            }
-            if (const std::string problem = picture_name_problem("--report", report);
-                !problem.empty()) {
-                return usage_error(command, problem);
             }
         } else if (is_option(args[i], "--at")) {
             int setting = 0;

@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include "picture.h"
+
 #include <cstdio>
 
 namespace vftool {
@@ -18,6 +20,18 @@ bool take_output_option(const arguments &args, std::size_t *i, bool has_table,
         return false;
     }
     ++*i;
+    return true;
+}
+
+bool take_report_option(const arguments &args, std::size_t *i, std::string *path,
+                        std::string *problem)
+{
+    if (!is_option(args[*i], "--report")) {
+        return false;
+    }
+    if (option_value(args, i, "--report", path, problem)) {
+        *problem = picture_name_problem("--report", *path);
+    }
     return true;
 }
 

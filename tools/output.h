@@ -23,6 +23,12 @@ struct output_options {
 bool take_output_option(const arguments &args, std::size_t *i, bool has_table,
                         output_options *options);
 
+// Takes "--report PATH" at args[*i], advancing *i past it; false when the
+// argument is not --report. *problem is set, for a usage error, when the
+// value is missing or its name gives no picture format.
+bool take_report_option(const arguments &args, std::size_t *i, std::string *path,
+                        std::string *problem);
+
 // Whether --json is among the arguments, before they are parsed, so that a
 // usage error can answer in JSON too.
 bool wants_json(const arguments &args);

@@ -199,13 +199,9 @@ int scan_command(const arguments &args)
             if (!parse_int(value, &samples) || (samples != 3 && samples != 4)) {
                 return usage_error(command, "--samples must be 3 or 4, not '" + value + "'");
             }
-        } else if (is_option(a, "--report")) {
-            if (!option_value(args, &i, "--report", &report, &error)) {
+        } else if (take_report_option(args, &i, &report, &error)) {
+            if (!error.empty()) {
                 return usage_error(command, error);
-            }
-            if (const std::string problem = picture_name_problem("--report", report);
-                !problem.empty()) {
-                return usage_error(command, problem);
             }
         } else if (take_output_option(args, &i, false, &output)) {
         } else if (a.size() > 1 && a[0] == '-') {

@@ -18,4 +18,7 @@ start=$(date +%s)
 cmake/toolchains/wine-run.sh --64 "$prefix"
 echo "wine prefix ready ($(( $(date +%s) - start )) s)"
 
-ctest --preset windows64 -j"$(nproc)"
+# Under a heavily loaded machine Wine has been seen to crash a test program
+# at process exit, after every check in it had passed; a failing test gets
+# one more run, and one that fails twice fails the leg.
+ctest --preset windows64 -j"$(nproc)" --repeat until-pass:2

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The body of both Windows legs: builds the preset, starts its Wine prefix
+# once, runs its whole suite under Wine.
+#
+#   scripts/lib/windows-leg.sh PRESET [--64]
+set -eu
+preset=$1
+shift
+cd "$(dirname "$0")/../.."
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+
+# A fresh prefix takes a while to start: create it once, before the tests,
+# and stop its server when the leg ends.
+prefix="$PWD/build/$preset/wineprefix"
+trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
+start=$(date +%s)
+cmake/toolchains/wine-run.sh "$@" "$prefix"
+echo "wine prefix ready ($(( $(date +%s) - start )) s)"
+
+# Under a heavily loaded machine Wine has been seen to crash a test program
+# at process exit, after every check in it had passed; a failing test gets
+# one more run, and one that fails twice fails the leg.
+ctest --preset "$preset" -j"$(nproc)" --repeat until-pass:2

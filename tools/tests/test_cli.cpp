@@ -1,6 +1,7 @@
 // End-to-end tests of the vornelfocus tool: the built program is run on
 // files written here, and its standard output, standard error and exit
 // status are checked.
+#include "tool_process.h"
 #include "vornelfocus.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <tiffio.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,65 +28,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct run_result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using run_result = tool_tests::tool_run;
 
 std::string slurp(const fs::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return tool_tests::file_contents(path);
 }
 
 // A directory of the running test's own, empty at its start.
 fs::path scratch()
 {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char &c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    const fs::path dir = fs::path(VORNELFOCUS_TOOL_SCRATCH) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return tool_tests::test_folder(VORNELFOCUS_TOOL_SCRATCH);
 }
 
 run_result run_tool(const std::vector<std::string> &args, const std::string &stdin_path = "")
 {
-    const fs::path dir = fs::path(VORNELFOCUS_TOOL_SCRATCH) / "runs";
+    const fs::path dir = fs::path(VORNELFOCUS_TOOL_SCRATCH) / "runs" / std::to_string(getpid());
     fs::create_directories(dir);
-    const std::string stem = (dir / std::to_string(getpid())).string();
-    const std::string out_path = stem + ".out", err_path = stem + ".err";
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char *> argv;
-        std::string tool = VORNELFOCUS_TOOL;
-        argv.push_back(tool.data());
-        std::vector<std::string> copies = args;
-        for (std::string &a : copies) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        if (!std::freopen(out_path.c_str(), "w", stdout) ||
-            !std::freopen(err_path.c_str(), "w", stderr) ||
-            !std::freopen(stdin_path.empty() ? "/dev/null" : stdin_path.c_str(), "r", stdin)) {
-            _exit(127);
-        }
-        execv(tool.c_str(), argv.data());
-        _exit(127);
-    }
-    run_result result;
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
-    return result;
+    return tool_tests::run_program(VORNELFOCUS_TOOL, args, dir, stdin_path);
 }
 
 // A 48-bit RGB image held as rows of samples, with the library's header.

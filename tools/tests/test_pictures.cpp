@@ -4,16 +4,13 @@
 // files parsed as XML with libxml2, and the text of PDF files taken out
 // with pdftotext.
 #include "reports.h"
+#include "tool_process.h"
 #include "vornelfocus.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <png.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdint>
@@ -27,64 +24,22 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct tool_run {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string contents(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tool_tests::tool_run;
 
 // A folder of this test's own, emptied first.
 fs::path test_folder()
 {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char &c : name) {
-        c = c == '/' ? '_' : c;
-    }
-    const fs::path dir = fs::path(VORNELFOCUS_TOOL_SCRATCH) / "pictures" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return tool_tests::test_folder(fs::path(VORNELFOCUS_TOOL_SCRATCH) / "pictures");
 }
 
 // Runs program with args, standard output and error caught in files of dir.
 tool_run run(const std::string &program, const std::vector<std::string> &args, const fs::path &dir)
 {
-    const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> words = args;
-    words.insert(words.begin(), program);
-    std::vector<char *> argv;
-    for (std::string &w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    tool_run result;
-    if (posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = contents(out);
-    result.err = contents(err);
-    return result;
+    return tool_tests::run_program(program, args, dir);
 }
 
 tool_run run_tool(const std::vector<std::string> &args, const fs::path &dir)

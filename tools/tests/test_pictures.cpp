@@ -178,8 +178,24 @@ svg_facts read_svg(const fs::path &path)
 
 struct pdf_facts {
     int pages = -1;
-    std::string text;
+    std::string text; // every run of white space one space, as lines wrap where they will
 };
+
+// text with each run of spaces and line ends one space: a long path in a
+// picture wraps at a place that depends on how long the path is.
+std::string one_line(const std::string &text)
+{
+    std::string line;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\n' || c == '\f' || c == '\r' || c == '\t';
+        if (!space) {
+            line += c;
+        } else if (!line.empty() && line.back() != ' ') {
+            line += ' ';
+        }
+    }
+    return line;
+}
 
 pdf_facts read_pdf(const fs::path &path, const fs::path &dir)
 {
@@ -189,7 +205,7 @@ pdf_facts read_pdf(const fs::path &path, const fs::path &dir)
     facts.pages = number_after(info.out, "Pages:");
     const tool_run text = run(VORNELFOCUS_PDFTOTEXT, {path.string(), "-"}, dir);
     EXPECT_EQ(text.status, 0) << text.err;
-    facts.text = text.out;
+    facts.text = one_line(text.out);
     return facts;
 }
 
@@ -249,10 +265,14 @@ void check_picture(const expected_picture &e, const fs::path &dir)
 TEST(Pictures, DemoScanAndSweepInEveryFormat)
 {
     const fs::path dir = test_folder();
+    // Captures under a long path, whose names wrap in the pictures wherever
+    // the build folder is.
+    const fs::path captures = dir / std::string(120, 'c') / "captures";
+    fs::create_directories(captures.parent_path());
     for (const std::string &format : formats) {
         const fs::path pictures = dir / format;
         const tool_run r = run_tool({"demo", "--report", pictures.string(), "--format", format,
-                                     "--captures", (dir / "captures").string()},
+                                     "--captures", captures.string()},
                                     dir);
         ASSERT_EQ(r.status, 0) << r.err;
         const int line = number_after(r.out, "focus line: ");

@@ -84,8 +84,12 @@ bool option_value(const arguments &args, std::size_t *i, const std::string &name
     return true;
 }
 
-bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::string *error)
+bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::string *error,
+               bool *missing)
 {
+    if (missing != nullptr) {
+        *missing = false;
+    }
     if (path == "-") {
         // A stream has no size: room for the most the tool reads, taken
         // from the system only as it fills, so that growing the buffer
@@ -111,6 +115,9 @@ bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::
     }
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
+        if (missing != nullptr) {
+            *missing = errno == ENOENT || errno == ENOTDIR;
+        }
         *error = path + ": " + std::strerror(errno);
         return false;
     }

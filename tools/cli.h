@@ -48,9 +48,11 @@ bool is_option(const std::string &argument, const std::string &name);
 // is refused instead of filling the memory.
 constexpr std::size_t read_cap = (std::size_t{1} << 29) + (std::size_t{1} << 20);
 
-// The whole file; false with a one-line reason ("no such file", ...).
-// "-" is the standard input.
-bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::string *error);
+// The whole file; false with a one-line reason ("no such file", ...), and
+// *missing (when given) true if no file has that name. "-" is the standard
+// input.
+bool read_file(const std::string &path, std::vector<unsigned char> *bytes, std::string *error,
+               bool *missing = nullptr);
 
 // Runs work with the library's messages sent to its message sink, and
 // returns what was written there. The library's TIFF reader writes its

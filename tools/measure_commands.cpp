@@ -227,8 +227,9 @@ capture_result measure_file(const std::string &path, const capture_options &opti
     std::vector<unsigned char> file;
     std::string error;
     // Also with --decode: the same message for a missing file.
-    if (!read_file(path, &file, &error)) {
-        r.kind = "missing";
+    bool missing = false;
+    if (!read_file(path, &file, &error, &missing)) {
+        r.kind = missing ? "missing" : "unreadable";
         r.error = error.rfind(path + ": ", 0) == 0 ? error.substr(path.size() + 2) : error;
         return r;
     }

@@ -1054,7 +1054,7 @@ TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
 {
     const fs::path dir = scratch();
     // Values 1000 ... 9000 ... 1000 at settings 0 to 800; setting 100 is
-    // missing and setting 700 refused.
+    // missing, setting 700 refused and setting 900 a folder.
     const std::uint16_t amplitude[9] = {100, 300, 500, 700, 900, 600, 400, 200, 100};
     std::vector<fs::path> files;
     for (int k = 0; k < 9; ++k) {
@@ -1065,6 +1065,8 @@ TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
                    : write_tiff(path, img,
                                 k == 7 ? tiff_form{.compression = COMPRESSION_LZW} : tiff_form{}));
     }
+    files.push_back(dir / "a folder");
+    fs::create_directory(files.back());
     const std::vector<std::string> args = sweep_args(files, 0, 100);
     const run_result r = run_tool(args);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -1073,6 +1075,7 @@ TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
               cal_f_peak(200, 5000, 300, 7000, 400, 9000, 500, 6000, 600, 4000));
     EXPECT_NE(r.out.find("       100    missing        "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("       700    refused        "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("       900 unreadable        "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("       400       9000  *     "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("         0       1000        "), std::string::npos) << r.out;
 
@@ -1082,6 +1085,7 @@ TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
     EXPECT_EQ(j["five_settings"], nlohmann::json::parse("[200, 300, 400, 500, 600]"));
     EXPECT_EQ(j["captures"][1]["error_kind"], "missing");
     EXPECT_EQ(j["captures"][7]["error_kind"], "refused");
+    EXPECT_EQ(j["captures"][9]["error_kind"], "unreadable");
     EXPECT_EQ(j["captures"][7]["used"], false);
 
     std::vector<std::string> csv = args;

@@ -7,14 +7,13 @@
 #include "reports.h"
 #include "synthetic.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace vftool {
 
@@ -37,6 +36,8 @@ const char *const demo_help =
     "                  (for vornelfocus scan --raw 2048 --samples 4), the same\n"
     "                  lines as scan.tif (RGB, for vornelfocus scan) and\n"
     "                  sweep-SETTING.tif (for vornelfocus value and sweep)\n"
+    "                  (either folder is made, with the folders above it, if\n"
+    "                  missing)\n"
     "  --line N        the line in focus, 0 to 767 (default 300); the band\n"
     "                  scoring favours middle bands, so a line far from the\n"
     "                  middle may lose to them\n"
@@ -57,15 +58,16 @@ constexpr int capture_height = 120;
 constexpr int best_setting = 1230;
 constexpr int settings[5] = {1000, 1100, 1200, 1300, 1400};
 
+// The folder and any missing folders above it, as mkdir -p makes them.
 bool make_directory(const std::string &path, std::string *error)
 {
-    if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) {
-        struct stat info {};
-        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            return true;
-        }
+    std::error_code failure;
+    std::filesystem::create_directories(path, failure);
+    if (!failure && std::filesystem::is_directory(path, failure)) {
+        return true;
     }
-    *error = "cannot make directory " + path + ": " + std::strerror(errno);
+    *error = "cannot make directory " + path + ": " +
+             (failure ? failure.message() : std::string("a file of that name is in the way"));
     return false;
 }
 

@@ -1130,6 +1130,16 @@ TEST(Demo, FindsTheSharpLineAndItsCapturesScanTheSame)
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(std::stoi(again.out), chosen);
     }
+
+    // A file where a folder must go: one line, exit status 1.
+    std::ofstream(dir / "a file") << "x";
+    const run_result blocked = run_tool({"demo", "--captures", dir / "a file" / "captures"});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_EQ(blocked.err.rfind("vornelfocus demo: cannot make directory " +
+                                    (dir / "a file" / "captures").string() + ": ",
+                                0),
+              0u)
+        << blocked.err;
 }
 
 TEST(Help, EveryCommandHasIt)

@@ -266,9 +266,8 @@ TEST(Pictures, DemoScanAndSweepInEveryFormat)
 {
     const fs::path dir = test_folder();
     // Captures under a long path, whose names wrap in the pictures wherever
-    // the build folder is.
+    // the build folder is, in folders the demo makes.
     const fs::path captures = dir / std::string(120, 'c') / "captures";
-    fs::create_directories(captures.parent_path());
     for (const std::string &format : formats) {
         const fs::path pictures = dir / format;
         const tool_run r = run_tool({"demo", "--report", pictures.string(), "--format", format,

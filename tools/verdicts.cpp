@@ -190,20 +190,31 @@ sweep_verdict judge_sweep(const std::vector<int> &positions, const std::vector<i
             {"tie", std::to_string(ties) + " captures share the highest value (" +
                         std::to_string(highest) + "): the peak is not clear"});
     }
-    // Rises, then falls, once: no fall followed by a rise (equal steps aside).
+    // Rises, then falls, once: no fall from the highest value so far,
+    // followed by a rise from the lowest value since, each of more than
+    // wiggle_share of the highest value.
+    // (The peak command takes any integers: differences in 64 bits.)
+    const double wiggle = wiggle_share * std::max(highest, 0);
+    long long top = values[order[0]], bottom = 0;
     bool fallen = false, risen_again = false;
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        const int step = values[order[k]] - values[order[k - 1]];
-        if (step < 0) {
-            fallen = true;
-        } else if (step > 0 && fallen) {
-            risen_again = true;
+    for (std::size_t k = 1; k < order.size() && !risen_again; ++k) {
+        const long long v = values[order[k]];
+        if (!fallen) {
+            top = std::max(top, v);
+            fallen = static_cast<double>(top - v) > wiggle;
+            bottom = v;
+        } else {
+            bottom = std::min(bottom, v);
+            risen_again = static_cast<double>(v - bottom) > wiggle;
         }
     }
     if (risen_again) {
-        verdict.warnings.push_back({"not_single_peak",
-                                    "the values do not rise and fall once in setting order: "
-                                    "more than one peak, or noise"});
+        verdict.warnings.push_back(
+            {"not_single_peak", "the values do not rise and fall once in setting order "
+                                "(a fall and a rise again, each of more than " +
+                                    fixed(100 * wiggle_share, 0) +
+                                    " % of the highest value): more than one peak, or "
+                                    "noise"});
     }
     return verdict;
 }
@@ -294,7 +305,11 @@ std::string sweep_thresholds_help()
            "\n"
            "  at_end           the highest value at the first or last setting\n"
            "  tie              two or more captures share the highest value\n"
-           "  not_single_peak  the values do not rise and fall once\n"
+           "  not_single_peak  the values do not rise and fall once: they fall by more\n"
+           "                   than " +
+           fixed(100 * wiggle_share, 0) +
+           " % of the highest value, then rise again by more\n"
+           "                   than that\n"
            "  few_samples      fewer than three usable values (above -9999): nothing to\n"
            "                   interpolate between\n"
            "  all_zero         every value is 0 (saturated or no detail)\n"

@@ -23,6 +23,9 @@ constexpr int measured_rows = 100;          // "few_rows": fewer rows than cal_f
 // A sweep (max/min of the focus values, min above 0):
 constexpr double flat_ratio = 1.1;  // "flat": below this the values are flat
 constexpr double weak_ratio = 1.15; // "weak_peak": below this the peak is weak
+// "not_single_peak": the values fall by more than this share of the highest
+// value and then rise again by more than it; smaller wiggles are noise.
+constexpr double wiggle_share = 0.03;
 // The fewest captures a sweep takes: cal_f_peak's five.
 constexpr int sweep_fewest = 5;
 

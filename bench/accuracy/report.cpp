@@ -216,7 +216,9 @@ std::string report_markdown(const std::vector<sweep_result> &results,
            format("`no_detail` below a focus value of %.0f, `flat` below a highest / lowest "
                   "value of %.2f, ",
                   vftool::no_detail_limit, vftool::flat_ratio) +
-           format("`weak_peak` below %.2f.\n", vftool::weak_ratio);
+           format("`weak_peak` below %.2f, `not_single_peak` for a fall and a rise again of "
+                  "more than %.0f %% of the highest value each.\n",
+                  vftool::weak_ratio, 100 * vftool::wiggle_share);
 
     const targets goal = measure_targets(results);
     out += "\n| Target | Goal | Measured |\n|---|---|---:|\n";

@@ -39,6 +39,16 @@ TEST(JudgeSweep, WarningsByShapeOfTheValues)
         {"peak at the last setting", {500, 1000, 2000, 3000, 4000}, {"at_end"}},
         {"tie for the highest", {500, 3000, 1000, 3000, 400}, {"tie", "not_single_peak"}},
         {"two peaks", {500, 3000, 1000, 2000, 400}, {"not_single_peak"}},
+        // A fall and a rise again count when each is more than 3 % of the
+        // highest value (90 of 3000): smaller wiggles are noise.
+        {"wiggle of 90 is noise", {500, 3000, 2910, 2999, 400}, {}},
+        {"fall of 100, rise of 95", {500, 3000, 2900, 2995, 400}, {"not_single_peak"}},
+        {"rise of 90 after a fall", {3000, 1000, 910, 1000, 400}, {"at_end"}},
+        {"rise of 91 after a fall", {3000, 1000, 909, 1000, 400}, {"at_end", "not_single_peak"}},
+        {"slow climb after a fall", {3000, 1000, 1060, 1120, 400}, {"at_end", "not_single_peak"}},
+        {"the peak command's widest values",
+         {0, 2147483647, -9998, 2147483600, 0},
+         {"not_single_peak"}},
         {"plateau is one peak", {500, 2000, 3000, 3000, 400}, {"tie"}},
         {"identical", {2944, 2944, 2944, 2944, 2944}, {"flat", "at_end", "at_end", "tie"}},
         {"all zero", {0, 0, 0, 0, 0}, {"all_zero"}},

@@ -16,7 +16,7 @@ namespace {
 
 const char *const value_help_text =
     "usage: vornelfocus value [--span N] [--decode] [--roi X,Y,W,H] [--json | --csv]\n"
-    "                         [--strict] FILE...\n"
+    "                         [--strict] [--] FILE...\n"
     "\n"
     "Prints the focus value (cal_fpal) of each capture held in a TIFF file:\n"
     "the mean difference of neighbouring green column means of its first 100\n"
@@ -38,6 +38,8 @@ const char *const value_help_text =
     "  --json         one JSON document: each file's value, figures, warnings\n"
     "  --csv          the table as CSV: file,value,error,warnings\n"
     "  --strict       exit status 3 when there is any warning\n"
+    "  --             the arguments after it are files, also those named like\n"
+    "                 an option\n"
     "\n";
 
 const char *const value_help_tail =
@@ -369,6 +371,11 @@ int value_command(const arguments &args)
     set_json_errors(wants_json(args));
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size();) {
+        if (args[i] == "--") { // the rest are files, also those named like options
+            files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         args.end());
+            break;
+        }
         int status = exit_ok;
         const taken t = take_capture_option(command, value_help(), args, &i, &options, &status);
         if (t == taken::stop) {

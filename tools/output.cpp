@@ -41,6 +41,9 @@ bool wants_json(const arguments &args)
         if (a == "--json") {
             return true;
         }
+        if (a == "--") {
+            return false; // the rest are files
+        }
     }
     return false;
 }

@@ -16,7 +16,7 @@ namespace {
 
 const char *const scan_help =
     "usage: vornelfocus scan [--raw WIDTH [--samples 3|4]] [--json] [--strict]\n"
-    "                        [--report OUT] FILE...\n"
+    "                        [--report OUT] [--] FILE...\n"
     "\n"
     "Feeds the files in order to one position scan, exactly as a host would\n"
     "(f_set_pos_tiff_sized for TIFF files, f_set_pos for raw lines), finishes\n"
@@ -37,6 +37,8 @@ const char *const scan_help =
     "                verdict in words and the warnings; OUT ends in .png, .svg\n"
     "                or .pdf (the format), and its name is printed after the\n"
     "                result (with --json, as \"picture\")\n"
+    "  --            the arguments after it are files, also those named like an\n"
+    "                option\n"
     "\n"
     "The scan keeps at most 768 rows of 256 pixels and needs at least 192;\n"
     "rows beyond the 768th are not read. Warnings:\n"
@@ -181,6 +183,11 @@ int scan_command(const arguments &args)
     for (std::size_t i = 0; i < args.size();) {
         const std::string &a = args[i];
         std::string value, error;
+        if (a == "--") { // the rest are files, also those named like options
+            files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         args.end());
+            break;
+        }
         if (is_help(a)) {
             std::fputs(scan_help, stdout);
             return exit_ok;

@@ -1044,6 +1044,16 @@ TEST(Interfaces, ValueOverSeveralFilesTextAndCsv)
                             "\n      3000  " + fb.string() + "\n");
     EXPECT_NE(text.err.find("missing.tif: No such file or directory"), std::string::npos);
 
+    // After --, every argument is a file, also one named like an option.
+    const run_result ended = run_tool({"value", "--", fa, "--json"});
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.out, "      7000  " + fa.string() + "\n         -  --json\n");
+    EXPECT_NE(ended.err.find("value: --json: No such file or directory"), std::string::npos)
+        << ended.err;
+    const run_result scan_ended = run_tool({"scan", "--", "--raw"});
+    EXPECT_EQ(scan_ended.status, 1);
+    EXPECT_EQ(scan_ended.err, "vornelfocus scan: --raw: No such file or directory\n");
+
     const run_result csv = run_tool({"value", "--csv", fa, fb});
     EXPECT_EQ(csv.status, 0) << csv.err;
     EXPECT_EQ(csv.out, "file,value,error,warnings\n" + fa.string() + ",7000,,\n\"" + fb.string() +

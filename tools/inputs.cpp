@@ -328,12 +328,18 @@ image48 crop_image48(const image48 &image, int x, int y, int w, int h)
     return part;
 }
 
+const unsigned char *file_bytes(const std::vector<unsigned char> &file)
+{
+    static const unsigned char nothing = 0;
+    return file.empty() ? &nothing : file.data();
+}
+
 std::string library_tiff_verdict(const std::vector<unsigned char> &file)
 {
     std::vector<unsigned char> scratch(vornelfocus::scan_image_bytes);
     vornelfocus::start_scan_image(scratch.data());
     return one_line(library_messages(
-        [&] { vornelfocus::read_tiff_sized(scratch.data(), 0, file.data(), file.size()); }));
+        [&] { vornelfocus::read_tiff_sized(scratch.data(), 0, file_bytes(file), file.size()); }));
 }
 
 bool load_accepted_tiff(const std::vector<unsigned char> &file, image48 *image, input_error *error,
@@ -343,7 +349,7 @@ bool load_accepted_tiff(const std::vector<unsigned char> &file, image48 *image, 
     vornelfocus::tiff_layout layout{};
     const bool directory_accepted =
         library_messages([&] {
-            vornelfocus::describe_tiff(file.data(), file.size(), &layout);
+            vornelfocus::describe_tiff(file_bytes(file), file.size(), &layout);
         }).empty();
     const std::string verdict = library_tiff_verdict(file);
     if (!verdict.empty()) {
@@ -425,6 +431,9 @@ bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, input_e
 
 std::string tiff_form_cause(const std::vector<unsigned char> &file)
 {
+    if (file.empty()) {
+        return "the file is empty";
+    }
     memory_tiff t;
     if (!open_memory_tiff(file, 1 << 20, &t)) {
         return std::string();

@@ -82,6 +82,11 @@ constexpr std::uint64_t decode_most_per_byte = 1024;
 // The file is read from memory, and libtiff's errors become one line.
 bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, input_error *error);
 
+// The bytes of a file as a host hands them to the library: never a null
+// pointer, also for an empty file (which the reader then finds too short,
+// whatever file it was: an empty regular file, /dev/null, an empty pipe).
+const unsigned char *file_bytes(const std::vector<unsigned char> &file);
+
 // The library's verdict on a TIFF file: its refusal message, or empty when
 // the file is accepted.
 std::string library_tiff_verdict(const std::vector<unsigned char> &file);

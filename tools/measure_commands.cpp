@@ -247,7 +247,9 @@ capture_result measure_file(const std::string &path, const capture_options &opti
         if (failure.refused) {
             r.error = "refused by the reader: " + r.error;
         }
-        if (!options.decode) {
+        if (!options.decode && file.empty()) {
+            r.error += " (" + failure.cause + ")";
+        } else if (!options.decode) {
             r.error += " (" + (failure.cause.empty() ? "" : failure.cause + "; ") +
                        "--decode reads it with libtiff instead)";
         }

@@ -241,7 +241,7 @@ int scan_command(const arguments &args)
         }
         scan_piece &piece = pieces[i];
         piece.label = files[i];
-        piece.data = contents[i].data();
+        piece.data = file_bytes(contents[i]);
         piece.size = contents[i].size();
         if (raw_width > 0) {
             piece.width = raw_width;

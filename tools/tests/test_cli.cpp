@@ -372,6 +372,10 @@ TEST(ScanRefusals, MessagesAndExitStatus)
     } cases[] = {
         {{"scan", (dir / "missing.tif").string()}, 1, "missing.tif: No such file or directory"},
         {{"scan", dir.string()}, 1, "is a directory"},
+        {{"scan", "/dev/null"},
+         1,
+         "/dev/null: refused by the reader: TIFF data lies outside the file. (the file is "
+         "empty)\n"},
         {{"scan", big_endian}, 1, "be.tif: refused by the reader: This file isn't TIFF format."},
         {{"scan", truncated},
          1,
@@ -454,6 +458,8 @@ TEST(Value, PlainAndDecodedFiles)
     const fs::path eight = write_tiff(dir / "eight.tif", eight_bit, {.bits = 8});
     image narrow = bars(200, 120, 700);
     const fs::path thin = write_tiff(dir / "thin.tif", narrow);
+    const fs::path empty = dir / "empty.tif";
+    std::ofstream(empty).close();
 
     const struct {
         std::vector<std::string> args;
@@ -488,6 +494,15 @@ TEST(Value, PlainAndDecodedFiles)
          "tiled.tif: refused by the reader: This file has no StripOffsets for its rows. (tiles, "
          "where the reader takes rows in strips; --decode reads it with libtiff instead)"},
         {{"value", thin}, 1, "the image is 200 pixels wide, narrower than the 256"},
+        // An empty file is one, whatever kind of file it is.
+        {{"value", empty},
+         1,
+         "empty.tif: refused by the reader: TIFF data lies outside the file. (the file is "
+         "empty)\n"},
+        {{"value", "/dev/null"},
+         1,
+         "/dev/null: refused by the reader: TIFF data lies outside the file. (the file is "
+         "empty)\n"},
         {{"value", (dir / "none.tif").string()}, 1, "none.tif: No such file or directory"},
         {{"value", "--decode", (dir / "none.tif").string()},
          1,

@@ -689,9 +689,15 @@ bool write_peak_picture(const std::string &path, const peak_picture &picture, st
     const std::vector<int> order = handed_order(picture);
     const int result = static_cast<int>(g.centre);
 
+    // The answer is drawn as doubtful when it is not interpolated or when
+    // anything warns about the sweep or one of the five it rests on.
+    bool warned = !picture.warnings.empty();
+    for (const sweep_capture &c : picture.samples) {
+        warned = warned || !c.warnings.empty();
+    }
     const auto draw = [&](cairo_t *cr) {
         const double left = 12, width = peak_picture_width - 2 * left;
-        const colour verdict = g.interpolated ? clear_verdict : doubtful_verdict;
+        const colour verdict = g.interpolated && !warned ? clear_verdict : doubtful_verdict;
         set_font(cr, 17, true);
         draw_text(cr, left, 26, picture.title, ink);
         set_font(cr, 16, true);

@@ -315,24 +315,39 @@ TEST(Pictures, ScanWithoutAnAnswerThatMeansMuch)
     }
 }
 
-// Five values that rise to the last setting: the answer is that setting,
-// drawn as a peak at an end of the sweep.
-TEST(Pictures, PeakAtAnEndOfTheSweep)
+// Answers that mean little are drawn in the doubtful colour: five values
+// that rise to the last setting (the answer is that setting, a peak at an
+// end of the sweep), and an interpolated answer between two peaks.
+TEST(Pictures, PeakWhoseAnswerMeansLittle)
 {
     const fs::path dir = test_folder();
-    for (const std::string &format : formats) {
-        const fs::path picture = dir / ("rising." + format);
-        const tool_run r = run_tool({"peak", "--report", picture.string(), "100", "10", "200", "20",
-                                     "300", "40", "400", "80", "500", "160"},
-                                    dir);
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out.rfind("500\n", 0), 0u) << r.out;
-        EXPECT_NE(r.out.find("\npicture: " + picture.string() + "\n"), std::string::npos) << r.out;
-        check_picture({picture, false, -1, false,
-                       "best setting 500: the highest value is at the last setting, so the focus "
-                       "may lie beyond it",
-                       "peak at an end of the sweep"},
-                      dir);
+    const struct {
+        const char *name;
+        std::vector<std::string> samples;
+        std::string caption, also;
+    } cases[] = {
+        {"rising",
+         {"100", "10", "200", "20", "300", "40", "400", "80", "500", "160"},
+         "best setting 500: the highest value is at the last setting, so the focus may lie "
+         "beyond it",
+         "peak at an end of the sweep"},
+        {"two-peaks",
+         {"100", "10", "200", "60", "300", "30", "400", "80", "500", "20"},
+         "best setting " + std::to_string(cal_f_peak(100, 10, 200, 60, 300, 30, 400, 80, 500, 20)) +
+             ": half the sum of the midpoints of two chords",
+         "the values do not rise and fall once"},
+    };
+    for (const auto &c : cases) {
+        for (const std::string &format : formats) {
+            const fs::path picture = dir / (std::string(c.name) + "." + format);
+            std::vector<std::string> args = {"peak", "--report", picture.string()};
+            args.insert(args.end(), c.samples.begin(), c.samples.end());
+            const tool_run r = run_tool(args, dir);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.out.find("\npicture: " + picture.string() + "\n"), std::string::npos)
+                << r.out;
+            check_picture({picture, false, -1, false, c.caption, c.also}, dir);
+        }
     }
 }
 

@@ -247,11 +247,14 @@ capture_result measure_file(const std::string &path, const capture_options &opti
         if (failure.refused) {
             r.error = "refused by the reader: " + r.error;
         }
-        if (!options.decode && file.empty()) {
-            r.error += " (" + failure.cause + ")";
-        } else if (!options.decode) {
-            r.error += " (" + (failure.cause.empty() ? "" : failure.cause + "; ") +
-                       "--decode reads it with libtiff instead)";
+        if (!options.decode) {
+            // An empty file has nothing libtiff could read either.
+            std::string notes = failure.cause;
+            if (!file.empty()) {
+                notes += (notes.empty() ? "" : "; ") + std::string("--decode reads it with "
+                                                                   "libtiff instead");
+            }
+            r.error += " (" + notes + ")";
         }
         return r;
     }

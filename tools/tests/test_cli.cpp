@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -238,15 +239,11 @@ std::string errors_only(const std::string &err)
 // The integer on the line of out that starts with key.
 int field(const std::string &out, const std::string &key)
 {
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stoi(line.substr(key.size()));
-        }
+    const std::optional<int> number = tool_tests::number_on_line(out, key);
+    if (!number) {
+        ADD_FAILURE() << "no line '" << key << "' in:\n" << out;
     }
-    ADD_FAILURE() << "no line '" << key << "' in:\n" << out;
-    return -1;
+    return number.value_or(-1);
 }
 
 // --- scan ---------------------------------------------------------------

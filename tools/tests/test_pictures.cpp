@@ -20,7 +20,6 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,14 +49,7 @@ tool_run run_tool(const std::vector<std::string> &args, const fs::path &dir)
 // The number after key at the start of a line of text, or -1.
 int number_after(const std::string &text, const std::string &key)
 {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stoi(line.substr(key.size()));
-        }
-    }
-    return -1;
+    return tool_tests::number_on_line(text, key).value_or(-1);
 }
 
 // A file of raw RGB lines, every sample the same value.
@@ -183,7 +175,7 @@ struct pdf_facts {
 
 // text with each run of spaces and line ends one space: a long path in a
 // picture wraps at a place that depends on how long the path is.
-std::string one_line(const std::string &text)
+std::string white_space_as_spaces(const std::string &text)
 {
     std::string line;
     for (const char c : text) {
@@ -205,7 +197,7 @@ pdf_facts read_pdf(const fs::path &path, const fs::path &dir)
     facts.pages = number_after(info.out, "Pages:");
     const tool_run text = run(VORNELFOCUS_PDFTOTEXT, {path.string(), "-"}, dir);
     EXPECT_EQ(text.status, 0) << text.err;
-    facts.text = one_line(text.out);
+    facts.text = white_space_as_spaces(text.out);
     return facts;
 }
 

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,19 @@ inline std::string file_contents(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The integer after key on the first line of text that starts with key.
+inline std::optional<int> number_on_line(const std::string &text, const std::string &key)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stoi(line.substr(key.size()));
+        }
+    }
+    return std::nullopt;
 }
 
 // A folder of the running test's own under base, empty at its start.

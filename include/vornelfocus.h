@@ -38,9 +38,9 @@
 #define VORNELFOCUS_H
 
 #define VORNELFOCUS_VERSION_MAJOR 1
-#define VORNELFOCUS_VERSION_MINOR 0
+#define VORNELFOCUS_VERSION_MINOR 1
 #define VORNELFOCUS_VERSION_PATCH 0
-#define VORNELFOCUS_VERSION_STRING "1.0.0"
+#define VORNELFOCUS_VERSION_STRING "1.1.0"
 
 /* The calling convention of every export. */
 #if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
@@ -104,6 +104,199 @@ typedef struct vornelfocus_image_header {
     unsigned int biClrUsed;      /* offset 32 */
     unsigned int biClrImportant; /* offset 36 */
 } vornelfocus_image_header;
+
+/* ======================================================================
+ * Reports: what an answer means, for the host that acts on it.
+ *
+ * Each report function answers exactly the integer of the export it
+ * reports on, and fills a record with the figures behind it, a verdict,
+ * its main cause and the next step. A host moves to a result only when the
+ * verdict is not VORNELFOCUS_VERDICT_FAILED.
+ *
+ * Every record begins with int size, which the caller sets to the size of
+ * the record it was built with (sizeof). The library fills only the fields
+ * that lie wholly within size bytes, so a host built against this version
+ * keeps working when a later one adds fields at the end. A null report, or
+ * a size below sizeof(int), fills nothing; the result is the same.
+ *
+ * The records are plain C: int and unsigned int fields of 32 bits, double
+ * fields of 64 bits at offsets that are multiples of 8, so that every
+ * target (32- and 64-bit, any compiler) lays them out alike. The report
+ * functions take no heap beyond what the export they report on takes,
+ * write nothing on the standard error stream (f_set_pos_report and
+ * f_set_pos_cal_report write nothing at all but the record), open no file
+ * and start no thread.
+ * ====================================================================== */
+
+/* Fixed sizes the records and the exports share. */
+#define VORNELFOCUS_MEASURED_ROWS 100   /* cal_fpal reads at most this many rows */
+#define VORNELFOCUS_NARROWEST_IMAGE 256 /* cal_fpal: narrower images answer -10 */
+#define VORNELFOCUS_PEAK_SAMPLES 5      /* cal_f_peak takes five samples */
+#define VORNELFOCUS_SCAN_WIDTH 256      /* a scan row holds 256 pixels */
+#define VORNELFOCUS_SCAN_MAX_ROWS 768   /* the scan keeps at most 768 rows */
+#define VORNELFOCUS_SCAN_FEWEST_ROWS 192 /* fewer rows score -10 */
+#define VORNELFOCUS_BAND_COUNT 80       /* bands of the scan's scoring */
+/* The scoring's brightness windows (mean green sample of a band's start
+ * line, strictly inside): the wide one adds 1 to a band's weight, the
+ * narrow one sets its base to 5 instead of 1. */
+#define VORNELFOCUS_BAND_WIDE_LOW 600
+#define VORNELFOCUS_BAND_WIDE_HIGH 40000
+#define VORNELFOCUS_BAND_NARROW_LOW 3276
+#define VORNELFOCUS_BAND_NARROW_HIGH 30000
+
+/* Verdicts: clear (act on the result), doubtful (act on it with care, or
+ * follow the next step first), failed (do not move to the result). */
+#define VORNELFOCUS_VERDICT_CLEAR 0
+#define VORNELFOCUS_VERDICT_DOUBTFUL 1
+#define VORNELFOCUS_VERDICT_FAILED 2
+
+/* Next steps. With each extend, widen and refine the record gives the range
+ * of settings the next sweep should cover (next_from to next_to). */
+#define VORNELFOCUS_NEXT_NONE 0           /* nothing to do: the result stands */
+#define VORNELFOCUS_NEXT_EXTEND_LOWER 1   /* the focus may lie below the sweep */
+#define VORNELFOCUS_NEXT_EXTEND_HIGHER 2  /* the focus may lie above the sweep */
+#define VORNELFOCUS_NEXT_RAISE_EXPOSURE 3 /* the captures are too dark */
+#define VORNELFOCUS_NEXT_LOWER_EXPOSURE 4 /* the captures are clipped */
+#define VORNELFOCUS_NEXT_MOVE_REGION 5    /* the measured rows hold no detail */
+#define VORNELFOCUS_NEXT_WIDEN 6          /* no clear peak: sweep a wider range */
+#define VORNELFOCUS_NEXT_REFINE 7         /* sweep around the best setting, half the step */
+
+/* Warnings, one bit each; a record's cause is one of them (0: none). */
+/* A capture (over the rows cal_fpal measures and the columns of its span): */
+#define VORNELFOCUS_WARN_CLIPPED 0x00000001u   /* too many green samples at 65535 */
+#define VORNELFOCUS_WARN_DARK 0x00000002u      /* mean green sample too low */
+#define VORNELFOCUS_WARN_NO_DETAIL 0x00000004u /* value not clearly above noise_value */
+#define VORNELFOCUS_WARN_FEW_ROWS 0x00000008u  /* fewer rows than cal_fpal measures */
+#define VORNELFOCUS_WARN_TOO_NARROW 0x00000010u /* narrower than 256 pixels: -10 */
+#define VORNELFOCUS_WARN_NO_MEMORY 0x00000020u /* the working buffer was refused: -1 */
+/* A TIFF file (f_set_pos_tiff_check): its form, which the reader takes as
+ * three 16-bit samples whatever it declares: */
+#define VORNELFOCUS_WARN_SAMPLES 0x00000040u /* not 3 samples a pixel */
+#define VORNELFOCUS_WARN_BITS 0x00000080u    /* not 16 bits a sample */
+/* A sweep (values in setting order): */
+#define VORNELFOCUS_WARN_FLAT 0x00000100u            /* highest / lowest below the flat ratio */
+#define VORNELFOCUS_WARN_WEAK_PEAK 0x00000200u       /* ... below the weak ratio */
+#define VORNELFOCUS_WARN_AT_END 0x00000400u          /* the highest value at the first or last setting */
+#define VORNELFOCUS_WARN_TIE 0x00000800u             /* two or more share the highest value */
+#define VORNELFOCUS_WARN_NOT_SINGLE_PEAK 0x00001000u /* a fall and a rise again */
+#define VORNELFOCUS_WARN_FEW_SAMPLES 0x00002000u     /* fewer than three usable values */
+#define VORNELFOCUS_WARN_ALL_ZERO 0x00004000u        /* every value is 0 */
+/* A scan: */
+#define VORNELFOCUS_WARN_NO_SHARP_BAND 0x00010000u /* the chosen band is not sharper than the mean */
+#define VORNELFOCUS_WARN_TOO_FEW_ROWS 0x00020000u  /* fewer than 192 rows: -10 */
+#define VORNELFOCUS_WARN_LINES_DROPPED 0x00040000u /* lines offered after 768 rows were stored */
+#define VORNELFOCUS_WARN_TIFF_REFUSED 0x00080000u  /* a TIFF file of the scan was refused */
+
+/* The thresholds behind the warnings, set from the accuracy evaluation. */
+#define VORNELFOCUS_LIMIT_CLIPPED_PERMILLE 900 /* clipped: more than this */
+#define VORNELFOCUS_LIMIT_DARK_MEAN 50         /* dark: mean green below this */
+#define VORNELFOCUS_LIMIT_NOISE_PERCENT 200    /* no_detail: value at most this % of noise_value */
+#define VORNELFOCUS_LIMIT_FLAT_PERMILLE 1100   /* flat: highest / lowest below this / 1000 */
+#define VORNELFOCUS_LIMIT_WEAK_PERMILLE 1150   /* weak_peak: below this / 1000 */
+#define VORNELFOCUS_LIMIT_WIGGLE_PERMILLE 30   /* not_single_peak: fall and rise each above this
+                                                  share of the highest value */
+
+/* Refusals of a TIFF file (f_set_pos_tiff_check), one per message the
+ * reader writes. */
+#define VORNELFOCUS_TIFF_ACCEPTED 0
+#define VORNELFOCUS_TIFF_NOT_TIFF 1         /* "This file isn't TIFF format." */
+#define VORNELFOCUS_TIFF_TOO_MANY_COLORS 2  /* "Too many colors. This file %d colors" */
+#define VORNELFOCUS_TIFF_BITS_NOT_SHORT 3   /* "BitsPerSample: Data Type isn't SHORT. ..." */
+#define VORNELFOCUS_TIFF_BIT_SIZES_DIFFER 4 /* "Bit size mis much." */
+#define VORNELFOCUS_TIFF_COMPRESSED 5       /* "This file compressed." */
+#define VORNELFOCUS_TIFF_NOT_RGB 6          /* "This Image is not RGB or normal BW." */
+#define VORNELFOCUS_TIFF_STRIP_FORMAT 7     /* "STRIP_BYTE_COUNTS: format error" */
+#define VORNELFOCUS_TIFF_PLANES 8           /* "Image planes are not single." */
+#define VORNELFOCUS_TIFF_NO_STRIP_OFFSET 9  /* "This file has no StripOffsets for its rows." */
+#define VORNELFOCUS_TIFF_NO_WIDTH 10        /* "This file's ImageWidth is less than 1." */
+#define VORNELFOCUS_TIFF_OUTSIDE 11         /* "TIFF data lies outside the file." */
+
+/* One capture, as cal_fpal_report measures it. */
+typedef struct vornelfocus_capture_report {
+    int size;               /* set by the caller */
+    int value;              /* cal_fpal's result */
+    int width;              /* biWidth */
+    int height;             /* biHeight */
+    int rows_measured;      /* min(height, 100), 0 for none */
+    int first_column;       /* the span's columns that enter the value */
+    int last_column;
+    int mean_green;         /* mean green sample over those rows and columns, 0 to 65535 */
+    int clipped_permille;   /* of those samples, per thousand at 65535 */
+    int noise_value;        /* the value this capture's own noise would give alone */
+    unsigned int warnings;  /* VORNELFOCUS_WARN_ bits of a capture */
+    int verdict;            /* VORNELFOCUS_VERDICT_ */
+    unsigned int cause;     /* the warning that decided the verdict, 0 when clear */
+    int next_step;          /* VORNELFOCUS_NEXT_ */
+} vornelfocus_capture_report;
+
+/* A sweep, as cal_f_peak_report judges it. */
+typedef struct vornelfocus_sweep_report {
+    int size;                /* set by the caller */
+    int best_setting;        /* cal_f_peak's result on the five used */
+    int has_peak;            /* 1 when a used value is above -9999 (even if best_setting is -9999) */
+    int count;               /* samples given */
+    int used_count;          /* samples of the caller's used (up to 5; the rest filled unusable) */
+    int used[5];             /* their indexes in setting order; -1 for a fill */
+    int verdict;             /* VORNELFOCUS_VERDICT_ */
+    unsigned int cause;      /* the warning that decided the verdict, 0 when clear */
+    int next_step;           /* VORNELFOCUS_NEXT_ */
+    int next_from;           /* the range the next sweep should cover, for extend, widen, refine */
+    int next_to;
+    int confidence_permille; /* 1000 x (1 - higher end value / highest value) over the five used */
+    unsigned int warnings;   /* the sweep's, and those of the used captures when given */
+    int peak_index;          /* index of the highest used value in the caller's arrays, -1: none */
+    int highest_value;       /* of the used usable values */
+    int lowest_value;
+    int ratio_permille;      /* 1000 x highest / lowest, 0 when lowest is 0 or less */
+} vornelfocus_sweep_report;
+
+/* One band of the scan's scoring. */
+typedef struct vornelfocus_band {
+    int start_line;         /* the line it is measured on, and the result if chosen */
+    int reserved;           /* 0 */
+    double brightness;      /* mean green sample of the start line's middle third */
+    double sharpness;       /* mean absolute difference of neighbouring green samples */
+    double measured_weight; /* the weight the measures give */
+    double final_weight;    /* after smoothing and the window: the one compared */
+} vornelfocus_band;
+
+/* A scored image or a finished scan. */
+typedef struct vornelfocus_scan_report {
+    int size;               /* set by the caller */
+    int line;               /* the result: the chosen band's start line, or -10 */
+    int verdict;            /* VORNELFOCUS_VERDICT_ */
+    unsigned int cause;     /* the warning that decided the verdict, 0 when clear */
+    int next_step;          /* VORNELFOCUS_NEXT_ */
+    unsigned int warnings;  /* VORNELFOCUS_WARN_ bits of a scan */
+    int has_scan;           /* f_set_pos_report: 1 when a finished scan is reported */
+    int scan_open;          /* f_set_pos_report: 1 while a scan is open */
+    int open_rows;          /* f_set_pos_report: rows the open scan holds so far */
+    int rows;               /* rows scored (biHeight) */
+    int width;              /* biWidth */
+    int rows_stored;        /* a finished scan: rows stored */
+    int lines_dropped;      /* a finished scan: lines offered after 768 rows */
+    int tiff_refused;       /* a finished scan: TIFF files refused */
+    int last_refusal;       /* a finished scan: the last refusal's VORNELFOCUS_TIFF_ code */
+    int band_count;         /* 80 when scored, else 0 */
+    int chosen_band;        /* the band whose start line is the result, -1 when not scored */
+    int sharpest_band;      /* the band of the highest sharpness, -1 when not scored */
+    double sharpness_threshold; /* a band sharper than this gains weight */
+    double mean_sharpness;  /* mean of the bands' sharpness */
+    vornelfocus_band bands[80];
+} vornelfocus_scan_report;
+
+/* A TIFF file, as f_set_pos_tiff_check reads it. */
+typedef struct vornelfocus_tiff_report {
+    int size;               /* set by the caller */
+    int refusal;            /* the result: VORNELFOCUS_TIFF_ACCEPTED or a refusal */
+    int width;              /* ImageWidth, as far as the directory was read */
+    int height;             /* ImageLength */
+    int samples_per_pixel;  /* the count of BitsPerSample */
+    int bits_per_sample;    /* its first value */
+    int rows;               /* rows the file would give an empty scan (at most 768) */
+    unsigned int warnings;  /* VORNELFOCUS_WARN_SAMPLES, _BITS */
+    char message[96];       /* the refusal's message as the reader writes it, "" when accepted */
+} vornelfocus_tiff_report;
 
 /*
  * f_set_pos appends raw lines to the position scan.
@@ -204,6 +397,77 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal(int span_level,
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2, int p3, int v3,
                                                 int p4, int v4, int p5, int v5);
+
+/*
+ * cal_fpal_report answers cal_fpal(span_level, image) and fills report with
+ * the capture's figures, its warnings and its verdict: failed for -1, -10,
+ * or a value not clearly above the capture's own noise (no_detail: the next
+ * step raises the exposure when the capture is dark, else moves the region
+ * measured); doubtful when dark or clipped; clear otherwise.
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal_report(int span_level,
+                                                     const vornelfocus_image_header *image,
+                                                     vornelfocus_capture_report *report);
+
+/*
+ * cal_f_peak_report judges a sweep of count samples (settings[i],
+ * values[i]) in any order, and answers cal_f_peak on the five it uses: the
+ * highest value and its neighbours in setting order (samples of equal
+ * setting keep their order; with fewer than five, the rest are unusable
+ * fills at the last setting). For exactly five samples the answer is
+ * cal_f_peak's on them in the order given. captures is null, or holds the
+ * capture reports of the same samples in the same order; their warnings
+ * then enter the verdict, and a sweep of dark or detail-less captures is
+ * failed with that cause and never told to extend. count below 1, or null
+ * settings or values, answers -9999 with a failed verdict.
+ *
+ * cal_f_peak answers -9999 both when no value is usable and when the best
+ * setting is -9999 itself; has_peak tells the two apart.
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak_report(int count, const int *settings,
+                                                       const int *values,
+                                                       const vornelfocus_capture_report *captures,
+                                                       vornelfocus_sweep_report *report);
+
+/*
+ * f_set_pos_cal_report answers f_set_pos_cal(image) and fills report with
+ * the scoring: every band's start line, measures and weights, the chosen
+ * and the sharpest band, and the verdict (failed for -10; doubtful when the
+ * chosen band is not sharper than the mean of the bands).
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_cal_report(const vornelfocus_image_header *image,
+                                                          vornelfocus_scan_report *report);
+
+/*
+ * f_set_pos_report answers the result of the last finished scan (its
+ * finishing call's, the same line) and fills report with its scoring and
+ * what the protocol saw: rows stored, lines dropped, TIFF files refused
+ * and the last refusal. has_scan is 0, and the result 0, before any scan
+ * has finished; scan_open and open_rows describe a scan open now. Like
+ * the scan's entry points it must not overlap them.
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_report(vornelfocus_scan_report *report);
+
+/*
+ * f_set_pos_tiff_check answers VORNELFOCUS_TIFF_ACCEPTED (0) when
+ * f_set_pos_tiff_sized(finish, tiff, size) would take the file, else the
+ * code of its refusal, and fills report with what the directory gives and
+ * the message the reader would write. It writes nothing on the standard
+ * error stream, touches no scan, and may be called from any thread.
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_tiff_check(const void *tiff, unsigned int size,
+                                                          vornelfocus_tiff_report *report);
+
+/*
+ * f_set_pos_copy copies the open scan's image (its 40-byte header and the
+ * rows stored so far, as f_set_pos_cal will score them) into image, when
+ * size bytes hold it, and answers the bytes the copy needs: 40 + rows x 256
+ * x 6. It answers 0, and copies nothing, when no scan is open. A host that
+ * wants to show the scan copies it before the finishing call (which may
+ * carry no lines: f_set_pos(1, 0, 3, 0, 0)).
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_copy(vornelfocus_image_header *image,
+                                                    unsigned int size);
 
 #ifdef __cplusplus
 }

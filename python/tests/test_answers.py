@@ -81,7 +81,7 @@ def test_scan_through_lines_and_tiff_files():
     # rows.
     lines = c.sharp(c.lines(100, 256, 1000, channels=4), 78)
     rest = c.green_tiff(92, 256, 1000)
-    scan = vf.Scan()
+    scan = vf.Scan()  # finished below, or by the fixture on a failure
     assert scan.add_lines(lines) == vf.SCAN_OPEN
     assert scan.add_tiff(rest) == vf.SCAN_OPEN
     assert scan.add_tiff(rest[:-5]) == vf.SCAN_OPEN

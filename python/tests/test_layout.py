@@ -48,7 +48,8 @@ def test_records_are_laid_out_as_the_c_compiler_lays_them_out():
 def _macros(prefix):
     with open(HEADER, encoding="ascii") as f:
         text = f.read()
-    pattern = r"#define VORNELFOCUS_%s([A-Z_]+) \(?(-?(?:0x)?[0-9a-fA-F]+)u?\)?" % prefix
+    # A long definition continues on the next line after a backslash.
+    pattern = r"#define VORNELFOCUS_%s([A-Z_]+)[ \t\\\n]+\(?(-?(?:0x)?[0-9a-fA-F]+)u?\)?" % prefix
     return {name.lower(): int(value, 0) for name, value in re.findall(pattern, text)}
 
 

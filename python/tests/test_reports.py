@@ -135,3 +135,11 @@ def test_tiff_check_reads_the_directory():
     report = vf.tiff_check(c.green_tiff(5, 7, 0))
     assert (report.width, report.height, report.rows) == (7, 5, 5)
     assert (report.samples_per_pixel, report.bits_per_sample, report.warnings) == (3, 16, ())
+
+
+def test_reports_of_the_same_capture_are_equal_and_show_their_fields():
+    first, second = vf.capture_report(c.columns()), vf.capture_report(c.columns())
+    assert first == second
+    assert first != vf.capture_report(c.thirds())
+    assert list(first.fields())[:2] == ["value", "width"]
+    assert repr(first).startswith("CaptureReport(value=10000, width=256")

@@ -12,14 +12,16 @@ class Report:
     def __init__(self, **fields):
         self.__dict__.update(fields)
 
+    def fields(self):
+        """The record's fields as a dict, in the record's order."""
+        return {key: value for key, value in self.__dict__.items() if not key.startswith("_")}
+
     def __repr__(self):
-        shown = ", ".join(
-            "%s=%r" % (key, value) for key, value in self.__dict__.items() if not key.startswith("_")
-        )
+        shown = ", ".join("%s=%r" % item for item in self.fields().items())
         return "%s(%s)" % (type(self).__name__, shown)
 
     def __eq__(self, other):
-        return type(self) is type(other) and self.__dict__ == other.__dict__
+        return type(self) is type(other) and self.fields() == other.fields()
 
 
 class CaptureReport(Report):

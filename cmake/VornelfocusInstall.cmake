@@ -76,24 +76,16 @@ install(FILES
 
 # The pkg-config file finds its prefix from where it lies (${pcfiledir}), so
 # the same file serves an install under any prefix, a staged DESTDIR and an
-# unpacked zip. A tree that never moves (a distribution's package) asks for
-# plain paths under its prefix instead, which pkg-config recognises as the
-# system's own and leaves out of the flags.
-option(VORNELFOCUS_PKGCONFIG_RELOCATABLE
-  "The pkg-config file finds its prefix from where it lies (else: the install prefix)" ON)
+# unpacked zip. (The Debian packages, whose tree never moves, write /usr in
+# its place: debian/rules.)
 foreach(dir LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     message(FATAL_ERROR "CMAKE_INSTALL_${dir} must be relative to the prefix for the pkg-config file")
   endif()
 endforeach()
-if(VORNELFOCUS_PKGCONFIG_RELOCATABLE)
-  file(RELATIVE_PATH vornelfocus_pc_to_prefix
-    "/prefix/${vornelfocus_pkgconfig_dir}" "/prefix")
-  string(REGEX REPLACE "/$" "" vornelfocus_pc_to_prefix "${vornelfocus_pc_to_prefix}")
-  set(vornelfocus_pc_prefix "\${pcfiledir}/${vornelfocus_pc_to_prefix}")
-else()
-  set(vornelfocus_pc_prefix "${CMAKE_INSTALL_PREFIX}")
-endif()
+file(RELATIVE_PATH vornelfocus_pc_to_prefix
+  "/prefix/${vornelfocus_pkgconfig_dir}" "/prefix")
+string(REGEX REPLACE "/$" "" vornelfocus_pc_to_prefix "${vornelfocus_pc_to_prefix}")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/vornelfocus.pc.in"
   "${PROJECT_BINARY_DIR}/vornelfocus.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/vornelfocus.pc"

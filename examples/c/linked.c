@@ -28,6 +28,12 @@ static const char *const next_steps[] = {"none",           "extend lower",   "ex
                                          "raise exposure", "lower exposure", "move region",
                                          "widen",          "refine"};
 
+/* The name of code in names, or "?" for a code a later library may add. */
+static const char *name_of(const char *const *names, int count, int code)
+{
+    return code >= 0 && code < count ? names[code] : "?";
+}
+
 /* A capture at setting: a 48-bit image in one block, header then pixels.
  * Even columns hold green 8000, odd ones 8000 plus a contrast that halves
  * 100 settings away from the best focus. */
@@ -83,7 +89,7 @@ int main(void)
         sweep.size = (int)sizeof sweep;
         cal_f_peak_report(VORNELFOCUS_PEAK_SAMPLES, settings, values, captures, &sweep);
         printf("sweep %d to %d: best %d, %s, next: %s\n", from, to, sweep.best_setting,
-               verdicts[sweep.verdict], next_steps[sweep.next_step]);
+               name_of(verdicts, 3, sweep.verdict), name_of(next_steps, 8, sweep.next_step));
         /* A next sweep is taken while rounds are left and its range holds
          * five distinct settings. */
         if ((sweep.next_step == VORNELFOCUS_NEXT_EXTEND_LOWER ||

@@ -143,3 +143,14 @@ def test_reports_of_the_same_capture_are_equal_and_show_their_fields():
     assert first != vf.capture_report(c.thirds())
     assert list(first.fields())[:2] == ["value", "width"]
     assert repr(first).startswith("CaptureReport(value=10000, width=256")
+
+
+def test_scan_report_counts_the_lines_dropped_after_768_rows():
+    with vf.Scan() as scan:
+        scan.add_lines(c.lines(700, 256, 0))
+        scan.add_lines(c.lines(100, 256, 0))
+        assert scan.image().shape == (768, 256, 3)
+        assert scan.finish() == vf.focus_line(c.flat(768, 256, 0)) == 377
+    report = scan.report()
+    assert (report.rows_stored, report.lines_dropped) == (768, 32)
+    assert "lines_dropped" in report.warnings

@@ -365,6 +365,22 @@ static int VORNELFOCUS_CALL linked_f_set_pos_copy(vornelfocus_image_header *imag
     return f_set_pos_copy(image, size);
 }
 
+/* Whether the double at value holds the IEEE bits high:low, read byte by
+ * byte: the program does no floating point, which would need the C
+ * runtime's _fltused. */
+static int double_bits_are(const double *value, unsigned long high, unsigned long low)
+{
+    const unsigned char *bytes = (const unsigned char *)(const void *)value;
+    unsigned long got_low = 0;
+    unsigned long got_high = 0;
+    int i;
+    for (i = 3; i >= 0; i--) {
+        got_low = (got_low << 8) | bytes[i];
+        got_high = (got_high << 8) | bytes[i + 4];
+    }
+    return got_high == high && got_low == low;
+}
+
 static int same_text(const char *a, const char *b)
 {
     while (*a != '\0' && *a == *b) {
@@ -417,12 +433,15 @@ static void run_report_round(const struct api *a)
            a->f_set_pos_cal_report(IMAGE(sharp_at_78), &scan), 78);
     expect(r, "f_set_pos_cal_report: chosen_band", scan.chosen_band, 30);
     expect(r, "f_set_pos_cal_report: start line", scan.bands[30].start_line, 78);
-    expect(r, "f_set_pos_cal_report: measured weight", scan.bands[30].measured_weight == 8.0, 1);
-    expect(r, "f_set_pos_cal_report: brightness", scan.bands[79].brightness == 1000.0, 1);
+    expect(r, "f_set_pos_cal_report: measured weight",
+           double_bits_are(&scan.bands[30].measured_weight, 0x40200000ul, 0), 1);
+    expect(r, "f_set_pos_cal_report: brightness",
+           double_bits_are(&scan.bands[79].brightness, 0x408F4000ul, 0), 1);
     expect(r, "f_set_pos_report", a->f_set_pos_report(&scan), 94);
     expect(r, "f_set_pos_report: has_scan", scan.has_scan, 1);
     expect(r, "f_set_pos_report: rows_stored", scan.rows_stored, 192);
-    expect(r, "f_set_pos_report: final weight", scan.bands[39].final_weight == 79.5, 1);
+    expect(r, "f_set_pos_report: final weight",
+           double_bits_are(&scan.bands[39].final_weight, 0x4053E000ul, 0), 1);
 
     file_report.size = (int)sizeof file_report;
     expect(r, "f_set_pos_tiff_check(92 rows)",

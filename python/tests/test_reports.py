@@ -131,10 +131,15 @@ def test_tiff_check(data, refusal, name, message):
     assert report.message.rstrip("\n") == message.rstrip("\n")
 
 
-def test_tiff_check_reads_the_directory():
-    report = vf.tiff_check(c.green_tiff(5, 7, 0))
-    assert (report.width, report.height, report.rows) == (7, 5, 5)
-    assert (report.samples_per_pixel, report.bits_per_sample, report.warnings) == (3, 16, ())
+@pytest.mark.parametrize(
+    "bits, samples, warnings",
+    [((16, 16, 16), 3, ()), ((16, 16, 16, 16), 4, ("samples",)), ((8, 8, 8), 3, ("bits",))],
+)
+def test_tiff_check_reads_the_directory(bits, samples, warnings):
+    report = vf.tiff_check(c.rgb48_tiff(c.flat(5, 7, 0), bits=bits))
+    assert (report.refusal, report.width, report.height, report.rows) == (0, 7, 5, 5)
+    assert (report.samples_per_pixel, report.bits_per_sample) == (samples, bits[0])
+    assert report.warnings == warnings
 
 
 def test_reports_of_the_same_capture_are_equal_and_show_their_fields():

@@ -189,11 +189,11 @@ typedef struct vornelfocus_image_header {
 #define VORNELFOCUS_WARN_TIFF_REFUSED 0x00080000u  /* a TIFF file of the scan was refused */
 
 /* The thresholds behind the warnings, set from the accuracy evaluation. */
-#define VORNELFOCUS_LIMIT_CLIPPED_PERMILLE 900 /* clipped: more than this */
-#define VORNELFOCUS_LIMIT_DARK_MEAN 50         /* dark: mean green below this */
-#define VORNELFOCUS_LIMIT_NOISE_PERCENT 200    /* no_detail: value at most this % of noise_value */
-#define VORNELFOCUS_LIMIT_FLAT_PERMILLE 1100   /* flat: highest / lowest below this / 1000 */
-#define VORNELFOCUS_LIMIT_WEAK_PERMILLE 1150   /* weak_peak: below this / 1000 */
+#define VORNELFOCUS_LIMIT_CLIPPED_PERMILLE 990 /* clipped: more than this */
+#define VORNELFOCUS_LIMIT_DARK_MEAN 400        /* dark: mean green below this */
+#define VORNELFOCUS_LIMIT_NOISE_PERCENT 125    /* no_detail: value at most this % of noise_value */
+#define VORNELFOCUS_LIMIT_FLAT_PERMILLE 1070   /* flat: highest / lowest below this / 1000 */
+#define VORNELFOCUS_LIMIT_WEAK_PERMILLE 1120   /* weak_peak: below this / 1000 */
 #define VORNELFOCUS_LIMIT_WIGGLE_PERMILLE                                                          \
     30 /* not_single_peak: fall and rise each above this                                           \
           share of the highest value */
@@ -419,8 +419,10 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal_report(int span_level,
  * fills at the last setting). For exactly five samples the answer is
  * cal_f_peak's on them in the order given. captures is null, or holds the
  * capture reports of the same samples in the same order; their warnings
- * then enter the verdict, and a sweep of dark or detail-less captures is
- * failed with that cause and never told to extend. count below 1, or null
+ * then enter the verdict: a sweep whose peak capture holds no detail is
+ * failed with that cause, and so is a sweep of mostly dark captures whose
+ * peak lies at an end or stands out weakly (it is never told to extend); a
+ * clear peak of dark captures that stand above their noise stands. count below 1, or null
  * settings or values, answers -9999 with a failed verdict.
  *
  * cal_f_peak answers -9999 both when no value is usable and when the best

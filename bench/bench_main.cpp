@@ -313,6 +313,34 @@ void add_focus_value(
         });
 }
 
+// cal_fpal_report: cal_fpal's pass and the report's own look at the
+// capture (its noise and clipped samples); the value must be cal_fpal's.
+void add_focus_report(int width, int height)
+{
+    const int rows = std::min(height, 100);
+    const int span_level = 50;
+    const int margin = width / 10;
+    const std::size_t first = static_cast<std::size_t>(margin - 1);
+    const std::size_t used = static_cast<std::size_t>(width - margin) - first;
+    case_info info;
+    info.bytes_read = 6.0 * static_cast<double>(used) * rows;
+    info.expected_heap = 1;
+    const auto img = [=] { return image(width, height).data(); };
+    add_case(
+        focus_report_name(width, height), info,
+        [=]() -> long long {
+            vornelfocus_capture_report report{};
+            report.size = sizeof report;
+            const int value = cal_fpal_report(
+                span_level, reinterpret_cast<const vornelfocus_image_header *>(img()), &report);
+            return report.noise_value < 0 ? -1 : value;
+        },
+        [=]() -> long long { return transcription::cal_fpal(span_level, img()); },
+        [=]() -> long long {
+            return cal_fpal(span_level, reinterpret_cast<const vornelfocus_image_header *>(img()));
+        });
+}
+
 // Five-sample sets that take every road through the interpolation.
 constexpr int peak_sets[4][10] = {
     {0, 10, 10, 50, 20, 90, 30, 60, 40, 20},
@@ -393,6 +421,9 @@ void register_all()
         add_focus_value(widest, 100, vornelfocus::green_sum_kernel::sse2, "sse2");
     }
     add_focus_value(widest, 100, vornelfocus::green_sum_kernel::portable, "portable");
+    for (int height : focus_heights) {
+        add_focus_report(widest, height);
+    }
     add_peak();
 }
 

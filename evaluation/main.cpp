@@ -115,9 +115,10 @@ std::string summary(const std::vector<sweep_result> &five, const std::vector<loo
     const outcome_tally good = tally_outcomes(loops, 0, focus_way::loop);
     const outcome_tally all = tally_outcomes(loops, -1, focus_way::loop);
     const outcome_tally good_five = tally_outcomes(loops, 0, focus_way::five);
-    return "In short, for a host: act on the verdict, not on the integer alone. A *clear* "
-           "verdict was more than 50 settings off in " +
-           percent(g.clear_off) + " of the sweeps below; of the answers that were that far off, " +
+    return "In short, for a host: act on the verdict, not on the integer alone. Of the sweeps "
+           "below whose verdict was *clear*, " +
+           percent(g.clear_off) +
+           " were more than 50 settings off; of the answers that were that far off, " +
            percent(g.off_flagged) +
            " came with a doubtful or failed verdict, whose next step says what to do (extend "
            "the sweep, widen it, refine it, or change the exposure or the region measured). "

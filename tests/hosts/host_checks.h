@@ -204,6 +204,34 @@ struct inputs {
 template <class Api>
 void run_report_round(const Api &api, const inputs &in, tally &t)
 {
+    // Each report answers its export's integer, on every input of the round.
+    const image48 *images[] = {&in.dark_192, &in.dark_768, &in.bright_300, &in.sharp_at_78,
+                               &in.narrow,   &in.columns,  &in.thirds};
+    for (const image48 *image : images) {
+        for (int span_level : {70, 71}) {
+            vornelfocus_capture_report c{};
+            c.size = sizeof c;
+            t.expect("cal_fpal_report is cal_fpal",
+                     api.cal_fpal_report(span_level, image->header(), &c),
+                     api.cal_fpal(span_level, image->header()));
+        }
+        vornelfocus_scan_report s{};
+        s.size = sizeof s;
+        t.expect("f_set_pos_cal_report is f_set_pos_cal",
+                 api.f_set_pos_cal_report(image->header(), &s), api.f_set_pos_cal(image->header()));
+    }
+    const int peak_sets[4][10] = {{0, 10, 10, 50, 20, 90, 30, 60, 40, 20},
+                                  {30, 60, 0, 10, 40, 20, 20, 90, 10, 50},
+                                  {0, 100, 10, 50, 20, 40, 30, 30, 40, 20},
+                                  {0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000}};
+    for (const auto &p : peak_sets) {
+        const int settings[5] = {p[0], p[2], p[4], p[6], p[8]};
+        const int values[5] = {p[1], p[3], p[5], p[7], p[9]};
+        t.expect("cal_f_peak_report is cal_f_peak",
+                 api.cal_f_peak_report(5, settings, values, nullptr, nullptr),
+                 api.cal_f_peak(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]));
+    }
+
     vornelfocus_capture_report capture{};
     capture.size = sizeof capture;
     t.expect("cal_fpal_report(70, columns)", api.cal_fpal_report(70, in.columns.header(), &capture),

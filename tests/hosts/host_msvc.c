@@ -404,6 +404,47 @@ static void run_report_round(const struct api *a)
     static const int settings[6] = {0, 10, 20, 30, 40, 50};
     static const int peaked[6] = {10, 50, 90, 60, 20, 5};
     static const int rising[5] = {10, 20, 30, 40, 50};
+    static const int peak_sets[4][10] = {{0, 10, 10, 50, 20, 90, 30, 60, 40, 20},
+                                         {30, 60, 0, 10, 40, 20, 20, 90, 10, 50},
+                                         {0, 100, 10, 50, 20, 40, 30, 30, 40, 20},
+                                         {0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000}};
+    const unsigned char *images[7];
+    int i;
+    int span;
+
+    /* Each report answers its export's integer, on every input of the round. */
+    images[0] = dark_192;
+    images[1] = dark_768;
+    images[2] = bright_300;
+    images[3] = sharp_at_78;
+    images[4] = narrow;
+    images[5] = columns;
+    images[6] = thirds;
+    for (i = 0; i < 7; i++) {
+        for (span = 70; span <= 71; span++) {
+            capture.size = (int)sizeof capture;
+            expect(r, "cal_fpal_report is cal_fpal",
+                   a->cal_fpal_report(span, IMAGE(images[i]), &capture),
+                   a->cal_fpal(span, IMAGE(images[i])));
+        }
+        scan.size = (int)sizeof scan;
+        expect(r, "f_set_pos_cal_report is f_set_pos_cal",
+               a->f_set_pos_cal_report(IMAGE(images[i]), &scan),
+               a->f_set_pos_cal(IMAGE(images[i])));
+    }
+    for (i = 0; i < 4; i++) {
+        const int *p = peak_sets[i];
+        int five_settings[5];
+        int five_values[5];
+        int k;
+        for (k = 0; k < 5; k++) {
+            five_settings[k] = p[2 * k];
+            five_values[k] = p[2 * k + 1];
+        }
+        expect(r, "cal_f_peak_report is cal_f_peak",
+               a->cal_f_peak_report(5, five_settings, five_values, NULL, NULL),
+               a->cal_f_peak(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]));
+    }
 
     capture.size = (int)sizeof capture;
     expect(r, "cal_fpal_report(70, columns)", a->cal_fpal_report(70, IMAGE(columns), &capture),

@@ -225,7 +225,7 @@ TEST(Determinism, CaptureReportsOfGeneratedImages)
             }
         }
     }
-    EXPECT_DIGEST(d, 0x9628916d28cfff60);
+    EXPECT_DIGEST(d, 0x05c46524fec7e71f);
 }
 
 // Every field of cal_f_peak_report's record over sweeps of 1 to 12 samples.

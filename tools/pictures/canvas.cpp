@@ -1,4 +1,4 @@
-#include "picture.h"
+#include "canvas.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace vftool {
@@ -38,9 +42,25 @@ void release_font_caches()
     FcFini();
 }
 
-std::string cairo_problem(const std::string &path, cairo_status_t status)
+// The open picture file, written by cairo through write_chunk; errno of
+// the first failed write is kept, since cairo reports only that one failed.
+struct picture_file {
+    std::FILE *file = nullptr;
+    int failure = 0;
+};
+
+cairo_status_t write_chunk(void *closure, const unsigned char *data, unsigned int length)
 {
-    return "cannot write " + path + ": " + cairo_status_to_string(status);
+    auto *out = static_cast<picture_file *>(closure);
+    if (out->failure != 0) {
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    errno = 0;
+    if (std::fwrite(data, 1, length, out->file) != length) {
+        out->failure = errno != 0 ? errno : EIO;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
 }
 
 // Draws on surface after filling it with the paper colour; the status of
@@ -55,6 +75,37 @@ cairo_status_t draw_on(cairo_surface_t *surface, int width, double height,
     draw(cr);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
+    return status;
+}
+
+// Draws the picture into out: the status of the drawing or of the writes.
+cairo_status_t draw_into(picture_file *out, picture_format format, int width, double height,
+                         const std::function<double(cairo_t *)> &draw)
+{
+    cairo_surface_t *surface = nullptr;
+    switch (format) {
+    case picture_format::png:
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, static_cast<int>(height));
+        break;
+    case picture_format::svg:
+        surface = cairo_svg_surface_create_for_stream(write_chunk, out, width, height);
+        break;
+    case picture_format::pdf:
+        surface = cairo_pdf_surface_create_for_stream(write_chunk, out, width, height);
+        break;
+    }
+    cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        status = draw_on(surface, width, height, draw);
+    }
+    if (status == CAIRO_STATUS_SUCCESS && format == picture_format::png) {
+        status = cairo_surface_write_to_png_stream(surface, write_chunk, out);
+    }
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        status = cairo_surface_status(surface);
+    }
+    cairo_surface_destroy(surface);
     return status;
 }
 
@@ -104,35 +155,30 @@ bool write_picture(const std::string &path, int width, const std::function<doubl
     cairo_destroy(measure);
     cairo_surface_destroy(scratch);
 
-    cairo_surface_t *surface = nullptr;
-    switch (format) {
-    case picture_format::png:
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, static_cast<int>(height));
-        break;
-    case picture_format::svg:
-        surface = cairo_svg_surface_create(path.c_str(), width, height);
-        break;
-    case picture_format::pdf:
-        surface = cairo_pdf_surface_create(path.c_str(), width, height);
-        break;
-    }
-    cairo_status_t status = cairo_surface_status(surface);
-    if (status == CAIRO_STATUS_SUCCESS) {
-        status = draw_on(surface, width, height, draw);
-    }
-    if (status == CAIRO_STATUS_SUCCESS && format == picture_format::png) {
-        status = cairo_surface_write_to_png(surface, path.c_str());
-    }
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS) {
-        status = cairo_surface_status(surface);
-    }
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        *error = cairo_problem(path, status);
+    picture_file out;
+    errno = 0;
+    out.file = std::fopen(path.c_str(), "wb");
+    if (out.file == nullptr) {
+        *error = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
-    return true;
+    const cairo_status_t status = draw_into(&out, format, width, height, draw);
+    errno = 0;
+    if (std::fclose(out.file) != 0 && out.failure == 0) {
+        out.failure = errno != 0 ? errno : EIO;
+    }
+    if (status == CAIRO_STATUS_SUCCESS && out.failure == 0) {
+        return true;
+    }
+    *error = "cannot write " + path + ": " +
+             (out.failure != 0 ? std::strerror(out.failure) : cairo_status_to_string(status));
+    // A partial file is no picture; a device or pipe named as the picture
+    // is left alone.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) {
+        std::remove(path.c_str());
+    }
+    return false;
 }
 
 void set_colour(cairo_t *cr, colour c)
@@ -154,6 +200,13 @@ double text_width(cairo_t *cr, const std::string &text)
     return extents.x_advance;
 }
 
+std::string decimal(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
 void draw_text(cairo_t *cr, double x, double y, const std::string &text, colour c, align how)
 {
     const double width = how == align::left ? 0.0 : text_width(cr, text);
@@ -165,6 +218,15 @@ void draw_text(cairo_t *cr, double x, double y, const std::string &text, colour 
     set_colour(cr, c);
     cairo_show_text(cr, text.c_str());
     cairo_new_path(cr);
+}
+
+void draw_upright(cairo_t *cr, double x, double y, const std::string &text, colour c)
+{
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, -M_PI / 2);
+    draw_text(cr, 0, 0, text, c, align::centre);
+    cairo_restore(cr);
 }
 
 namespace {
@@ -262,6 +324,70 @@ void fill_rectangle(cairo_t *cr, double x, double y, double w, double h, colour 
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill(cr);
+}
+
+void stroke_rectangle(cairo_t *cr, double x, double y, double w, double h, double width, colour c)
+{
+    set_colour(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_stroke(cr);
+}
+
+void draw_polyline(cairo_t *cr, const std::vector<double> &xs, const std::vector<double> &ys,
+                   double width, colour c)
+{
+    if (xs.empty()) {
+        return;
+    }
+    set_colour(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, xs[0], ys[0]);
+    for (std::size_t i = 1; i < xs.size() && i < ys.size(); ++i) {
+        cairo_line_to(cr, xs[i], ys[i]);
+    }
+    cairo_stroke(cr);
+}
+
+void draw_dot(cairo_t *cr, double x, double y, double radius, colour c)
+{
+    set_colour(cr, c);
+    cairo_arc(cr, x, y, radius, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+void draw_ring(cairo_t *cr, double x, double y, double radius, colour c)
+{
+    set_colour(cr, c);
+    cairo_set_line_width(cr, 1.5);
+    cairo_arc(cr, x, y, radius, 0, 2 * M_PI);
+    cairo_stroke(cr);
+}
+
+void draw_arrowhead(cairo_t *cr, double x, double y, double dir, double length, double half_height,
+                    colour c)
+{
+    set_colour(cr, c);
+    cairo_move_to(cr, x + dir * length, y);
+    cairo_line_to(cr, x, y - half_height);
+    cairo_line_to(cr, x, y + half_height);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+double tick_step(double span)
+{
+    if (!(span > 0.0)) {
+        return 1.0;
+    }
+    const double power = std::pow(10.0, std::floor(std::log10(span)));
+    for (const double m : {1.0, 2.0, 5.0}) {
+        if (m * power >= span) {
+            return m * power;
+        }
+    }
+    return 10.0 * power;
 }
 
 } // namespace vftool

@@ -2,10 +2,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-namespace vfacc {
+namespace vfeval {
 
 bool load_scene(const std::string &path, scene *out, std::string *error)
 {
@@ -69,26 +70,37 @@ scene turn_scene(const scene &in, int quarter_turns)
     return out;
 }
 
-detail_figures measure_detail(const scene &s, int rows)
+double mean_level(const scene &s, int rows)
 {
-    detail_figures d;
-    const int first = rows < s.height ? rows : s.height;
-    double across_first = 0, down_first = 0, across_all = 0;
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x + 1 < s.width; ++x) {
-            const double across = std::abs(static_cast<int>(s.at(x + 1, y)) - s.at(x, y));
-            across_all += across;
-            if (y < first) {
-                across_first += across;
-                if (y + 1 < s.height)
-                    down_first += std::abs(static_cast<int>(s.at(x, y + 1)) - s.at(x, y));
-            }
-        }
-    const double per_row = s.width - 1;
-    d.across_first = across_first / (per_row * first);
-    d.down_first = down_first / (per_row * first);
-    d.across_all = across_all / (per_row * s.height);
-    return d;
+    const int used = rows < s.height ? rows : s.height;
+    double total = 0;
+    for (int y = 0; y < used; ++y)
+        for (int x = 0; x < s.width; ++x)
+            total += s.at(x, y);
+    return used > 0 ? total / (static_cast<double>(used) * s.width) : 0;
+}
+
+scene below_flat_rows(const scene &s, int flat_rows)
+{
+    scene out = s;
+    const std::uint16_t grey = static_cast<std::uint16_t>(std::lround(mean_level(s, 100)));
+    out.green.assign(static_cast<std::size_t>(flat_rows) * static_cast<std::size_t>(s.width), grey);
+    out.green.insert(out.green.end(), s.green.begin(), s.green.end());
+    out.height = s.height + flat_rows;
+    return out;
+}
+
+scene rows_made_constant(const scene &s)
+{
+    scene out = s;
+    for (int y = 0; y < s.height; ++y) {
+        double total = 0;
+        for (int x = 0; x < s.width; ++x)
+            total += s.at(x, y);
+        const std::uint16_t level = static_cast<std::uint16_t>(std::lround(total / s.width));
+        std::fill_n(out.green.begin() + static_cast<std::ptrdiff_t>(y) * s.width, s.width, level);
+    }
+    return out;
 }
 
 scene top_rows(const scene &s, int rows)
@@ -101,4 +113,4 @@ scene top_rows(const scene &s, int rows)
     return out;
 }
 
-} // namespace vfacc
+} // namespace vfeval

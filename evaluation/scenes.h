@@ -1,15 +1,16 @@
-// The scenes of the accuracy evaluation: real photographs read from PNG
-// files, turned into linear light (16 bits, what a sensor sees before it
-// adds noise), and turned by quarter turns so that the rows the focus value
-// measures hold other parts of the picture.
-#ifndef VORNELFOCUS_ACCURACY_SCENES_H
-#define VORNELFOCUS_ACCURACY_SCENES_H
+// The scenes of the evaluation: real photographs read from PNG files,
+// turned into linear light (16 bits, what a sensor sees before it adds
+// noise), turned by quarter turns so that the rows the focus value measures
+// hold other parts of the picture, and made harder on purpose (detail only
+// below a flat area, only horizontal edges).
+#ifndef VORNELFOCUS_EVALUATION_SCENES_H
+#define VORNELFOCUS_EVALUATION_SCENES_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace vfacc {
+namespace vfeval {
 
 // The green channel of a photograph in linear light, 0 (black) to 65535
 // (the brightest the file can hold), rows top first.
@@ -34,19 +35,21 @@ bool load_scene(const std::string &path, scene *out, std::string *error);
 // The scene turned clockwise by quarter_turns quarter turns (0 to 3).
 scene turn_scene(const scene &in, int quarter_turns);
 
-// How the detail of a scene lies with respect to the first rows that the
-// focus value averages: compared are mean absolute differences of
-// neighbouring samples, between columns and between rows.
-struct detail_figures {
-    double across_first = 0; // between columns, in the first `rows` rows
-    double down_first = 0;   // between rows, in the first `rows` rows
-    double across_all = 0;   // between columns, over the whole height
-};
-detail_figures measure_detail(const scene &s, int rows);
+// The subject with `flat_rows` rows of flat grey above it, at the mean
+// level of its own first rows: what the measured rows see when the detail
+// lies lower in the frame.
+scene below_flat_rows(const scene &s, int flat_rows);
+
+// The subject with every row made constant (its mean): only horizontal
+// edges are left, which differences between columns cannot see.
+scene rows_made_constant(const scene &s);
+
+// The mean sample of the first `rows` rows.
+double mean_level(const scene &s, int rows);
 
 // The first `rows` rows of the scene (or all of them, if it has fewer).
 scene top_rows(const scene &s, int rows);
 
-} // namespace vfacc
+} // namespace vfeval
 
 #endif

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
-namespace vfacc {
+namespace vfeval {
 
 std::uint64_t random_stream::next()
 {
@@ -18,6 +19,11 @@ std::uint64_t random_stream::next()
 double random_stream::uniform()
 {
     return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+double random_stream::log_uniform(double low, double high)
+{
+    return std::exp(uniform(std::log(low), std::log(high)));
 }
 
 double random_stream::normal()
@@ -110,17 +116,50 @@ std::vector<double> defocus(const scene &s, double radius, int rows)
 
 } // namespace
 
-vftool::image48 simulate_capture(const scene &s, double radius, double exposure, const sensor &chip,
-                                 int rows, random_stream &noise)
+std::uint16_t capture_image::green(int x, int y) const
 {
+    const std::size_t at = sizeof(vornelfocus_image_header) +
+                           6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)) +
+                           2;
+    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+double defocus_radius(const optics &lens, int setting)
+{
+    // Far from the focus the blur stops growing: the capture is as grey
+    // as it gets.
+    constexpr double widest_gap = 700;
+    constexpr double sharpest_radius = 0.6; // what the lens gives in focus
+    const double gap = std::min(widest_gap, std::fabs(static_cast<double>(setting - lens.truth)));
+    const double defocus = gap / lens.blur_rate;
+    return std::sqrt(sharpest_radius * sharpest_radius + defocus * defocus);
+}
+
+capture_image capture_at(const optics &lens, int setting, int rows, random_stream &noise)
+{
+    const scene &s = *lens.subject;
     const int height = std::min(rows, s.height);
-    const std::vector<double> light = defocus(s, radius, height);
-    vftool::image48 image = vftool::make_image48(s.width, height);
-    const double electrons_per_unit = exposure * chip.full_well / 65535.0;
-    const double codes_per_electron = 65535.0 / chip.full_well;
-    const double read_variance = chip.read_noise * chip.read_noise;
+    const std::vector<double> light = defocus(s, defocus_radius(lens, setting), height);
+    capture_image image;
+    image.width = s.width;
+    image.height = height;
+    image.bytes.assign(sizeof(vornelfocus_image_header) +
+                           6 * static_cast<std::size_t>(s.width) * static_cast<std::size_t>(height),
+                       0);
+    vornelfocus_image_header header{};
+    header.biSize = sizeof(vornelfocus_image_header);
+    header.biWidth = s.width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 48;
+    std::memcpy(image.bytes.data(), &header, sizeof header);
+    const double electrons_per_unit = lens.exposure * lens.chip.full_well / 65535.0;
+    const double codes_per_electron = 65535.0 / lens.chip.full_well;
+    const double read_variance = lens.chip.read_noise * lens.chip.read_noise;
+    unsigned char *pixel = image.bytes.data() + sizeof(vornelfocus_image_header);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < s.width; ++x) {
+        for (int x = 0; x < s.width; ++x, pixel += 6) {
             const double electrons =
                 light[static_cast<std::size_t>(y) * s.width + x] * electrons_per_unit;
             // Shot noise (variance equal to the signal, the normal limit
@@ -128,14 +167,14 @@ vftool::image48 simulate_capture(const scene &s, double radius, double exposure,
             // range: nothing below 0, nothing above the top code.
             const double seen = electrons + std::sqrt(electrons + read_variance) * noise.normal();
             const double code = std::round(seen * codes_per_electron);
-            const std::uint16_t sample =
-                code <= 0 ? 0 : (code >= 65535 ? 65535 : static_cast<std::uint16_t>(code));
-            std::uint16_t *pixel = image.pixel(x, y);
-            pixel[0] = sample;
-            pixel[1] = sample;
-            pixel[2] = sample;
+            const unsigned sample =
+                code <= 0 ? 0u : (code >= 65535 ? 65535u : static_cast<unsigned>(code));
+            for (int c = 0; c < 3; ++c) {
+                pixel[2 * c] = static_cast<unsigned char>(sample & 0xff);
+                pixel[2 * c + 1] = static_cast<unsigned char>(sample >> 8);
+            }
         }
     return image;
 }
 
-} // namespace vfacc
+} // namespace vfeval

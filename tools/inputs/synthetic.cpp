@@ -1,4 +1,6 @@
-#include "synthetic.h"
+#include "inputs/synthetic.h"
+
+#include "vornelfocus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +11,11 @@ namespace vftool {
 namespace {
 
 // Sample value of full white, chosen so that the scene's mean green lies
-// well inside the brightness range the band scoring favours (3276 to 30000).
+// well inside the narrow brightness window the band scoring favours.
 constexpr double white_level = 26000.0;
+static_assert(white_level * 0.55 > VORNELFOCUS_BAND_NARROW_LOW &&
+                  white_level < VORNELFOCUS_BAND_NARROW_HIGH,
+              "the demo's scene lies in the narrow brightness window");
 
 // Luminance of a scene, 0 to 1, row by row.
 struct scene {

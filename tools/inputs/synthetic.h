@@ -1,10 +1,10 @@
 // Synthetic captures for the demo: a textured scene seen through optics
 // that are sharp around one known line of a focus scan, or at one known
 // focus setting of a sweep, and blur away from it.
-#ifndef VORNELFOCUS_TOOL_SYNTHETIC_H
-#define VORNELFOCUS_TOOL_SYNTHETIC_H
+#ifndef VORNELFOCUS_TOOL_INPUTS_SYNTHETIC_H
+#define VORNELFOCUS_TOOL_INPUTS_SYNTHETIC_H
 
-#include "inputs.h"
+#include "image48.h"
 
 #include <cstdint>
 #include <vector>

@@ -215,6 +215,7 @@ void write_document(const sweep_run &run, const capture_options &options,
         out["best_setting"] = nullptr;
         out["verdict"] = "failed";
         out["headline"] = headline(run);
+        out["warnings"] = json::array(); // of a sweep not judged
     }
     out["picture"] = string_or_null(picture.written);
     out["status"] = status;

@@ -354,6 +354,9 @@ std::string sweep_cause_phrase(const vornelfocus_sweep_report &s,
                                const std::vector<int> &settings)
 {
     const vornelfocus_capture_report *c = speaking_capture(s, captures);
+    if (s.has_peak == 0) {
+        return "no sample has a usable value (all are " + num(VORNELFOCUS_NO_PEAK) + " or less)";
+    }
     switch (s.cause) {
     case VORNELFOCUS_WARN_DARK:
         return "the captures are too dark" +
@@ -387,9 +390,7 @@ std::string sweep_cause_phrase(const vornelfocus_sweep_report &s,
     case VORNELFOCUS_WARN_ALL_ZERO:
         return "every value is 0";
     case 0:
-        return s.has_peak == 0 ? "no sample has a usable value (all are " +
-                                     num(VORNELFOCUS_NO_PEAK) + " or less)"
-                               : "no cause given";
+        return "no cause given";
     default:
         return sweep_warning_message(s.cause, s, settings);
     }

@@ -1,6 +1,7 @@
 // End-to-end tests of the vornelfocus tool: the built program is run on
 // files written here, and its standard output, standard error and exit
 // status are checked.
+#include "support/tiff_builder.h"
 #include "tool_process.h"
 #include "vornelfocus.h"
 
@@ -635,55 +636,33 @@ TEST(Sweep, TableOfValuesThenTheBestSetting)
 
 // --- when an answer means nothing ------------------------------------------
 
-// A little-endian TIFF file written entry by entry, so that its header may
-// claim what no well-made file would. Bytes after the directory read as
-// 16-bit samples of 16, so an offset there serves BitsPerSample and strips.
-struct tiff_entry {
-    std::uint16_t tag, type;
-    std::uint32_t count, value;
-};
-
-std::vector<unsigned char> tiff_bytes(const std::vector<tiff_entry> &entries, std::size_t size)
-{
-    std::vector<unsigned char> out(size, 0);
-    const auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&out[at], &v, 2); };
-    const auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&out[at], &v, 4); };
-    out[0] = 'I';
-    out[1] = 'I';
-    put16(2, 42);
-    put32(4, 8);
-    put16(8, static_cast<std::uint16_t>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::size_t at = 10 + 12 * i;
-        put16(at, entries[i].tag);
-        put16(at + 2, entries[i].type);
-        put32(at + 4, entries[i].count);
-        put32(at + 8, entries[i].value);
-    }
-    for (std::size_t at = 10 + 12 * entries.size() + 4; at + 1 < size; at += 2) {
-        put16(at, 16);
-    }
-    return out;
-}
-
 // A header that claims width x length pixels of three 16-bit samples, in a
-// file of size bytes.
+// file of size bytes (at least 136): what no well-made file would claim.
+// Its sample bytes read as 16-bit samples of 16.
 fs::path write_claiming(const fs::path &path, std::uint32_t width, std::uint32_t length,
                         std::uint16_t compression, std::size_t size)
 {
-    const std::uint32_t after = 10 + 12 * 10 + 4;
+    using namespace test_support;
+    const std::size_t sample_bytes = size - 8 - 6 - (2 + 12 * 10 + 4);
+    std::vector<unsigned char> samples(sample_bytes, 0);
+    for (std::size_t at = 0; at + 1 < sample_bytes; at += 2) {
+        samples[at] = 16;
+    }
     const std::vector<unsigned char> bytes =
-        tiff_bytes({{256, 4, 1, width},
-                    {257, 4, 1, length},
-                    {258, 3, 3, after},
-                    {259, 3, 1, compression},
-                    {262, 3, 1, 2},
-                    {273, 4, 1, after + 6},
-                    {277, 3, 1, 3},
-                    {278, 4, 1, length},
-                    {279, 4, 1, static_cast<std::uint32_t>(size - after - 6)},
-                    {284, 3, 1, 1}},
-                   size);
+        tiff_builder()
+            .entry(tag_width, tiff_long, 1, width)
+            .entry(tag_length, tiff_long, 1, length)
+            .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16})
+            .entry_short(tag_compression, compression)
+            .entry_short(tag_photometric, 2)
+            .entry_pixel_offset(tag_strip_offsets, tiff_long, 1)
+            .entry_short(tag_samples_per_pixel, 3)
+            .entry(tag_rows_per_strip, tiff_long, 1, length)
+            .entry(tag_strip_byte_counts, tiff_long, 1, static_cast<std::uint32_t>(sample_bytes))
+            .entry_short(tag_planar, 1)
+            .pixels(samples)
+            .build();
+    EXPECT_EQ(bytes.size(), size);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

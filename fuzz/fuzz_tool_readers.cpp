@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     vftool::tiff_form_cause(file);
 
     vftool::image48 decoded;
-    vftool::input_error decode_error;
-    if (vftool::decode_tiff(file, &decoded, &decode_error)) {
+    vftool::decode_error decode_error;
+    if (vftool::decode_capture(file, &decoded, &decode_error)) {
         const std::uint64_t pixels =
             static_cast<std::uint64_t>(decoded.width) * static_cast<std::uint64_t>(decoded.height);
         FUZZ_CHECK(pixels <= vftool::decode_pixel_cap);
@@ -65,9 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(pixels <= static_cast<std::uint64_t>(size) * vftool::decode_most_per_byte * 8);
         measure(decoded);
     } else {
-        FUZZ_CHECK(!decode_error.message.empty());
-        FUZZ_CHECK(decoded.bytes.empty() ||
-                   decoded.bytes.size() <= 6 * vftool::decode_pixel_cap + 40);
+        FUZZ_CHECK(!decode_error.cause.empty());
+        FUZZ_CHECK(decoded.bytes.empty());
     }
     return 0;
 }

@@ -5,8 +5,8 @@
 #define VORNELFOCUS_TOOL_INPUTS_H
 
 #include "bytes.h"
+#include "decode_capture.h"
 #include "image48.h"
-#include "input_error.h"
 #include "tiff_decode.h"
 #include "tiff_form.h"
 #include "tiff_write.h"
@@ -17,6 +17,16 @@
 #include <vector>
 
 namespace vftool {
+
+// Why an input could not be used: message is one line; refused is true when
+// the message is the library's own refusal of the file, and cause then
+// names, in plain words, what in the file's form the reader does not take
+// (empty when libtiff cannot tell either).
+struct input_error {
+    std::string message;
+    bool refused = false;
+    std::string cause;
+};
 
 // What the file's directory declares beside its pixels, for the warnings
 // about a file read as three 16-bit samples whatever it holds. 0: absent.

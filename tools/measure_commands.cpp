@@ -238,8 +238,14 @@ capture_result measure_file(const std::string &path, const capture_options &opti
     image48 image;
     input_error failure;
     file_form form;
-    const bool loaded = options.decode ? decode_tiff(file, &image, &failure)
+    decode_error decode_failure;
+    const bool loaded = options.decode ? decode_capture(file, &image, &decode_failure)
                                        : load_accepted_tiff(file, &image, &failure, &form);
+    if (!loaded && options.decode) {
+        r.kind = "unreadable"; // every decode_fault: the capture cannot be read
+        r.error = decode_failure.cause;
+        return r;
+    }
     if (!loaded) {
         r.cause = failure.cause;
         r.kind = failure.refused ? "refused" : "unreadable";

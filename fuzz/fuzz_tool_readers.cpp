@@ -1,24 +1,24 @@
-// The tool's capture decoders: the input is a file, TIFF or PNG or
-// anything else, decoded as --decode decodes it (decode_capture), with the
-// plain-words cause of a refusal and the library's own check of the file
-// beside it. Whatever the header claims, nothing is read outside the file,
-// a decoded image never holds more pixels than the file can hold or the
-// tool's cap allows, and every failure has a one-line cause. Every image
-// that decodes is then measured as the value command measures it.
-//
-// The tool reads files in full, in memory; libFuzzer's inputs are capped
-// at 1 MiB here, enough for every block the decoders take from a small file.
+// The tool's file readers: the input is a file, read both ways the tool
+// reads a capture. In the library's own form (load_reader_form: the library
+// decides, the tool copies the rows), and as --decode decodes it
+// (decode_capture: TIFF through libtiff, PNG through libpng), with the
+// plain-words cause of a refusal. Whatever the header claims, nothing is
+// read outside the file, a decoded image never holds more pixels than the
+// file can hold or the tool's cap allows, and every failure has a one-line
+// cause. Every image that loads is then measured as the value command
+// measures it.
+#include "fuzz_input.h"
+
 #include "decode_capture.h"
+#include "measure/reader_form.h"
 #include "tiff_decode.h"
 #include "tiff_form.h"
-
-#include "fuzz_input.h"
 
 #include "vornelfocus.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,12 +27,12 @@ void measure(const vftool::image48 &image)
 {
     FUZZ_CHECK(image.width >= 1 && image.height >= 1);
     FUZZ_CHECK(image.bytes.size() == image.pixel_offset(0, image.height));
+    const int value = cal_fpal(0, image.header());
+    FUZZ_CHECK(value == VORNELFOCUS_TOO_SMALL || (value >= 0 && value <= 655350));
     vornelfocus_capture_report report{};
     report.size = sizeof report;
-    const int value = cal_fpal_report(0, image.header(), &report);
-    FUZZ_CHECK(value == cal_fpal(0, image.header()));
-    FUZZ_CHECK(value == VORNELFOCUS_TOO_SMALL || (value >= 0 && value <= 655350));
-    FUZZ_CHECK(report.width == image.width && report.height == image.height);
+    FUZZ_CHECK(cal_fpal_report(0, image.header(), &report) == value);
+    FUZZ_CHECK(report.clipped_permille >= 0 && report.clipped_permille <= 1000);
 }
 
 bool one_line(const std::string &text)
@@ -51,22 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // past the block.
     const std::vector<unsigned char> file(data, data + size);
 
-    // The library's check and the plain-words cause read the same file
-    // without a scan and without a message.
-    vornelfocus_tiff_report check{};
-    check.size = sizeof check;
-    static const unsigned char nothing = 0;
-    const int refusal = f_set_pos_tiff_check(file.empty() ? &nothing : file.data(),
-                                             static_cast<unsigned int>(size), &check);
-    FUZZ_CHECK(refusal == check.refusal);
-    FUZZ_CHECK(refusal >= VORNELFOCUS_TIFF_ACCEPTED && refusal <= VORNELFOCUS_TIFF_OUTSIDE);
-    FUZZ_CHECK(std::memchr(check.message, '\0', sizeof check.message) != nullptr);
-    const std::string cause = vftool::tiff_form_cause(file);
-    FUZZ_CHECK(cause.find('\n') == std::string::npos);
+    vftool::image48 image;
+    vftool::input_error error;
+    vornelfocus_tiff_report tiff{};
+    if (vftool::load_reader_form(file, &image, &tiff, &error)) {
+        // The rows were copied out of the file: all of them lay inside it.
+        FUZZ_CHECK(image.bytes.size() - vftool::image48_header_size <= size);
+        FUZZ_CHECK(tiff.refusal == VORNELFOCUS_TIFF_ACCEPTED);
+        measure(image);
+    } else {
+        FUZZ_CHECK(!error.message.empty());
+    }
+    FUZZ_CHECK(vftool::tiff_form_cause(file).find('\n') == std::string::npos);
 
     vftool::image48 decoded;
-    vftool::decode_error error;
-    if (vftool::decode_capture(file, &decoded, &error)) {
+    vftool::decode_error decode_error;
+    if (vftool::decode_capture(file, &decoded, &decode_error)) {
         const std::uint64_t pixels =
             static_cast<std::uint64_t>(decoded.width) * static_cast<std::uint64_t>(decoded.height);
         FUZZ_CHECK(pixels <= vftool::decode_pixel_cap);
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(pixels <= static_cast<std::uint64_t>(size) * vftool::decode_most_per_byte * 8);
         measure(decoded);
     } else {
-        FUZZ_CHECK(one_line(error.cause));
+        FUZZ_CHECK(one_line(decode_error.cause));
         FUZZ_CHECK(decoded.bytes.empty());
     }
     return 0;

@@ -3,8 +3,10 @@
 // sweep whose answers mean little. PNG files are decoded with libpng, SVG
 // files parsed as XML with libxml2, and the text of PDF files taken out
 // with pdftotext.
-#include "reports.h"
+#include "peak_picture.h"
+#include "scan_picture.h"
 #include "tool_process.h"
+#include "verdict_style.h"
 #include "vornelfocus.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +225,7 @@ void check_picture(const expected_picture &e, const fs::path &dir)
     const std::string extension = e.path.extension().string();
     if (extension == ".png") {
         const rgb_picture p = read_png(e.path);
-        EXPECT_EQ(p.width, e.scan ? vftool::scan_picture_width : 880);
+        EXPECT_EQ(p.width, e.scan ? vftool::scan_picture_width : vftool::peak_picture_width);
         EXPECT_GT(p.height, e.scan ? vftool::scan_picture_top + 768 : 500);
         EXPECT_GT(distinct_colours(p), 100) << "a blank picture";
         if (e.scan) {
@@ -241,7 +243,10 @@ void check_picture(const expected_picture &e, const fs::path &dir)
         const svg_facts svg = read_svg(e.path);
         ASSERT_TRUE(svg.parsed);
         EXPECT_EQ(svg.root, "svg");
-        EXPECT_EQ(svg.width.rfind(std::to_string(e.scan ? vftool::scan_picture_width : 880), 0), 0u)
+        EXPECT_EQ(svg.width.rfind(std::to_string(e.scan ? vftool::scan_picture_width
+                                                        : vftool::peak_picture_width),
+                                  0),
+                  0u)
             << svg.width;
         EXPECT_EQ(svg.images, e.scan ? 1 : 0) << "the scan image, and nothing else, is raster";
     } else {

@@ -20,6 +20,8 @@ namespace vftool {
 
 namespace {
 
+static_assert(VORNELFOCUS_PEAK_SAMPLES == 5, "the help text quotes cal_f_peak's five samples");
+
 const char *const sweep_usage =
     "usage: vornelfocus sweep [--span N] [--decode] [--roi X,Y,W,H] [--report OUT]\n"
     "                         [--json | --csv] [--strict]\n"

@@ -7,6 +7,7 @@
 #include "peak_chords.h"
 #include "peak_picture.h"
 
+#include <string>
 #include <vector>
 
 namespace vftool {
@@ -22,6 +23,9 @@ struct sweep_view {
     bool chords_known = false;
     peak_chords chords;
     colour verdict{};
+    std::string headline;                        // the verdict in the tool's words
+    std::vector<std::string> warnings;           // about the sweep as a whole
+    std::vector<std::vector<std::string>> lines; // about each capture: its error, warnings, notes
 };
 
 sweep_view view_of(const peak_picture_input &input);

@@ -2,7 +2,8 @@
 // setting of a sweep was found. It draws from the library's sweep report
 // (cal_f_peak_report): every capture's focus value against its setting,
 // the five handed to cal_f_peak and the two chords their answer comes
-// from, the best setting in the verdict's colour, a thumbnail of each
+// from, the best setting in the verdict's colour (the headline is the
+// verdict in the tool's words, sweep_headline), a thumbnail of each
 // capture with the region measured, and the captures in setting order. A
 // failed sweep still draws what it has: a capture that could not be read
 // is listed without a value, and a sweep without a usable value has no
@@ -21,23 +22,33 @@ namespace vftool {
 
 constexpr int peak_picture_width = 880;
 
-// A region of a capture in its pixels: the --roi the values were measured in.
+// The region of every capture that was measured (--roi), in the image's
+// pixels, and the size of the image it lies in.
 struct picture_region {
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
+    int image_width = 0;
+    int image_height = 0;
 };
+
+// The colours of the region's outline on the thumbnails, and of the part of
+// it that entered the focus value.
+constexpr int region_rgb[3] = {255, 60, 200};
+constexpr int measured_rgb[3] = {40, 230, 255};
 
 // One capture of the sweep, as handed to cal_f_peak_report.
 struct peak_picture_capture {
     int setting = 0;
     int value = VORNELFOCUS_NO_PEAK; // VORNELFOCUS_NO_PEAK or less: no usable value
     std::string name;                // a file's name; empty: by its setting
-    std::vector<std::string> warnings;
-    // The capture's own report (cal_fpal_report), when it was measured:
-    // the picture marks the rows and columns that entered the value.
-    std::optional<vornelfocus_capture_report> report;
+    std::string error;               // why it has no value (missing, unreadable); empty
+    std::vector<std::string> notes;  // other lines about it (its form)
+    // Its own report (cal_fpal_report); size 0 when it was not measured.
+    // Its warnings are listed with it, and the rows and columns that
+    // entered the value are marked on the thumbnail.
+    vornelfocus_capture_report report{};
     // A small preview of the whole image (capture_thumbnail); an empty
     // one draws no thumbnail.
     image_preview thumbnail;
@@ -45,18 +56,13 @@ struct peak_picture_capture {
 
 struct peak_picture_input {
     std::string title;
-    // The verdict in a sentence (sweep_headline of the tool's wording).
-    std::string headline;
     // cal_f_peak_report's record over the captures' settings and values in
-    // the order of captures; its verdict gives the colours.
+    // the order of captures (and their reports, when measured): the
+    // headline, the colours, the confidence and the sweep's warnings come
+    // from it.
     vornelfocus_sweep_report report{};
     std::vector<peak_picture_capture> captures;
-    std::vector<std::string> warnings; // about the sweep as a whole
-    // Words for the confidence figure (confidence_words); empty: the
-    // figure is not shown.
-    std::string confidence_words;
-    // The region of every capture that was measured (--roi); none: the
-    // whole image.
+    std::vector<std::string> notes; // lines about the sweep beside the report's warnings
     std::optional<picture_region> region;
     std::optional<int> true_setting; // the setting known to be best (the demo's)
 };

@@ -47,7 +47,7 @@ vornelfocus_scan_report report_of(const scan_outcome &scan)
     const bool sharper =
         s.sharpness_threshold > 0.0 && s.sharpness[s.chosen_band] > s.sharpness_threshold;
     r.verdict = sharper ? VORNELFOCUS_VERDICT_CLEAR : VORNELFOCUS_VERDICT_DOUBTFUL;
-    r.warnings = sharper ? 0u : VORNELFOCUS_WARN_NO_SHARP_BAND;
+    r.cause = sharper ? 0u : VORNELFOCUS_WARN_NO_SHARP_BAND;
     return r;
 }
 
@@ -57,7 +57,7 @@ peak_picture_capture capture_of(const sweep_capture &c)
     p.setting = c.setting;
     p.value = c.value;
     p.name = c.name;
-    p.warnings = messages_of(c.warnings);
+    p.notes = messages_of(c.warnings);
     return p;
 }
 
@@ -69,8 +69,7 @@ bool write_scan_picture(const std::string &path, const scan_outcome &scan,
     scan_picture_input input;
     input.title = picture.title;
     input.report = report_of(scan);
-    input.image = scan.scan_image.data();
-    input.image_size = scan.scan_image.size();
+    input.image = scan.scan_image;
     for (std::size_t i = 0; i < scan.pieces.size(); ++i) {
         scan_picture_file f;
         f.name = i < picture.inputs.size() ? picture.inputs[i] : "piece";
@@ -82,11 +81,11 @@ bool write_scan_picture(const std::string &path, const scan_outcome &scan,
             f.refusal = "refused by the reader: " + refusal;
         }
         if (i < picture.input_warnings.size()) {
-            f.warnings = messages_of(picture.input_warnings[i]);
+            f.notes = messages_of(picture.input_warnings[i]);
         }
         input.files.push_back(f);
     }
-    input.warnings = messages_of(picture.warnings);
+    input.notes = messages_of(picture.warnings);
     input.true_line = picture.true_line;
     return write_scan_picture(path, input, error);
 }
@@ -122,11 +121,14 @@ bool write_peak_picture(const std::string &path, const peak_picture &picture, st
     r.peak_index = g.given[g.peak];
     r.verdict =
         g.interpolated && !warned ? VORNELFOCUS_VERDICT_CLEAR : VORNELFOCUS_VERDICT_DOUBTFUL;
+    if (!g.interpolated) {
+        r.warnings = VORNELFOCUS_WARN_AT_END;
+        r.cause = VORNELFOCUS_WARN_AT_END;
+    }
     if (picture.confidence) {
         r.confidence_permille = static_cast<int>(std::lround(*picture.confidence * 1000.0));
-        input.confidence_words = "0 to 1";
     }
-    input.warnings = messages_of(picture.warnings);
+    input.notes = messages_of(picture.warnings);
     input.true_setting = picture.true_setting;
     return write_peak_picture(path, input, error);
 }

@@ -1,6 +1,7 @@
 #include "scan_picture.h"
 
 #include "canvas.h"
+#include "output/wording.h"
 #include "image_preview.h"
 #include "palette.h"
 #include "scan_layout.h"
@@ -15,7 +16,8 @@ namespace vftool {
 
 namespace {
 
-constexpr colour sharpest_colour = rgb8(40, 90, 200);
+constexpr colour sharpest_colour =
+    rgb8(sharpest_band_rgb[0], sharpest_band_rgb[1], sharpest_band_rgb[2]);
 constexpr colour file_shades[2] = {rgb8(95, 95, 95), rgb8(175, 175, 175)};
 constexpr int header_bytes = sizeof(vornelfocus_image_header);
 constexpr int row_bytes = VORNELFOCUS_SCAN_WIDTH * 6;
@@ -29,12 +31,12 @@ constexpr double full_width = scan_picture_width - 2 * left;
 // size holds them, at most the scan's limit.
 int copied_rows(const scan_picture_input &input)
 {
-    if (input.image == nullptr || input.image_size < static_cast<std::size_t>(header_bytes)) {
+    if (input.image.size() < static_cast<std::size_t>(header_bytes)) {
         return 0;
     }
     vornelfocus_image_header header;
-    std::memcpy(&header, input.image, sizeof header);
-    const std::size_t held = (input.image_size - header_bytes) / row_bytes;
+    std::memcpy(&header, input.image.data(), sizeof header);
+    const std::size_t held = (input.image.size() - header_bytes) / row_bytes;
     if (header.biWidth != VORNELFOCUS_SCAN_WIDTH || header.biHeight <= 0) {
         return 0;
     }
@@ -96,36 +98,47 @@ std::string scan_summary(const scan_picture_input &input, int rows)
     return text;
 }
 
-// The headline and what follows it down to the plots: the verdict, the
-// reason, and the first warnings (two fit; past two, one and a count).
-void draw_heading(cairo_t *cr, const scan_picture_input &input, int rows,
-                  std::vector<std::string> *rest)
+// The report's warnings about the scan in words, then the caller's notes.
+std::vector<std::string> scan_warnings(const scan_picture_input &input)
+{
+    std::vector<std::string> lines;
+    for (const unsigned int bit : warning_bits(input.report.warnings)) {
+        lines.push_back(scan_warning_message(bit, input.report));
+    }
+    lines.insert(lines.end(), input.notes.begin(), input.notes.end());
+    return lines;
+}
+
+// The title, the verdict, what the scoring shows and why, and the first
+// warnings (two; past two, one and a count, the rest listed at the foot
+// in *rest). Returns the y below them.
+double draw_heading(cairo_t *cr, const scan_picture_input &input, int rows,
+                    std::vector<std::string> *rest)
 {
     const vornelfocus_scan_report &r = input.report;
     const colour verdict = verdict_colour(r.verdict);
     set_font(cr, 17, true);
     draw_text(cr, left, 26, input.title, ink);
-    draw_text(cr, left, 52, input.headline.empty() ? scan_caption(r) : input.headline, verdict);
+    set_font(cr, 16, true);
+    double y = draw_wrapped(cr, left, 52, full_width, 20, scan_headline(r), verdict);
     set_font(cr, 13);
-    const std::string reason = input.headline.empty()
-                                   ? scan_reason(r, rows)
-                                   : scan_caption(r) + ". " + scan_reason(r, rows);
-    draw_text(cr, left, 74, reason, verdict);
+    y = draw_wrapped(cr, left, y + 2, full_width, 17, scan_caption(r), verdict);
     set_font(cr, 12);
-    draw_text(cr, left, 93, scan_summary(input, rows), ink);
+    y = draw_wrapped(cr, left, y, full_width, 15,
+                     scan_reason(r, rows) + " " + scan_summary(input, rows), ink);
 
+    const std::vector<std::string> warnings = scan_warnings(input);
     std::vector<std::string> first(
-        input.warnings.begin(),
-        input.warnings.begin() +
-            static_cast<std::ptrdiff_t>(std::min<std::size_t>(input.warnings.size(), 2)));
-    if (input.warnings.size() > 2) {
+        warnings.begin(),
+        warnings.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(warnings.size(), 2)));
+    if (warnings.size() > 2) {
         first.resize(1);
-        rest->assign(input.warnings.begin() + 1, input.warnings.end());
+        rest->assign(warnings.begin() + 1, warnings.end());
         first.push_back(std::to_string(rest->size()) +
                         " more warnings about the scan, listed below");
     }
     set_font(cr, 13);
-    double y = 115;
+    y += 4;
     for (const std::string &w : first) {
         std::string text = warning_sign + w;
         while (text.size() > 4 && text_width(cr, text) > full_width) {
@@ -134,20 +147,21 @@ void draw_heading(cairo_t *cr, const scan_picture_input &input, int rows,
         draw_text(cr, left, y, text, warning_colour);
         y += 18;
     }
+    return y;
 }
 
 void draw_image_column(cairo_t *cr, const scan_layout &l, const scan_picture_input &input,
                        int image_rows)
 {
-    draw_column_heading(cr, image_x, "Scan image");
+    draw_column_heading(cr, l, image_x, "Scan image");
     set_font(cr, 11);
-    draw_text(cr, image_x + VORNELFOCUS_SCAN_WIDTH / 2.0, scan_picture_top - 10,
+    draw_text(cr, image_x + VORNELFOCUS_SCAN_WIDTH / 2.0, l.top - 10,
               "columns " + std::to_string(first_measured_column) + "\u2013" +
                   std::to_string(last_measured_column) + " measured",
               quiet, align::centre);
     if (image_rows > 0) {
         const image_preview preview =
-            preview_of(input.image + header_bytes, VORNELFOCUS_SCAN_WIDTH, image_rows, 1);
+            preview_of(input.image.data() + header_bytes, VORNELFOCUS_SCAN_WIDTH, image_rows, 1);
         cairo_surface_t *pixels = preview_surface(preview);
         cairo_save(cr);
         cairo_set_source_surface(cr, pixels, image_x, l.top);
@@ -172,8 +186,9 @@ void draw_row_axis(cairo_t *cr, const scan_layout &l)
         draw_text(cr, tick_right - 3, l.row_y(r) + 4, std::to_string(r), quiet, align::right);
     }
     set_font(cr, 12);
+    // The full name needs about 300 rows of height.
     draw_upright(cr, axis_label_x, l.top + l.rows / 2.0,
-                 "row of the scan image (line), one unit a row", ink);
+                 l.rows >= 300 ? "row of the scan image (line), one unit a row" : "line", ink);
 }
 
 // Which rows each file gave, as alternating grey spans on the far left.
@@ -187,7 +202,7 @@ void draw_file_spans(cairo_t *cr, const scan_layout &l, const scan_picture_input
             continue;
         }
         fill_rectangle(cr, file_strip_x, l.top + from, 8, to - from, file_shades[shade]);
-        if (!f.warnings.empty() || !f.refusal.empty()) {
+        if (!f.notes.empty() || !f.refusal.empty()) {
             // In the middle of the file's rows, clear of the row numbers.
             int mid = (from + to) / 2;
             if (mid % 100 < 12 || mid % 100 > 88) {
@@ -201,8 +216,8 @@ void draw_file_spans(cairo_t *cr, const scan_layout &l, const scan_picture_input
     }
 }
 
-// The sharpest band, when another than the chosen one: a dashed line
-// across the plots and its label below the chosen line's.
+// The sharpest band, when another than the chosen one: its label beside
+// the image, and a dashed line from there across the plots.
 void draw_sharpest_band(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_report &r)
 {
     const int k = r.sharpest_band;
@@ -211,15 +226,16 @@ void draw_sharpest_band(cairo_t *cr, const scan_layout &l, const vornelfocus_sca
     }
     const int line = r.bands[k].start_line;
     const double y = l.row_y(line);
-    draw_line(cr, image_x + VORNELFOCUS_SCAN_WIDTH + 12, y, plots_right, y, 1.0, sharpest_colour,
-              3.0);
     const int chosen = r.bands[r.chosen_band].start_line;
-    const double label_y = line >= chosen ? std::max(y + 13, l.row_y(chosen) + 34)
-                                          : std::min(y - 4, l.row_y(chosen) - 36);
+    // Clear of the chosen line's two labels, on whichever side it lies.
+    const double label_y = line >= chosen ? std::max(y + 4, l.row_y(chosen) + 30)
+                                          : std::min(y + 4, l.row_y(chosen) - 18);
+    const std::string label =
+        "sharpest band " + std::to_string(k) + ", line " + std::to_string(line);
     set_font(cr, 11, true);
-    draw_text(cr, marks_x + 14, label_y,
-              "sharpest band " + std::to_string(k) + ", line " + std::to_string(line),
-              sharpest_colour);
+    draw_text(cr, marks_x + 14, label_y, label, sharpest_colour);
+    draw_line(cr, marks_x + 20 + text_width(cr, label), y, plots_right, y, 1.0, sharpest_colour,
+              3.0);
 }
 
 void draw_true_line(cairo_t *cr, const scan_layout &l, int true_line, int line)
@@ -338,7 +354,7 @@ double draw_file_list(cairo_t *cr, double y, const scan_picture_input &input)
         const std::string what = f.refusal.empty() ? file_rows(f) : f.refusal;
         y = draw_wrapped(cr, left + 14, y, scan_picture_width - left - 40, 16,
                          f.name + " \u2014 " + what, f.refusal.empty() ? ink : warning_colour);
-        y = draw_warnings(cr, left + 28, y, scan_picture_width - left - 54, 16, f.warnings);
+        y = draw_warnings(cr, left + 28, y, scan_picture_width - left - 54, 16, f.notes);
     }
     return y;
 }
@@ -351,8 +367,9 @@ double draw_scan(cairo_t *cr, const scan_picture_input &input, int image_rows)
     const int rows =
         std::max(image_rows, scored(r) ? std::clamp(r.rows, 0, VORNELFOCUS_SCAN_MAX_ROWS) : 0);
     std::vector<std::string> rest;
-    draw_heading(cr, input, rows, &rest);
-    const scan_layout l{scan_picture_top, rows};
+    const double heading_end = draw_heading(cr, input, rows, &rest);
+    // Room above row 0 for the columns' headings and scales.
+    const scan_layout l{std::max(scan_picture_least_top, heading_end + 48), rows};
     draw_row_axis(cr, l);
     draw_image_column(cr, l, input, image_rows);
     draw_file_spans(cr, l, input);

@@ -3,46 +3,48 @@
 // f_set_pos_copy gives before the finishing call) beside the bands of the
 // library's scan report (f_set_pos_report): brightness, sharpness and
 // weights, the chosen band in the verdict's colour and the sharpest band.
-// A scan too short to score still draws its rows and its files.
+// The headline is the verdict in the tool's words (scan_headline). A scan
+// too short to score still draws its rows and its files.
 #ifndef VORNELFOCUS_TOOL_PICTURES_SCAN_PICTURE_H
 #define VORNELFOCUS_TOOL_PICTURES_SCAN_PICTURE_H
 
 #include "vornelfocus.h"
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace vftool {
 
-// The picture's width, and where row 0 of the scan image is drawn: every
-// plot shares the vertical axis of the scan image's rows, one unit a row.
+// The picture's width, and the least y at which row 0 of the scan image is
+// drawn (lower when the heading needs more room): every plot shares the
+// vertical axis of the scan image's rows, one unit a row.
 constexpr int scan_picture_width = 1100;
-constexpr int scan_picture_top = 188;
+constexpr double scan_picture_least_top = 188;
+
+// The colour of the sharpest band's mark, when it is not the chosen band.
+constexpr int sharpest_band_rgb[3] = {40, 90, 200};
 
 // One file or piece of the scan, in the order fed.
 struct scan_picture_file {
     std::string name;
     int rows_before = 0; // rows the scan held before it was fed
     int rows_after = 0;  // and after
-    std::string refusal; // the reader's refusal and its cause; empty when taken
-    std::vector<std::string> warnings;
+    std::string refusal; // why the reader refused it, as the tool words it; empty when taken
+    std::vector<std::string> notes; // other lines about it (its form, a read error)
 };
 
 struct scan_picture_input {
     std::string title;
-    // The verdict in a sentence (scan_headline of the tool's wording).
-    std::string headline;
-    // The finished scan's report; its verdict gives the colours.
+    // The finished scan's report (f_set_pos_report): the headline, the
+    // colours and the warnings about the scan come from it.
     vornelfocus_scan_report report{};
-    // The scan image as f_set_pos_copy gave it: a 40-byte header, then
-    // rows of VORNELFOCUS_SCAN_WIDTH pixels of three 16-bit samples.
-    // Borrowed; null draws no image.
-    const unsigned char *image = nullptr;
-    std::size_t image_size = 0;
+    // The scan image as f_set_pos_copy gave it before the finishing call:
+    // a 40-byte header, then rows of VORNELFOCUS_SCAN_WIDTH pixels of three
+    // 16-bit samples. Empty draws no image.
+    std::vector<unsigned char> image;
     std::vector<scan_picture_file> files;
-    std::vector<std::string> warnings; // about the scan as a whole
-    int true_line = -1;                // when 0 or more, the line known to be sharpest (the demo's)
+    std::vector<std::string> notes; // lines about the scan beside the report's warnings
+    int true_line = -1;             // when 0 or more, the line known to be sharpest (the demo's)
 };
 
 // Writes the picture to path (PNG, SVG or PDF by its name); false, with

@@ -129,13 +129,13 @@ typedef struct vornelfocus_image_header {
  * ====================================================================== */
 
 /* Fixed sizes the records and the exports share. */
-#define VORNELFOCUS_MEASURED_ROWS 100   /* cal_fpal reads at most this many rows */
-#define VORNELFOCUS_NARROWEST_IMAGE 256 /* cal_fpal: narrower images answer -10 */
-#define VORNELFOCUS_PEAK_SAMPLES 5      /* cal_f_peak takes five samples */
-#define VORNELFOCUS_SCAN_WIDTH 256      /* a scan row holds 256 pixels */
-#define VORNELFOCUS_SCAN_MAX_ROWS 768   /* the scan keeps at most 768 rows */
+#define VORNELFOCUS_MEASURED_ROWS 100    /* cal_fpal reads at most this many rows */
+#define VORNELFOCUS_NARROWEST_IMAGE 256  /* cal_fpal: narrower images answer -10 */
+#define VORNELFOCUS_PEAK_SAMPLES 5       /* cal_f_peak takes five samples */
+#define VORNELFOCUS_SCAN_WIDTH 256       /* a scan row holds 256 pixels */
+#define VORNELFOCUS_SCAN_MAX_ROWS 768    /* the scan keeps at most 768 rows */
 #define VORNELFOCUS_SCAN_FEWEST_ROWS 192 /* fewer rows score -10 */
-#define VORNELFOCUS_BAND_COUNT 80       /* bands of the scan's scoring */
+#define VORNELFOCUS_BAND_COUNT 80        /* bands of the scan's scoring */
 /* The scoring's brightness windows (mean green sample of a band's start
  * line, strictly inside): the wide one adds 1 to a band's weight, the
  * narrow one sets its base to 5 instead of 1. */
@@ -163,27 +163,28 @@ typedef struct vornelfocus_image_header {
 
 /* Warnings, one bit each; a record's cause is one of them (0: none). */
 /* A capture (over the rows cal_fpal measures and the columns of its span): */
-#define VORNELFOCUS_WARN_CLIPPED 0x00000001u   /* too many green samples at 65535 */
-#define VORNELFOCUS_WARN_DARK 0x00000002u      /* mean green sample too low */
-#define VORNELFOCUS_WARN_NO_DETAIL 0x00000004u /* value not clearly above noise_value */
-#define VORNELFOCUS_WARN_FEW_ROWS 0x00000008u  /* fewer rows than cal_fpal measures */
+#define VORNELFOCUS_WARN_CLIPPED 0x00000001u    /* too many green samples at 65535 */
+#define VORNELFOCUS_WARN_DARK 0x00000002u       /* mean green sample too low */
+#define VORNELFOCUS_WARN_NO_DETAIL 0x00000004u  /* value not clearly above noise_value */
+#define VORNELFOCUS_WARN_FEW_ROWS 0x00000008u   /* fewer rows than cal_fpal measures */
 #define VORNELFOCUS_WARN_TOO_NARROW 0x00000010u /* narrower than 256 pixels: -10 */
-#define VORNELFOCUS_WARN_NO_MEMORY 0x00000020u /* the working buffer was refused: -1 */
+#define VORNELFOCUS_WARN_NO_MEMORY 0x00000020u  /* the working buffer was refused: -1 */
 /* A TIFF file (f_set_pos_tiff_check): its form, which the reader takes as
  * three 16-bit samples whatever it declares: */
 #define VORNELFOCUS_WARN_SAMPLES 0x00000040u /* not 3 samples a pixel */
 #define VORNELFOCUS_WARN_BITS 0x00000080u    /* not 16 bits a sample */
 /* A sweep (values in setting order): */
-#define VORNELFOCUS_WARN_FLAT 0x00000100u            /* highest / lowest below the flat ratio */
-#define VORNELFOCUS_WARN_WEAK_PEAK 0x00000200u       /* ... below the weak ratio */
-#define VORNELFOCUS_WARN_AT_END 0x00000400u          /* the highest value at the first or last setting */
-#define VORNELFOCUS_WARN_TIE 0x00000800u             /* two or more share the highest value */
+#define VORNELFOCUS_WARN_FLAT 0x00000100u      /* highest / lowest below the flat ratio */
+#define VORNELFOCUS_WARN_WEAK_PEAK 0x00000200u /* ... below the weak ratio */
+#define VORNELFOCUS_WARN_AT_END 0x00000400u    /* the highest value at the first or last setting */
+#define VORNELFOCUS_WARN_TIE 0x00000800u       /* two or more share the highest value */
 #define VORNELFOCUS_WARN_NOT_SINGLE_PEAK 0x00001000u /* a fall and a rise again */
 #define VORNELFOCUS_WARN_FEW_SAMPLES 0x00002000u     /* fewer than three usable values */
 #define VORNELFOCUS_WARN_ALL_ZERO 0x00004000u        /* every value is 0 */
 /* A scan: */
-#define VORNELFOCUS_WARN_NO_SHARP_BAND 0x00010000u /* the chosen band is not sharper than the mean */
-#define VORNELFOCUS_WARN_TOO_FEW_ROWS 0x00020000u  /* fewer than 192 rows: -10 */
+#define VORNELFOCUS_WARN_NO_SHARP_BAND                                                             \
+    0x00010000u                                   /* the chosen band is not sharper than the mean */
+#define VORNELFOCUS_WARN_TOO_FEW_ROWS 0x00020000u /* fewer than 192 rows: -10 */
 #define VORNELFOCUS_WARN_LINES_DROPPED 0x00040000u /* lines offered after 768 rows were stored */
 #define VORNELFOCUS_WARN_TIFF_REFUSED 0x00080000u  /* a TIFF file of the scan was refused */
 
@@ -193,8 +194,9 @@ typedef struct vornelfocus_image_header {
 #define VORNELFOCUS_LIMIT_NOISE_PERCENT 200    /* no_detail: value at most this % of noise_value */
 #define VORNELFOCUS_LIMIT_FLAT_PERMILLE 1100   /* flat: highest / lowest below this / 1000 */
 #define VORNELFOCUS_LIMIT_WEAK_PERMILLE 1150   /* weak_peak: below this / 1000 */
-#define VORNELFOCUS_LIMIT_WIGGLE_PERMILLE 30   /* not_single_peak: fall and rise each above this
-                                                  share of the highest value */
+#define VORNELFOCUS_LIMIT_WIGGLE_PERMILLE                                                          \
+    30 /* not_single_peak: fall and rise each above this                                           \
+          share of the highest value */
 
 /* Refusals of a TIFF file (f_set_pos_tiff_check), one per message the
  * reader writes. */
@@ -213,41 +215,41 @@ typedef struct vornelfocus_image_header {
 
 /* One capture, as cal_fpal_report measures it. */
 typedef struct vornelfocus_capture_report {
-    int size;               /* set by the caller */
-    int value;              /* cal_fpal's result */
-    int width;              /* biWidth */
-    int height;             /* biHeight */
-    int rows_measured;      /* min(height, 100), 0 for none */
-    int first_column;       /* the span's columns that enter the value */
+    int size;          /* set by the caller */
+    int value;         /* cal_fpal's result */
+    int width;         /* biWidth */
+    int height;        /* biHeight */
+    int rows_measured; /* min(height, 100), 0 for none */
+    int first_column;  /* the span's columns that enter the value */
     int last_column;
-    int mean_green;         /* mean green sample over those rows and columns, 0 to 65535 */
-    int clipped_permille;   /* of those samples, per thousand at 65535 */
-    int noise_value;        /* the value this capture's own noise would give alone */
-    unsigned int warnings;  /* VORNELFOCUS_WARN_ bits of a capture */
-    int verdict;            /* VORNELFOCUS_VERDICT_ */
-    unsigned int cause;     /* the warning that decided the verdict, 0 when clear */
-    int next_step;          /* VORNELFOCUS_NEXT_ */
+    int mean_green;        /* mean green sample over those rows and columns, 0 to 65535 */
+    int clipped_permille;  /* of those samples, per thousand at 65535 */
+    int noise_value;       /* the value this capture's own noise would give alone */
+    unsigned int warnings; /* VORNELFOCUS_WARN_ bits of a capture */
+    int verdict;           /* VORNELFOCUS_VERDICT_ */
+    unsigned int cause;    /* the warning that decided the verdict, 0 when clear */
+    int next_step;         /* VORNELFOCUS_NEXT_ */
 } vornelfocus_capture_report;
 
 /* A sweep, as cal_f_peak_report judges it. */
 typedef struct vornelfocus_sweep_report {
-    int size;                /* set by the caller */
-    int best_setting;        /* cal_f_peak's result on the five used */
-    int has_peak;            /* 1 when a used value is above -9999 (even if best_setting is -9999) */
-    int count;               /* samples given */
-    int used_count;          /* samples of the caller's used (up to 5; the rest filled unusable) */
-    int used[5];             /* their indexes in setting order; -1 for a fill */
-    int verdict;             /* VORNELFOCUS_VERDICT_ */
-    unsigned int cause;      /* the warning that decided the verdict, 0 when clear */
-    int next_step;           /* VORNELFOCUS_NEXT_ */
-    int next_from;           /* the range the next sweep should cover, for extend, widen, refine */
+    int size;           /* set by the caller */
+    int best_setting;   /* cal_f_peak's result on the five used */
+    int has_peak;       /* 1 when a used value is above -9999 (even if best_setting is -9999) */
+    int count;          /* samples given */
+    int used_count;     /* samples of the caller's used (up to 5; the rest filled unusable) */
+    int used[5];        /* their indexes in setting order; -1 for a fill */
+    int verdict;        /* VORNELFOCUS_VERDICT_ */
+    unsigned int cause; /* the warning that decided the verdict, 0 when clear */
+    int next_step;      /* VORNELFOCUS_NEXT_ */
+    int next_from;      /* the range the next sweep should cover, for extend, widen, refine */
     int next_to;
     int confidence_permille; /* 1000 x (1 - higher end value / highest value) over the five used */
     unsigned int warnings;   /* the sweep's, and those of the used captures when given */
     int peak_index;          /* index of the highest used value in the caller's arrays, -1: none */
     int highest_value;       /* of the used usable values */
     int lowest_value;
-    int ratio_permille;      /* 1000 x highest / lowest, 0 when lowest is 0 or less */
+    int ratio_permille; /* 1000 x highest / lowest, 0 when lowest is 0 or less */
 } vornelfocus_sweep_report;
 
 /* One band of the scan's scoring. */
@@ -262,40 +264,40 @@ typedef struct vornelfocus_band {
 
 /* A scored image or a finished scan. */
 typedef struct vornelfocus_scan_report {
-    int size;               /* set by the caller */
-    int line;               /* the result: the chosen band's start line, or -10 */
-    int verdict;            /* VORNELFOCUS_VERDICT_ */
-    unsigned int cause;     /* the warning that decided the verdict, 0 when clear */
-    int next_step;          /* VORNELFOCUS_NEXT_ */
-    unsigned int warnings;  /* VORNELFOCUS_WARN_ bits of a scan */
-    int has_scan;           /* f_set_pos_report: 1 when a finished scan is reported */
-    int scan_open;          /* f_set_pos_report: 1 while a scan is open */
-    int open_rows;          /* f_set_pos_report: rows the open scan holds so far */
-    int rows;               /* rows scored (biHeight) */
-    int width;              /* biWidth */
-    int rows_stored;        /* a finished scan: rows stored */
-    int lines_dropped;      /* a finished scan: lines offered after 768 rows */
-    int tiff_refused;       /* a finished scan: TIFF files refused */
-    int last_refusal;       /* a finished scan: the last refusal's VORNELFOCUS_TIFF_ code */
-    int band_count;         /* 80 when scored, else 0 */
-    int chosen_band;        /* the band whose start line is the result, -1 when not scored */
-    int sharpest_band;      /* the band of the highest sharpness, -1 when not scored */
+    int size;                   /* set by the caller */
+    int line;                   /* the result: the chosen band's start line, or -10 */
+    int verdict;                /* VORNELFOCUS_VERDICT_ */
+    unsigned int cause;         /* the warning that decided the verdict, 0 when clear */
+    int next_step;              /* VORNELFOCUS_NEXT_ */
+    unsigned int warnings;      /* VORNELFOCUS_WARN_ bits of a scan */
+    int has_scan;               /* f_set_pos_report: 1 when a finished scan is reported */
+    int scan_open;              /* f_set_pos_report: 1 while a scan is open */
+    int open_rows;              /* f_set_pos_report: rows the open scan holds so far */
+    int rows;                   /* rows scored (biHeight) */
+    int width;                  /* biWidth */
+    int rows_stored;            /* a finished scan: rows stored */
+    int lines_dropped;          /* a finished scan: lines offered after 768 rows */
+    int tiff_refused;           /* a finished scan: TIFF files refused */
+    int last_refusal;           /* a finished scan: the last refusal's VORNELFOCUS_TIFF_ code */
+    int band_count;             /* 80 when scored, else 0 */
+    int chosen_band;            /* the band whose start line is the result, -1 when not scored */
+    int sharpest_band;          /* the band of the highest sharpness, -1 when not scored */
     double sharpness_threshold; /* a band sharper than this gains weight */
-    double mean_sharpness;  /* mean of the bands' sharpness */
+    double mean_sharpness;      /* mean of the bands' sharpness */
     vornelfocus_band bands[80];
 } vornelfocus_scan_report;
 
 /* A TIFF file, as f_set_pos_tiff_check reads it. */
 typedef struct vornelfocus_tiff_report {
-    int size;               /* set by the caller */
-    int refusal;            /* the result: VORNELFOCUS_TIFF_ACCEPTED or a refusal */
-    int width;              /* ImageWidth, as far as the directory was read */
-    int height;             /* ImageLength */
-    int samples_per_pixel;  /* the count of BitsPerSample */
-    int bits_per_sample;    /* its first value */
-    int rows;               /* rows the file would give an empty scan (at most 768) */
-    unsigned int warnings;  /* VORNELFOCUS_WARN_SAMPLES, _BITS */
-    char message[96];       /* the refusal's message as the reader writes it, "" when accepted */
+    int size;              /* set by the caller */
+    int refusal;           /* the result: VORNELFOCUS_TIFF_ACCEPTED or a refusal */
+    int width;             /* ImageWidth, as far as the directory was read */
+    int height;            /* ImageLength */
+    int samples_per_pixel; /* the count of BitsPerSample */
+    int bits_per_sample;   /* its first value */
+    int rows;              /* rows the file would give an empty scan (at most 768) */
+    unsigned int warnings; /* VORNELFOCUS_WARN_SAMPLES, _BITS */
+    char message[96];      /* the refusal's message as the reader writes it, "" when accepted */
 } vornelfocus_tiff_report;
 
 /*

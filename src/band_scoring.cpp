@@ -52,10 +52,17 @@ void measure_band(const unsigned char *pixels, std::int64_t width, int line, std
     *sharpness = static_cast<double>(sharpness_sum) * reciprocal;
 }
 
+// The brightness windows are the header's, written once for the scoring and
+// for the hosts that read a band's weight.
+constexpr double narrow_low = VORNELFOCUS_BAND_NARROW_LOW;
+constexpr double narrow_high = VORNELFOCUS_BAND_NARROW_HIGH;
+constexpr double wide_low = VORNELFOCUS_BAND_WIDE_LOW;
+constexpr double wide_high = VORNELFOCUS_BAND_WIDE_HIGH;
+
 double weight_from_measures(double brightness, double sharpness, double threshold)
 {
-    double weight = (brightness > 3276.0 && brightness < 30000.0) ? 5.0 : 1.0;
-    if (brightness > 600.0 && brightness < 40000.0) {
+    double weight = (brightness > narrow_low && brightness < narrow_high) ? 5.0 : 1.0;
+    if (brightness > wide_low && brightness < wide_high) {
         weight += 1.0;
     }
     if (sharpness > threshold) {

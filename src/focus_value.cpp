@@ -3,6 +3,8 @@
 #include "vornelfocus.h"
 
 #include "bytes.h"
+#include "capture_noise.h"
+#include "focus_value.h"
 #include "green_sums.h"
 #include "platform.h"
 
@@ -13,8 +15,6 @@ namespace vornelfocus {
 
 namespace {
 
-constexpr int narrowest_image = 256;
-constexpr int most_rows_used = 100;
 constexpr int widest_span_level = 70; // this or less: the middle four fifths
 
 // Column means in tenths, (sum * 10.0) * (1.0 / rows) in that order,
@@ -29,20 +29,37 @@ void column_means(std::uint32_t *column, std::size_t columns, int rows)
     }
 }
 
+// The report's figures, taken while the column sums are still sums.
+void describe_capture(const unsigned char *pixels, std::size_t width, std::size_t first,
+                      std::size_t used, int rows, const std::uint32_t *sums,
+                      capture_figures *figures)
+{
+    std::uint64_t green = 0;
+    for (std::size_t x = 0; x < used; ++x) {
+        green += sums[x];
+    }
+    noise_estimate noise;
+    estimate_capture_noise(pixels + 6 * first, 6 * width, used, rows, &noise);
+    figures->rows = rows;
+    figures->first_column = static_cast<int>(first);
+    figures->last_column = static_cast<int>(first + used - 1);
+    figures->green_sum = green;
+    figures->samples = static_cast<std::uint64_t>(used) * static_cast<std::uint64_t>(rows);
+    figures->looked_at = noise.looked_at;
+    figures->clipped = noise.clipped;
+    figures->noise_sigma = noise.sigma;
+}
+
 } // namespace
 
-} // namespace vornelfocus
-
-using namespace vornelfocus;
-
-extern "C" {
-
-VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal(int span_level, const vornelfocus_image_header *image)
+int measure_focus_value(int span_level, const unsigned char *bytes, capture_figures *figures)
 {
-    if (image == nullptr) {
+    if (figures != nullptr) {
+        *figures = capture_figures{0, -1, -1, 0, 0, 0, 0, 0.0};
+    }
+    if (bytes == nullptr) {
         return VORNELFOCUS_TOO_SMALL;
     }
-    const auto *bytes = reinterpret_cast<const unsigned char *>(image);
     const std::int32_t width = load_i32(bytes + offset_bi_width);
     const std::int32_t height = load_i32(bytes + offset_bi_height);
     const std::uint32_t pixel_offset = load_u32(bytes + offset_bi_size);
@@ -81,7 +98,11 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal(int span_level, const vornelfocus_
     const std::size_t margin = span_level <= widest_span_level ? w / 10 : w / 3;
     const std::size_t first = margin - 1;
     const std::size_t used = w - margin - first;
-    sum_green_columns(bytes + pixel_offset + 6 * first, 6 * w, used, rows, column + first);
+    const unsigned char *pixels = bytes + pixel_offset;
+    sum_green_columns(pixels + 6 * first, 6 * w, used, rows, column + first);
+    if (figures != nullptr) {
+        describe_capture(pixels, w, first, used, rows, column + first, figures);
+    }
     column_means(column + first, used, rows);
 
     std::uint64_t total = 0;
@@ -93,6 +114,17 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal(int span_level, const vornelfocus_
     const std::uint64_t count = w - 2 * margin;
     heap_release(column);
     return static_cast<int>(total / count);
+}
+
+} // namespace vornelfocus
+
+using namespace vornelfocus;
+
+extern "C" {
+
+VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal(int span_level, const vornelfocus_image_header *image)
+{
+    return measure_focus_value(span_level, reinterpret_cast<const unsigned char *>(image), nullptr);
 }
 
 } // extern "C"

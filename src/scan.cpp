@@ -4,6 +4,7 @@
 #include "vornelfocus.h"
 
 #include "band_scoring.h"
+#include "bytes.h"
 #include "platform.h"
 #include "scan_rows.h"
 #include "scan_state.h"
@@ -16,6 +17,8 @@ namespace vornelfocus {
 
 int g_scan_open = 0;
 unsigned char *g_scan_image = nullptr;
+scan_tally g_scan_tally = {0, 0, VORNELFOCUS_TIFF_ACCEPTED};
+finished_scan g_last_scan = {};
 
 namespace {
 
@@ -35,16 +38,50 @@ bool open_scan(int *new_scan)
     start_scan_image(image);
     g_scan_image = image;
     g_scan_open = 1;
+    g_scan_tally = scan_tally{0, 0, VORNELFOCUS_TIFF_ACCEPTED};
     *new_scan = 1;
     return true;
 }
 
+int stored_rows()
+{
+    return load_i32(g_scan_image + offset_bi_height);
+}
+
+// Adds count (0 or more) to a tally, which stops at the largest int: a host
+// may offer lines without end.
+void add_dropped(std::int64_t count)
+{
+    const std::int64_t sum = g_scan_tally.lines_dropped + count;
+    g_scan_tally.lines_dropped = sum > INT32_MAX ? INT32_MAX : static_cast<int>(sum);
+}
+
+// Counts what a TIFF file of the scan did: refused, or rows beyond room.
+void tally_tiff(const tiff_read_result &read)
+{
+    if (read.refusal != VORNELFOCUS_TIFF_ACCEPTED) {
+        if (g_scan_tally.tiff_refused < INT32_MAX) {
+            ++g_scan_tally.tiff_refused;
+        }
+        g_scan_tally.last_refusal = read.refusal;
+    } else if (!read.skipped) {
+        add_dropped(read.rows_offered - read.rows_stored);
+    }
+}
+
+// The scan is scored straight into the kept record: the same scoring as
+// f_set_pos_cal, and the result the finishing call answers.
 int finish_scan(int finish)
 {
     if (finish != 1) {
         return VORNELFOCUS_SCAN_OPEN;
     }
-    const int position = f_set_pos_cal(reinterpret_cast<vornelfocus_image_header *>(g_scan_image));
+    g_last_scan.has_scan = 1;
+    g_last_scan.rows = stored_rows();
+    g_last_scan.width = load_i32(g_scan_image + offset_bi_width);
+    g_last_scan.tally = g_scan_tally;
+    const int position = score_bands(g_scan_image, &g_last_scan.scores);
+    g_last_scan.line = position;
     g_scan_open = 0;
     heap_release(g_scan_image);
     g_scan_image = nullptr;
@@ -75,7 +112,11 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos(int finish, const unsigned short 
     if (!open_scan(&new_scan)) {
         return VORNELFOCUS_NO_MEMORY;
     }
+    const int room = new_scan == 1 ? scan_max_rows : scan_rows_free(g_scan_image);
     read_raw_lines(g_scan_image, new_scan, lines, samples_per_pixel, width, line_count);
+    if (lines != nullptr && width >= 1 && line_count > room) {
+        add_dropped(static_cast<std::int64_t>(line_count) - room);
+    }
     return finish_scan(finish);
 }
 
@@ -85,7 +126,7 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_tiff(int finish, const void *tiff
     if (!open_scan(&new_scan)) {
         return VORNELFOCUS_NO_MEMORY;
     }
-    read_tiff(g_scan_image, new_scan, static_cast<const unsigned char *>(tiff));
+    tally_tiff(read_tiff(g_scan_image, new_scan, static_cast<const unsigned char *>(tiff)));
     return finish_scan(finish);
 }
 
@@ -96,7 +137,8 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_tiff_sized(int finish, const void
     if (!open_scan(&new_scan)) {
         return VORNELFOCUS_NO_MEMORY;
     }
-    read_tiff_sized(g_scan_image, new_scan, static_cast<const unsigned char *>(tiff), size);
+    tally_tiff(
+        read_tiff_sized(g_scan_image, new_scan, static_cast<const unsigned char *>(tiff), size));
     return finish_scan(finish);
 }
 

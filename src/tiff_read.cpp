@@ -1,9 +1,12 @@
 #include "tiff_read.h"
 
+#include "vornelfocus.h"
+
 #include "bytes.h"
 #include "platform.h"
 #include "scan_rows.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vornelfocus {
@@ -39,11 +42,16 @@ constexpr std::uint64_t entry_bytes = 12;
 constexpr std::uint64_t tiff_pixel_bytes = 6; // three 16-bit samples, whatever the directory says
 
 // The file as the reader sees it. An unbounded file is trusted: every
-// offset and count it holds is taken as pointing inside it.
+// offset and count it holds is taken as pointing inside it. A quiet file is
+// refused without a word (f_set_pos_tiff_check); the refusal's code, and the
+// number its message carries, are kept either way.
 struct tiff_file {
     const unsigned char *data;
     bool bounded;
     std::uint64_t size;
+    bool quiet;
+    int *refusal;
+    int *refusal_value;
 };
 
 // Whether the length bytes at offset lie inside the file, compared without
@@ -114,17 +122,25 @@ struct pixel_location {
     std::uint32_t strip_offset;
 };
 
-// Write a refusal's message and answer false, so that a step of the
-// directory pass ends with return refuse(...).
-bool refuse(const char *message)
+// Write a refusal's message (unless the file is quiet), keep its code, and
+// answer false, so that a step of the directory pass ends with
+// return refuse(...).
+bool refuse(const tiff_file &file, int code, const char *message)
 {
-    error_write(message);
+    if (!file.quiet) {
+        error_write(message);
+    }
+    *file.refusal = code;
     return false;
 }
 
-bool refuse_with(const char *format, int value)
+bool refuse_with(const tiff_file &file, int code, const char *format, int value)
 {
-    error_write_int(format, value);
+    if (!file.quiet) {
+        error_write_int(format, value);
+    }
+    *file.refusal = code;
+    *file.refusal_value = value;
     return false;
 }
 
@@ -134,10 +150,10 @@ bool read_bits_per_sample(const tiff_file &file, const tiff_entry &entry, tiff_i
     const std::int32_t count = entry.count;
     info->samples_per_pixel = count;
     if (count > 4) {
-        return refuse_with(msg_too_many_colors, count);
+        return refuse_with(file, VORNELFOCUS_TIFF_TOO_MANY_COLORS, msg_too_many_colors, count);
     }
     if (tiff_type_size(entry.type) != 2) {
-        return refuse_with(msg_bits_not_short, entry.type);
+        return refuse_with(file, VORNELFOCUS_TIFF_BITS_NOT_SHORT, msg_bits_not_short, entry.type);
     }
     // Two values or fewer (2 x count at most 4) lie in the value field, more
     // (3 or 4) at its offset. All are read before any is compared, so a file
@@ -147,13 +163,13 @@ bool read_bits_per_sample(const tiff_file &file, const tiff_entry &entry, tiff_i
         const std::uint64_t at = value_offset(entry);
         for (std::int32_t j = 0; j < count; ++j) {
             if (!u16_at(file, at + 2 * static_cast<std::uint64_t>(j), &values[j])) {
-                return refuse(msg_outside);
+                return refuse(file, VORNELFOCUS_TIFF_OUTSIDE, msg_outside);
             }
         }
     }
     for (std::int32_t j = 0; j + 1 < count; ++j) {
         if (values[j] != values[j + 1]) {
-            return refuse(msg_bit_sizes_differ);
+            return refuse(file, VORNELFOCUS_TIFF_BIT_SIZES_DIFFER, msg_bit_sizes_differ);
         }
     }
     info->bits_per_sample = values[0];
@@ -166,7 +182,7 @@ bool read_strip_offsets(const tiff_file &file, const tiff_entry &entry, pixel_lo
 {
     const std::int32_t count = entry.count;
     if (entry.type != type_short && entry.type != type_long) {
-        return refuse(msg_strip_format);
+        return refuse(file, VORNELFOCUS_TIFF_STRIP_FORMAT, msg_strip_format);
     }
     if (count < 1) {
         return true;
@@ -180,11 +196,11 @@ bool read_strip_offsets(const tiff_file &file, const tiff_entry &entry, pixel_lo
     } else if (entry.type == type_short) {
         std::uint16_t offset = 0;
         if (!u16_at(file, value_offset(entry), &offset)) {
-            return refuse(msg_outside);
+            return refuse(file, VORNELFOCUS_TIFF_OUTSIDE, msg_outside);
         }
         first = offset;
     } else if (!u32_at(file, value_offset(entry), &first)) {
-        return refuse(msg_outside);
+        return refuse(file, VORNELFOCUS_TIFF_OUTSIDE, msg_outside);
     }
     location->strip_offset = first;
     location->known = true;
@@ -196,24 +212,24 @@ bool read_strip_offsets(const tiff_file &file, const tiff_entry &entry, pixel_lo
 bool read_directory(const tiff_file &file, tiff_info *info, pixel_location *location)
 {
     if (file.data == nullptr) {
-        return refuse(msg_not_tiff);
+        return refuse(file, VORNELFOCUS_TIFF_NOT_TIFF, msg_not_tiff);
     }
     std::uint16_t magic = 0;
     if (!u16_at(file, 2, &magic)) {
-        return refuse(msg_outside);
+        return refuse(file, VORNELFOCUS_TIFF_OUTSIDE, msg_outside);
     }
     if (magic != 42) {
-        return refuse(msg_not_tiff);
+        return refuse(file, VORNELFOCUS_TIFF_NOT_TIFF, msg_not_tiff);
     }
     std::uint32_t directory = 0;
     std::uint16_t entries = 0;
     if (!u32_at(file, 4, &directory) || !u16_at(file, directory, &entries)) {
-        return refuse(msg_outside);
+        return refuse(file, VORNELFOCUS_TIFF_OUTSIDE, msg_outside);
     }
     for (std::uint64_t i = 0; i < entries; ++i) {
         tiff_entry entry;
         if (!entry_at(file, std::uint64_t{directory} + 2 + entry_bytes * i, &entry)) {
-            return refuse(msg_outside);
+            return refuse(file, VORNELFOCUS_TIFF_OUTSIDE, msg_outside);
         }
         const std::int32_t value = single_value(entry);
         bool accepted = true;
@@ -228,16 +244,17 @@ bool read_directory(const tiff_file &file, tiff_info *info, pixel_location *loca
             accepted = read_bits_per_sample(file, entry, info);
             break;
         case tag_compression:
-            accepted = value == 1 || refuse(msg_compressed);
+            accepted = value == 1 || refuse(file, VORNELFOCUS_TIFF_COMPRESSED, msg_compressed);
             break;
         case tag_photometric:
-            accepted = value == 2 || value == 1 || refuse(msg_not_rgb);
+            accepted =
+                value == 2 || value == 1 || refuse(file, VORNELFOCUS_TIFF_NOT_RGB, msg_not_rgb);
             break;
         case tag_strip_offsets:
             accepted = read_strip_offsets(file, entry, location);
             break;
         case tag_planar_configuration:
-            accepted = value == 1 || refuse(msg_planes);
+            accepted = value == 1 || refuse(file, VORNELFOCUS_TIFF_PLANES, msg_planes);
             break;
         default:
             // SamplesPerPixel, RowsPerStrip, StripByteCounts and the rest are
@@ -251,60 +268,82 @@ bool read_directory(const tiff_file &file, tiff_info *info, pixel_location *loca
     return true;
 }
 
-// Resamples the file's rows into the scan image. Only the rows the scan
-// still has room for are read; the pointer to the first of them is formed
-// only when there is one to read, and for a bounded file only once all of
-// them are known to lie inside it (an offset near 2^32 would otherwise
-// point far past the file, and wrap on a 32-bit target).
-void load_rows(unsigned char *scan_image, int new_scan, const tiff_file &file,
-               const tiff_info &info, const pixel_location &location)
+// The rows an accepted directory gives a scan with room rows free: true,
+// with *rows set, when they can be read; a file with rows but no
+// StripOffsets or no width, or whose rows lie outside it, is refused. Only
+// the rows the scan has room for are checked, and for a bounded file all of
+// them must lie inside it before any is read (an offset near 2^32 would
+// otherwise point far past the file, and wrap on a 32-bit target).
+bool plan_rows(const tiff_file &file, const tiff_info &info, const pixel_location &location,
+               int room, std::int32_t *rows)
 {
     const std::int32_t length = info.image_length;
     const std::int32_t width = info.image_width;
+    *rows = 0;
+    if (length < 1) {
+        return true;
+    }
+    if (!location.known) {
+        return refuse(file, VORNELFOCUS_TIFF_NO_STRIP_OFFSET, msg_no_strip_offset);
+    }
+    if (width < 1) {
+        return refuse(file, VORNELFOCUS_TIFF_NO_WIDTH, msg_no_width);
+    }
+    const std::int32_t wanted = length < room ? length : room;
+    const std::uint64_t row_bytes = tiff_pixel_bytes * static_cast<std::uint64_t>(width);
+    if (wanted > 0 &&
+        !holds(file, location.strip_offset, static_cast<std::uint64_t>(wanted) * row_bytes)) {
+        return refuse(file, VORNELFOCUS_TIFF_OUTSIDE, msg_outside);
+    }
+    *rows = wanted;
+    return true;
+}
+
+// Resamples the file's rows into the scan image: only the rows the scan
+// still has room for are read, and the pointer to the first of them is
+// formed only when there is one to read.
+void load_rows(unsigned char *scan_image, int new_scan, const tiff_file &file,
+               const tiff_info &info, const pixel_location &location, tiff_read_result *result)
+{
+    const int room = new_scan == 1 ? scan_max_rows : scan_rows_free(scan_image);
     std::int32_t rows = 0;
-    if (length >= 1) {
-        if (!location.known) {
-            error_write(msg_no_strip_offset);
-            return;
-        }
-        if (width < 1) {
-            error_write(msg_no_width);
-            return;
-        }
-        const int room = new_scan == 1 ? scan_max_rows : scan_rows_free(scan_image);
-        rows = length < room ? length : room;
-        const std::uint64_t row_bytes = tiff_pixel_bytes * static_cast<std::uint64_t>(width);
-        if (rows > 0 &&
-            !holds(file, location.strip_offset, static_cast<std::uint64_t>(rows) * row_bytes)) {
-            error_write(msg_outside);
-            return;
-        }
+    if (!plan_rows(file, info, location, room, &rows)) {
+        return;
     }
     if (new_scan == 1) {
         start_scan_image(scan_image);
     }
     if (rows > 0) {
+        const std::int32_t width = info.image_width;
         append_resampled_rows(
             scan_image, file.data + location.strip_offset, tiff_pixel_bytes,
             static_cast<std::size_t>(tiff_pixel_bytes * static_cast<std::uint64_t>(width)), width,
             rows);
     }
+    result->rows_offered = info.image_length > 0 ? info.image_length : 0;
+    result->rows_stored = rows;
 }
 
 // The record is taken from the heap, one request per file, and a refused
 // request skips the file without a word: hosts and the heap seam's tests
 // count on exactly that request, so it stays there rather than on the stack.
-void read_tiff_file(unsigned char *scan_image, int new_scan, const tiff_file &file)
+tiff_read_result read_tiff_file(unsigned char *scan_image, int new_scan, tiff_file file)
 {
+    tiff_read_result result{VORNELFOCUS_TIFF_ACCEPTED, 0, 0, false};
+    int value = 0;
+    file.refusal = &result.refusal;
+    file.refusal_value = &value;
     tiff_info *info = new_tiff_info();
     if (info == nullptr) {
-        return; // no memory for the record: the file is skipped without a word
+        result.skipped = true; // no memory for the record: the file is skipped without a word
+        return result;
     }
     pixel_location location{false, 0};
     if (read_directory(file, info, &location)) {
-        load_rows(scan_image, new_scan, file, *info, location);
+        load_rows(scan_image, new_scan, file, *info, location, &result);
     }
     heap_release(info);
+    return result;
 }
 
 } // namespace
@@ -330,21 +369,85 @@ bool describe_tiff(const unsigned char *tiff, std::size_t size, tiff_layout *lay
 {
     layout->info = tiff_info{0, 0, 0, 0};
     pixel_location location{false, 0};
-    const bool accepted = read_directory(tiff_file{tiff, true, size}, &layout->info, &location);
+    int refusal = 0;
+    int value = 0;
+    const bool accepted = read_directory(tiff_file{tiff, true, size, false, &refusal, &value},
+                                         &layout->info, &location);
     layout->has_strip = location.known;
     layout->strip_offset = location.strip_offset;
     return accepted;
 }
 
-void read_tiff(unsigned char *scan_image, int new_scan, const unsigned char *tiff)
+tiff_check_result check_tiff(const unsigned char *tiff, std::size_t size)
 {
-    read_tiff_file(scan_image, new_scan, tiff_file{tiff, false, 0});
+    tiff_check_result result{};
+    const tiff_file file{tiff, true, size, true, &result.refusal, &result.refusal_value};
+    pixel_location location{false, 0};
+    if (read_directory(file, &result.info, &location)) {
+        plan_rows(file, result.info, location, scan_max_rows, &result.rows);
+    }
+    return result;
 }
 
-void read_tiff_sized(unsigned char *scan_image, int new_scan, const unsigned char *tiff,
-                     std::size_t size)
+void tiff_refusal_message(int refusal, int value, char *text, std::size_t capacity)
 {
-    read_tiff_file(scan_image, new_scan, tiff_file{tiff, true, size});
+    const char *message = "";
+    switch (refusal) {
+    case VORNELFOCUS_TIFF_NOT_TIFF:
+        message = msg_not_tiff;
+        break;
+    case VORNELFOCUS_TIFF_TOO_MANY_COLORS:
+        message = msg_too_many_colors;
+        break;
+    case VORNELFOCUS_TIFF_BITS_NOT_SHORT:
+        message = msg_bits_not_short;
+        break;
+    case VORNELFOCUS_TIFF_BIT_SIZES_DIFFER:
+        message = msg_bit_sizes_differ;
+        break;
+    case VORNELFOCUS_TIFF_COMPRESSED:
+        message = msg_compressed;
+        break;
+    case VORNELFOCUS_TIFF_NOT_RGB:
+        message = msg_not_rgb;
+        break;
+    case VORNELFOCUS_TIFF_STRIP_FORMAT:
+        message = msg_strip_format;
+        break;
+    case VORNELFOCUS_TIFF_PLANES:
+        message = msg_planes;
+        break;
+    case VORNELFOCUS_TIFF_NO_STRIP_OFFSET:
+        message = msg_no_strip_offset;
+        break;
+    case VORNELFOCUS_TIFF_NO_WIDTH:
+        message = msg_no_width;
+        break;
+    case VORNELFOCUS_TIFF_OUTSIDE:
+        message = msg_outside;
+        break;
+    default:
+        break;
+    }
+    // The two messages with a number are formatted as error_write_int
+    // formats them; the others hold no conversion and pass unchanged.
+    if (refusal == VORNELFOCUS_TIFF_TOO_MANY_COLORS || refusal == VORNELFOCUS_TIFF_BITS_NOT_SHORT) {
+        std::snprintf(text, capacity, message, value);
+    } else {
+        std::snprintf(text, capacity, "%s", message);
+    }
+}
+
+tiff_read_result read_tiff(unsigned char *scan_image, int new_scan, const unsigned char *tiff)
+{
+    return read_tiff_file(scan_image, new_scan, tiff_file{tiff, false, 0, false, nullptr, nullptr});
+}
+
+tiff_read_result read_tiff_sized(unsigned char *scan_image, int new_scan, const unsigned char *tiff,
+                                 std::size_t size)
+{
+    return read_tiff_file(scan_image, new_scan,
+                          tiff_file{tiff, true, size, false, nullptr, nullptr});
 }
 
 } // namespace vornelfocus

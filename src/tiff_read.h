@@ -24,16 +24,27 @@ tiff_info *new_tiff_info();
 // Bytes of one value of TIFF field type type (1 to 12), else 0.
 std::int32_t tiff_type_size(std::uint16_t type);
 
+// What reading one file did: its refusal (VORNELFOCUS_TIFF_ACCEPTED, or the
+// code of the message written), the rows it offered and the rows stored.
+// skipped: the heap refused the reader's record, and the file was passed
+// over without a word.
+struct tiff_read_result {
+    int refusal;
+    std::int32_t rows_offered;
+    std::int32_t rows_stored;
+    bool skipped;
+};
+
 // Reads the file at tiff and appends its rows to the scan image. Its
 // offsets and counts are trusted: the caller hands in a complete file.
 // The scan image is started when new_scan is exactly 1 and the file is
 // accepted; a refused file leaves it exactly as it was.
-void read_tiff(unsigned char *scan_image, int new_scan, const unsigned char *tiff);
+tiff_read_result read_tiff(unsigned char *scan_image, int new_scan, const unsigned char *tiff);
 
 // As read_tiff, but every byte needed is checked against the file's size
 // first; a file whose needed bytes lie outside it is refused.
-void read_tiff_sized(unsigned char *scan_image, int new_scan, const unsigned char *tiff,
-                     std::size_t size);
+tiff_read_result read_tiff_sized(unsigned char *scan_image, int new_scan, const unsigned char *tiff,
+                                 std::size_t size);
 
 // Where an accepted file keeps its pixels, as the directory says.
 struct tiff_layout {
@@ -50,6 +61,24 @@ struct tiff_layout {
 // caller's to check. This is the one place outside the scan where a
 // directory is read (the tool asks it where an accepted file's pixels are).
 bool describe_tiff(const unsigned char *tiff, std::size_t size, tiff_layout *layout);
+
+// The quiet reading of a file of size bytes as read_tiff_sized reads it
+// into an empty scan: the refusal it would make (every one, also those of
+// the rows), the number its message carries, the directory's description
+// and the rows it would store. Writes nothing, asks no heap, touches no
+// scan.
+struct tiff_check_result {
+    int refusal;
+    int refusal_value;
+    tiff_info info;
+    std::int32_t rows;
+};
+tiff_check_result check_tiff(const unsigned char *tiff, std::size_t size);
+
+// The message a refusal writes, formatted with value where it carries a
+// number, into text (always terminated, cut at capacity); "" for
+// VORNELFOCUS_TIFF_ACCEPTED.
+void tiff_refusal_message(int refusal, int value, char *text, std::size_t capacity);
 
 } // namespace vornelfocus
 

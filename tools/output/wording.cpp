@@ -209,9 +209,7 @@ std::string capture_warning_message(unsigned int bit, const vornelfocus_capture_
         return "the image has " + num(c.height) + " rows, fewer than the " +
                num(VORNELFOCUS_MEASURED_ROWS) + " the focus value measures";
     case VORNELFOCUS_WARN_TOO_NARROW:
-        return "the image measured is " + num(c.width) + " pixels wide, narrower than the " +
-               num(VORNELFOCUS_NARROWEST_IMAGE) + " the focus value needs (result " +
-               num(VORNELFOCUS_TOO_SMALL) + ")";
+        return too_narrow_message(c.width, false);
     case VORNELFOCUS_WARN_NO_MEMORY:
         return "the library could not get memory for its working buffer (result " +
                num(VORNELFOCUS_NO_MEMORY) + ")";
@@ -470,6 +468,73 @@ std::string capture_headline(const vornelfocus_capture_report &c)
         return lead + "; value " + value + " means nothing";
     }
     return lead + "; value " + value;
+}
+
+std::string tiff_warning_message(unsigned int bit, const vornelfocus_tiff_report &tiff,
+                                 bool can_decode)
+{
+    const std::string remedy = can_decode ? ": use --decode" : "";
+    switch (bit) {
+    case VORNELFOCUS_WARN_SAMPLES:
+        return "the file holds " + num(tiff.samples_per_pixel) +
+               " samples a pixel, but the reader takes 3, so the figure mixes samples of "
+               "neighbouring pixels" +
+               remedy;
+    case VORNELFOCUS_WARN_BITS:
+        return "the file holds " + num(tiff.bits_per_sample) +
+               "-bit samples, but the reader takes 16-bit ones" + remedy;
+    default:
+        return std::string("warning ") + warning_code(bit);
+    }
+}
+
+std::string too_narrow_message(int width, bool region)
+{
+    return std::string(region ? "the region" : "the image") + " is " + num(width) +
+           " pixels wide, narrower than the " + num(VORNELFOCUS_NARROWEST_IMAGE) +
+           " the focus value needs (result " + num(VORNELFOCUS_TOO_SMALL) + ")";
+}
+
+std::vector<worded_warning> capture_warnings(const vornelfocus_capture_report &capture)
+{
+    std::vector<worded_warning> out;
+    for (const unsigned int bit : warning_bits(capture.warnings)) {
+        out.push_back({warning_code(bit), capture_warning_message(bit, capture)});
+    }
+    return out;
+}
+
+std::vector<worded_warning> sweep_warnings(const vornelfocus_sweep_report &sweep,
+                                           const std::vector<int> &settings)
+{
+    // The captures' own warnings are shown with each capture, not again.
+    const unsigned int captures_own = VORNELFOCUS_WARN_CLIPPED | VORNELFOCUS_WARN_DARK |
+                                      VORNELFOCUS_WARN_NO_DETAIL | VORNELFOCUS_WARN_FEW_ROWS |
+                                      VORNELFOCUS_WARN_TOO_NARROW | VORNELFOCUS_WARN_NO_MEMORY |
+                                      VORNELFOCUS_WARN_SAMPLES | VORNELFOCUS_WARN_BITS;
+    std::vector<worded_warning> out;
+    for (const unsigned int bit : warning_bits(sweep.warnings & ~captures_own)) {
+        out.push_back({warning_code(bit), sweep_warning_message(bit, sweep, settings)});
+    }
+    return out;
+}
+
+std::vector<worded_warning> scan_warnings(const vornelfocus_scan_report &scan)
+{
+    std::vector<worded_warning> out;
+    for (const unsigned int bit : warning_bits(scan.warnings)) {
+        out.push_back({warning_code(bit), scan_warning_message(bit, scan)});
+    }
+    return out;
+}
+
+std::vector<worded_warning> tiff_warnings(const vornelfocus_tiff_report &tiff, bool can_decode)
+{
+    std::vector<worded_warning> out;
+    for (const unsigned int bit : warning_bits(tiff.warnings)) {
+        out.push_back({warning_code(bit), tiff_warning_message(bit, tiff, can_decode)});
+    }
+    return out;
 }
 
 std::string confidence_words(int permille)

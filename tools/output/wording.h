@@ -68,6 +68,31 @@ std::string scan_headline(const vornelfocus_scan_report &scan);
 // The headline of one capture: "value 7000" when clear, else as above.
 std::string capture_headline(const vornelfocus_capture_report &capture);
 
+// A TIFF file's own warnings (VORNELFOCUS_WARN_SAMPLES, _BITS), read as
+// three 16-bit samples whatever it declares; can_decode: the command has
+// --decode, and the message suggests it.
+std::string tiff_warning_message(unsigned int bit, const vornelfocus_tiff_report &tiff,
+                                 bool can_decode);
+
+// "the image is 200 pixels wide, narrower than the 256 ..."; region: the
+// part measured is a region of it (--roi).
+std::string too_narrow_message(int width, bool region);
+
+// A warning as the tool shows it: its code for scripts, a line for a
+// person.
+struct worded_warning {
+    std::string code;
+    std::string message;
+};
+
+// Every warning of a record, lowest bit first; of a sweep, its own (those
+// of its captures are shown with each capture).
+std::vector<worded_warning> capture_warnings(const vornelfocus_capture_report &capture);
+std::vector<worded_warning> sweep_warnings(const vornelfocus_sweep_report &sweep,
+                                           const std::vector<int> &settings);
+std::vector<worded_warning> scan_warnings(const vornelfocus_scan_report &scan);
+std::vector<worded_warning> tiff_warnings(const vornelfocus_tiff_report &tiff, bool can_decode);
+
 // The confidence figure in words: what its range means.
 std::string confidence_words(int confidence_permille);
 

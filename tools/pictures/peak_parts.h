@@ -23,9 +23,6 @@ struct sweep_view {
     bool chords_known = false;
     peak_chords chords;
     colour verdict{};
-    std::string headline;                        // the verdict in the tool's words
-    std::vector<std::string> warnings;           // about the sweep as a whole
-    std::vector<std::vector<std::string>> lines; // about each capture: its error, warnings, notes
 };
 
 sweep_view view_of(const peak_picture_input &input);

@@ -1,7 +1,6 @@
 #include "peak_picture.h"
 
 #include "canvas.h"
-#include "output/wording.h"
 #include "palette.h"
 #include "peak_parts.h"
 #include "verdict_style.h"
@@ -88,9 +87,13 @@ double draw_heading(cairo_t *cr, const sweep_view &view)
     set_font(cr, 17, true);
     draw_text(cr, left, 26, input.title, ink);
     set_font(cr, 16, true);
-    double y = draw_wrapped(cr, left, 52, width, 20, view.headline, view.verdict);
-    set_font(cr, 13, true);
-    y = draw_wrapped(cr, left, y + 2, width, 18, peak_caption(view), ink);
+    const std::string caption = peak_caption(view);
+    double y = draw_wrapped(cr, left, 52, width, 20,
+                            input.headline.empty() ? caption : input.headline, view.verdict);
+    if (!input.headline.empty()) {
+        set_font(cr, 13, true);
+        y = draw_wrapped(cr, left, y + 2, width, 18, caption, ink);
+    }
     set_font(cr, 12.5);
     if (view.chords_known) {
         y = draw_wrapped(cr, left, y, width, 17, chords_text(view.chords), ink);
@@ -100,20 +103,20 @@ double draw_heading(cairo_t *cr, const sweep_view &view)
                          "is no peak and no best setting to mark.",
                          ink);
     }
-    if (view.has_answer) {
-        const int permille = input.report.confidence_permille;
-        const std::string figure = "confidence " + confidence_figure(permille);
+    if (view.has_answer && !input.confidence_words.empty()) {
+        const std::string figure =
+            "confidence " + decimal(input.report.confidence_permille / 1000.0, 2);
         set_font(cr, 12.5, true);
         draw_text(cr, left, y, figure, ink);
         const double w = text_width(cr, figure + " ");
         set_font(cr, 12.5);
-        const std::string meaning = confidence_words(permille) +
+        const std::string meaning = input.confidence_words +
                                     "; the figure is how far the peak stands above the higher "
                                     "end of the five, as a share of the peak";
         y = draw_wrapped(cr, left + w, y, width - w, 17, meaning, ink);
     }
     set_font(cr, 12.5);
-    return draw_warnings(cr, left, y, width, 17, view.warnings);
+    return draw_warnings(cr, left, y, width, 17, input.warnings);
 }
 
 // The captures in setting order, with what is known about each.
@@ -137,8 +140,7 @@ double draw_capture_table(cairo_t *cr, const sweep_view &view, double y)
         const std::string note = peak ? "  (the peak)" : used ? "" : "  (not handed to cal_f_peak)";
         y = draw_wrapped(cr, left + 216, y, width - 216, 16, capture_label(c) + note, text);
         set_font(cr, 12);
-        y = draw_warnings(cr, left + 230, y, width - 230, 16,
-                          view.lines[static_cast<std::size_t>(i)]);
+        y = draw_warnings(cr, left + 230, y, width - 230, 16, c.warnings);
     }
     return y;
 }
@@ -152,39 +154,6 @@ double draw_peak(cairo_t *cr, const sweep_view &view)
     y = draw_capture_strip(cr, view, y + 34);
     y = draw_capture_table(cr, view, y + 14);
     return y + 8;
-}
-
-// The words of the sweep: its headline, and its warnings, those about the
-// sweep as a whole apart from those about a capture, listed with it.
-void describe(const peak_picture_input &input, sweep_view *view)
-{
-    const vornelfocus_sweep_report &r = input.report;
-    std::vector<int> settings;
-    std::vector<vornelfocus_capture_report> reports;
-    bool measured = false;
-    unsigned int capture_bits = 0;
-    for (const peak_picture_capture &c : input.captures) {
-        settings.push_back(c.setting);
-        reports.push_back(c.report);
-        measured = measured || c.report.size != 0;
-        std::vector<std::string> lines;
-        if (!c.error.empty()) {
-            lines.push_back(c.error);
-        }
-        if (c.report.size != 0) {
-            capture_bits |= c.report.warnings;
-            for (const unsigned int bit : warning_bits(c.report.warnings)) {
-                lines.push_back(capture_warning_message(bit, c.report));
-            }
-        }
-        lines.insert(lines.end(), c.notes.begin(), c.notes.end());
-        view->lines.push_back(lines);
-    }
-    view->headline = sweep_headline(r, measured ? reports.data() : nullptr, settings);
-    for (const unsigned int bit : warning_bits(r.warnings & ~capture_bits)) {
-        view->warnings.push_back(sweep_warning_message(bit, r, settings));
-    }
-    view->warnings.insert(view->warnings.end(), input.notes.begin(), input.notes.end());
 }
 
 } // namespace
@@ -225,7 +194,6 @@ sweep_view view_of(const peak_picture_input &input)
         view.chords = find_peak_chords(setting, value);
         view.chords_known = view.chords.answer == input.report.best_setting;
     }
-    describe(input, &view);
     return view;
 }
 

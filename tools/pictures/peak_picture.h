@@ -3,7 +3,7 @@
 // (cal_f_peak_report): every capture's focus value against its setting,
 // the five handed to cal_f_peak and the two chords their answer comes
 // from, the best setting in the verdict's colour (the headline is the
-// verdict in the tool's words, sweep_headline), a thumbnail of each
+// verdict in the tool's words, as the caller gives it), a thumbnail of each
 // capture with the region measured, and the captures in setting order. A
 // failed sweep still draws what it has: a capture that could not be read
 // is listed without a value, and a sweep without a usable value has no
@@ -23,14 +23,12 @@ namespace vftool {
 constexpr int peak_picture_width = 880;
 
 // The region of every capture that was measured (--roi), in the image's
-// pixels, and the size of the image it lies in.
+// pixels.
 struct picture_region {
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
-    int image_width = 0;
-    int image_height = 0;
 };
 
 // The colours of the region's outline on the thumbnails, and of the part of
@@ -41,13 +39,12 @@ constexpr int measured_rgb[3] = {40, 230, 255};
 // One capture of the sweep, as handed to cal_f_peak_report.
 struct peak_picture_capture {
     int setting = 0;
-    int value = VORNELFOCUS_NO_PEAK; // VORNELFOCUS_NO_PEAK or less: no usable value
-    std::string name;                // a file's name; empty: by its setting
-    std::string error;               // why it has no value (missing, unreadable); empty
-    std::vector<std::string> notes;  // other lines about it (its form)
+    int value = VORNELFOCUS_NO_PEAK;   // VORNELFOCUS_NO_PEAK or less: no usable value
+    std::string name;                  // a file's name; empty: by its setting
+    std::vector<std::string> warnings; // lines about it: why it has no value, its warnings
     // Its own report (cal_fpal_report); size 0 when it was not measured.
-    // Its warnings are listed with it, and the rows and columns that
-    // entered the value are marked on the thumbnail.
+    // The rows and columns that entered the value are marked on the
+    // thumbnail.
     vornelfocus_capture_report report{};
     // A small preview of the whole image (capture_thumbnail); an empty
     // one draws no thumbnail.
@@ -56,13 +53,18 @@ struct peak_picture_capture {
 
 struct peak_picture_input {
     std::string title;
+    // The verdict in a sentence, as the tool's text output leads with it
+    // (sweep_headline); empty: how the answer was found.
+    std::string headline;
     // cal_f_peak_report's record over the captures' settings and values in
-    // the order of captures (and their reports, when measured): the
-    // headline, the colours, the confidence and the sweep's warnings come
-    // from it.
+    // the order of captures: the five used, the answer, the peak, the
+    // verdict that gives the colours and the confidence figure.
     vornelfocus_sweep_report report{};
     std::vector<peak_picture_capture> captures;
-    std::vector<std::string> notes; // lines about the sweep beside the report's warnings
+    std::vector<std::string> warnings; // about the sweep as a whole, in words
+    // Words for the confidence figure (confidence_words); empty: the figure
+    // is not shown.
+    std::string confidence_words;
     std::optional<picture_region> region;
     std::optional<int> true_setting; // the setting known to be best (the demo's)
 };

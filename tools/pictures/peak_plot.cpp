@@ -116,7 +116,7 @@ void draw_samples(cairo_t *cr, const sweep_view &view, const plot_axes &a)
         } else {
             draw_dot(cr, x, y, i == view.peak ? 5.5 : 4, i == view.peak ? view.verdict : ink);
         }
-        if (!view.lines[static_cast<std::size_t>(i)].empty()) {
+        if (!c.warnings.empty()) {
             set_font(cr, 13, true);
             draw_text(cr, x, y - 9, "\u26a0", warning_colour, align::centre);
         }

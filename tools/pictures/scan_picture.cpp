@@ -1,7 +1,6 @@
 #include "scan_picture.h"
 
 #include "canvas.h"
-#include "output/wording.h"
 #include "image_preview.h"
 #include "palette.h"
 #include "scan_layout.h"
@@ -31,12 +30,12 @@ constexpr double full_width = scan_picture_width - 2 * left;
 // size holds them, at most the scan's limit.
 int copied_rows(const scan_picture_input &input)
 {
-    if (input.image.size() < static_cast<std::size_t>(header_bytes)) {
+    if (input.image == nullptr || input.image_size < static_cast<std::size_t>(header_bytes)) {
         return 0;
     }
     vornelfocus_image_header header;
-    std::memcpy(&header, input.image.data(), sizeof header);
-    const std::size_t held = (input.image.size() - header_bytes) / row_bytes;
+    std::memcpy(&header, input.image, sizeof header);
+    const std::size_t held = (input.image_size - header_bytes) / row_bytes;
     if (header.biWidth != VORNELFOCUS_SCAN_WIDTH || header.biHeight <= 0) {
         return 0;
     }
@@ -48,6 +47,23 @@ bool scored(const vornelfocus_scan_report &r)
 {
     return r.band_count == VORNELFOCUS_BAND_COUNT && r.chosen_band >= 0 &&
            r.chosen_band < VORNELFOCUS_BAND_COUNT;
+}
+
+// Another band is sharper than the chosen one: it is marked apart. When
+// the chosen band is as sharp as the sharpest and has any detail, its
+// label says so; bands that are all alike (all without detail) have no
+// sharpest to show.
+bool sharper_band_apart(const vornelfocus_scan_report &r)
+{
+    const int k = r.sharpest_band;
+    return k >= 0 && k < r.band_count && r.bands[k].sharpness > r.bands[r.chosen_band].sharpness;
+}
+
+bool chosen_is_sharpest(const vornelfocus_scan_report &r)
+{
+    const int k = r.sharpest_band;
+    return k >= 0 && k < r.band_count && !sharper_band_apart(r) &&
+           r.bands[r.chosen_band].sharpness > 0.0;
 }
 
 bool no_band_stands_out(const vornelfocus_scan_report &r)
@@ -98,17 +114,6 @@ std::string scan_summary(const scan_picture_input &input, int rows)
     return text;
 }
 
-// The report's warnings about the scan in words, then the caller's notes.
-std::vector<std::string> scan_warnings(const scan_picture_input &input)
-{
-    std::vector<std::string> lines;
-    for (const unsigned int bit : warning_bits(input.report.warnings)) {
-        lines.push_back(scan_warning_message(bit, input.report));
-    }
-    lines.insert(lines.end(), input.notes.begin(), input.notes.end());
-    return lines;
-}
-
 // The title, the verdict, what the scoring shows and why, and the first
 // warnings (two; past two, one and a count, the rest listed at the foot
 // in *rest). Returns the y below them.
@@ -120,14 +125,18 @@ double draw_heading(cairo_t *cr, const scan_picture_input &input, int rows,
     set_font(cr, 17, true);
     draw_text(cr, left, 26, input.title, ink);
     set_font(cr, 16, true);
-    double y = draw_wrapped(cr, left, 52, full_width, 20, scan_headline(r), verdict);
-    set_font(cr, 13);
-    y = draw_wrapped(cr, left, y + 2, full_width, 17, scan_caption(r), verdict);
+    const std::string caption = scan_caption(r);
+    double y = draw_wrapped(cr, left, 52, full_width, 20,
+                            input.headline.empty() ? caption : input.headline, verdict);
+    if (!input.headline.empty()) {
+        set_font(cr, 13);
+        y = draw_wrapped(cr, left, y + 2, full_width, 17, caption, verdict);
+    }
     set_font(cr, 12);
     y = draw_wrapped(cr, left, y, full_width, 15,
                      scan_reason(r, rows) + " " + scan_summary(input, rows), ink);
 
-    const std::vector<std::string> warnings = scan_warnings(input);
+    const std::vector<std::string> &warnings = input.warnings;
     std::vector<std::string> first(
         warnings.begin(),
         warnings.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(warnings.size(), 2)));
@@ -161,7 +170,7 @@ void draw_image_column(cairo_t *cr, const scan_layout &l, const scan_picture_inp
               quiet, align::centre);
     if (image_rows > 0) {
         const image_preview preview =
-            preview_of(input.image.data() + header_bytes, VORNELFOCUS_SCAN_WIDTH, image_rows, 1);
+            preview_of(input.image + header_bytes, VORNELFOCUS_SCAN_WIDTH, image_rows, 1);
         cairo_surface_t *pixels = preview_surface(preview);
         cairo_save(cr);
         cairo_set_source_surface(cr, pixels, image_x, l.top);
@@ -202,7 +211,7 @@ void draw_file_spans(cairo_t *cr, const scan_layout &l, const scan_picture_input
             continue;
         }
         fill_rectangle(cr, file_strip_x, l.top + from, 8, to - from, file_shades[shade]);
-        if (!f.notes.empty() || !f.refusal.empty()) {
+        if (!f.warnings.empty() || !f.refusal.empty()) {
             // In the middle of the file's rows, clear of the row numbers.
             int mid = (from + to) / 2;
             if (mid % 100 < 12 || mid % 100 > 88) {
@@ -220,10 +229,10 @@ void draw_file_spans(cairo_t *cr, const scan_layout &l, const scan_picture_input
 // the image, and a dashed line from there across the plots.
 void draw_sharpest_band(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_report &r)
 {
-    const int k = r.sharpest_band;
-    if (k < 0 || k >= r.band_count || k == r.chosen_band) {
+    if (!sharper_band_apart(r)) {
         return;
     }
+    const int k = r.sharpest_band;
     const int line = r.bands[k].start_line;
     const double y = l.row_y(line);
     const int chosen = r.bands[r.chosen_band].start_line;
@@ -270,7 +279,7 @@ void draw_chosen_line(cairo_t *cr, const scan_layout &l, const scan_picture_inpu
     set_font(cr, 11);
     draw_text(cr, marks_x + 14, y + 13,
               "band " + std::to_string(r.chosen_band) +
-                  (r.sharpest_band == r.chosen_band ? ", the sharpest" : ""),
+                  (chosen_is_sharpest(r) ? ", the sharpest" : ""),
               verdict);
 }
 
@@ -308,8 +317,8 @@ double draw_scan_legends(cairo_t *cr, double y, const vornelfocus_scan_report &r
             ? "The mean difference between neighbouring green samples of the start line, "
               "against the mean of the " +
                   bands + " bands (" + decimal(r.sharpness_threshold, 1) +
-                  ", dashed). A band sharper than that mean gains 2 in weight. The sharpest band "
-                  "is marked by a blue dashed line."
+                  ", dashed). A band sharper than that mean gains 2 in weight. A blue dashed "
+                  "line marks the band of the highest sharpness when it is not the chosen one."
             : std::string("The mean difference between neighbouring green samples of the start "
                           "line: 0 in every band, so the start lines have no detail and no "
                           "band gains weight for sharpness."),
@@ -354,7 +363,7 @@ double draw_file_list(cairo_t *cr, double y, const scan_picture_input &input)
         const std::string what = f.refusal.empty() ? file_rows(f) : f.refusal;
         y = draw_wrapped(cr, left + 14, y, scan_picture_width - left - 40, 16,
                          f.name + " \u2014 " + what, f.refusal.empty() ? ink : warning_colour);
-        y = draw_warnings(cr, left + 28, y, scan_picture_width - left - 54, 16, f.notes);
+        y = draw_warnings(cr, left + 28, y, scan_picture_width - left - 54, 16, f.warnings);
     }
     return y;
 }

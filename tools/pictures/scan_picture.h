@@ -3,13 +3,14 @@
 // f_set_pos_copy gives before the finishing call) beside the bands of the
 // library's scan report (f_set_pos_report): brightness, sharpness and
 // weights, the chosen band in the verdict's colour and the sharpest band.
-// The headline is the verdict in the tool's words (scan_headline). A scan
-// too short to score still draws its rows and its files.
+// The headline is the verdict in the tool's words, as the caller gives it.
+// A scan too short to score still draws its rows and its files.
 #ifndef VORNELFOCUS_TOOL_PICTURES_SCAN_PICTURE_H
 #define VORNELFOCUS_TOOL_PICTURES_SCAN_PICTURE_H
 
 #include "vornelfocus.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,21 +31,25 @@ struct scan_picture_file {
     int rows_before = 0; // rows the scan held before it was fed
     int rows_after = 0;  // and after
     std::string refusal; // why the reader refused it, as the tool words it; empty when taken
-    std::vector<std::string> notes; // other lines about it (its form, a read error)
+    std::vector<std::string> warnings; // lines about it (its form, rows not read)
 };
 
 struct scan_picture_input {
     std::string title;
-    // The finished scan's report (f_set_pos_report): the headline, the
-    // colours and the warnings about the scan come from it.
+    // The verdict in a sentence, as the tool's text output leads with it
+    // (scan_headline); empty: what the scoring shows (scan_caption).
+    std::string headline;
+    // The finished scan's report (f_set_pos_report): the bands, the chosen
+    // and the sharpest band, and the verdict that gives the colours.
     vornelfocus_scan_report report{};
     // The scan image as f_set_pos_copy gave it before the finishing call:
     // a 40-byte header, then rows of VORNELFOCUS_SCAN_WIDTH pixels of three
-    // 16-bit samples. Empty draws no image.
-    std::vector<unsigned char> image;
+    // 16-bit samples. Borrowed; null draws no image.
+    const unsigned char *image = nullptr;
+    std::size_t image_size = 0;
     std::vector<scan_picture_file> files;
-    std::vector<std::string> notes; // lines about the scan beside the report's warnings
-    int true_line = -1;             // when 0 or more, the line known to be sharpest (the demo's)
+    std::vector<std::string> warnings; // about the scan as a whole, in words
+    int true_line = -1;                // when 0 or more, the line known to be sharpest (the demo's)
 };
 
 // Writes the picture to path (PNG, SVG or PDF by its name); false, with

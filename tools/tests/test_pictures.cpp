@@ -254,6 +254,7 @@ struct expected_picture {
     bool clear = true;   // the verdict's colour: clear or doubtful
     std::string caption; // the verdict in a sentence
     std::string also;    // another text the picture holds, or empty
+    int images = 0;      // raster images in it: the scan image, the captures' thumbnails
 };
 
 void check_picture(const expected_picture &e, const fs::path &dir)
@@ -288,7 +289,7 @@ void check_picture(const expected_picture &e, const fs::path &dir)
                                   0),
                   0u)
             << svg.width;
-        EXPECT_EQ(svg.images, e.scan ? 1 : 0) << "the scan image, and nothing else, is raster";
+        EXPECT_EQ(svg.images, e.images) << "the scan image or the thumbnails, nothing else, raster";
     } else {
         const pdf_facts pdf = read_pdf(e.path, dir);
         EXPECT_EQ(pdf.pages, 1);
@@ -321,19 +322,19 @@ TEST(Pictures, DemoScanAndSweepInEveryFormat)
         check_picture({scan, true, line, true,
                        "line " + std::to_string(line) + ": band " +
                            std::to_string(number_after(r.out, "band: ")) + " is ",
-                       "true sharpest"},
+                       "true sharpest", 1},
                       dir);
         check_picture(
             {sweep, false, -1, true,
              "answer " + std::to_string(best) + ": half the sum of the midpoints of two chords",
-             "sweep-1200.tif (the peak)"},
+             "sweep-1200.tif (the peak)", 5},
             dir);
     }
 }
 
 // A scan of one blank file of 768 lines, and the same file again, which
-// the full scan cannot take: no band stands out, and the second file is
-// marked as not read.
+// the full scan cannot take: no band stands out, none is marked as the
+// sharpest (all are alike), and the second file is marked as not read.
 TEST(Pictures, ScanWithoutAnAnswerThatMeansMuch)
 {
     const fs::path dir = test_folder();
@@ -343,12 +344,15 @@ TEST(Pictures, ScanWithoutAnAnswerThatMeansMuch)
         const tool_run r = run_tool(
             {"scan", "--raw", "256", "--report", picture.string(), blank.string(), blank.string()},
             dir);
-        ASSERT_EQ(number_after(r.out, ""), 377) << r.out << r.err;
+        ASSERT_NE(("\n" + r.out).find("\n377\n"), std::string::npos) << r.out << r.err;
         EXPECT_NE(r.out.find("\npicture: " + picture.string() + "\n"), std::string::npos) << r.out;
         check_picture({picture, true, 377, false,
                        "no band stands out: line 377 is the window's choice",
-                       "not read: the scan already holds 768 rows"},
+                       "not read: the scan already holds 768 rows", 1},
                       dir);
+        if (format == "pdf") {
+            EXPECT_EQ(read_pdf(picture, dir).text.find("sharpest band"), std::string::npos);
+        }
     }
 }
 
@@ -452,12 +456,21 @@ vornelfocus_scan_report scan_report(int rows, int chosen, int sharpest, int verd
     return r;
 }
 
-vftool::scan_picture_input scan_input(int rows, int chosen, int sharpest, int verdict)
+// The picture's record of a scan of image (a copy of image48's form, which
+// the record borrows), fed as two files of half its rows each, as the scan
+// command fills it.
+vftool::scan_picture_input scan_input(const std::vector<unsigned char> &image, int chosen,
+                                      int sharpest, int verdict)
 {
+    vornelfocus_image_header header;
+    std::memcpy(&header, image.data(), sizeof header);
+    const int rows = header.biHeight;
     vftool::scan_picture_input input;
     input.title = "Scan of hand-made records";
     input.report = scan_report(rows, chosen, sharpest, verdict);
-    input.image = image48(VORNELFOCUS_SCAN_WIDTH, rows);
+    input.headline = vftool::scan_headline(input.report);
+    input.image = image.data();
+    input.image_size = image.size();
     input.files = {{"first.raw", 0, rows / 2, "", {}}, {"second.raw", rows / 2, rows, "", {}}};
     return input;
 }
@@ -491,7 +504,9 @@ vftool::peak_picture_input sweep_input(const std::vector<sample> &samples,
         c.setting = s.setting;
         c.value = s.value;
         c.name = "capture-" + std::to_string(s.setting) + ".tif";
-        c.error = s.error;
+        if (!s.error.empty()) {
+            c.warnings.push_back(s.error);
+        }
         input.captures.push_back(c);
     }
     for (int i = 0; i < 5; ++i) {
@@ -510,16 +525,13 @@ vftool::peak_picture_input sweep_input(const std::vector<sample> &samples,
     r.best_setting = cal_f_peak(setting[0], value[0], setting[1], value[1], setting[2], value[2],
                                 setting[3], value[3], setting[4], value[4]);
     r.confidence_permille = 250;
-    return input;
-}
-
-std::vector<int> settings_of(const vftool::peak_picture_input &input)
-{
+    input.confidence_words = vftool::confidence_words(r.confidence_permille);
     std::vector<int> settings;
-    for (const vftool::peak_picture_capture &c : input.captures) {
-        settings.push_back(c.setting);
+    for (const sample &s : samples) {
+        settings.push_back(s.setting);
     }
-    return settings;
+    input.headline = vftool::sweep_headline(r, nullptr, settings);
+    return input;
 }
 
 const int (&colour_of(int verdict))[3]
@@ -599,9 +611,7 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
             c.samples, c.used, VORNELFOCUS_VERDICT_FAILED, VORNELFOCUS_WARN_FEW_SAMPLES);
         write_both(input, write_sweep, dir, c.name);
         const pdf_facts pdf = read_pdf(dir / (std::string(c.name) + ".pdf"), dir);
-        const std::string headline =
-            vftool::sweep_headline(input.report, nullptr, settings_of(input));
-        for (const std::string &expected : {headline, c.caption}) {
+        for (const std::string &expected : {input.headline, c.caption}) {
             EXPECT_NE(pdf.text.find(expected), std::string::npos) << expected << "\n" << pdf.text;
         }
         // The table in setting order, each capture's error beside it.
@@ -654,12 +664,12 @@ TEST(Pictures, ScanShowsItsRowsAndTheSharpestBand)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const vftool::scan_picture_input input =
-            scan_input(c.rows, c.chosen, c.sharpest, c.verdict);
+        const std::vector<unsigned char> image = image48(VORNELFOCUS_SCAN_WIDTH, c.rows);
+        const vftool::scan_picture_input input = scan_input(image, c.chosen, c.sharpest, c.verdict);
         write_both(input, write_scan, dir, c.name);
         const pdf_facts pdf = read_pdf(dir / (std::string(c.name) + ".pdf"), dir);
         std::vector<std::string> texts = c.texts;
-        texts.push_back(vftool::scan_headline(input.report));
+        texts.push_back(input.headline);
         for (const std::string &expected : texts) {
             EXPECT_NE(pdf.text.find(expected), std::string::npos) << expected << "\n" << pdf.text;
         }
@@ -718,8 +728,7 @@ TEST(Pictures, RegionIsDrawnOnTheThumbnails)
     const struct {
         const char *name;
         std::optional<vftool::picture_region> region;
-    } cases[] = {{"region", vftool::picture_region{100, 60, 320, 200, 640, 480}},
-                 {"whole", std::nullopt}};
+    } cases[] = {{"region", vftool::picture_region{100, 60, 320, 200}}, {"whole", std::nullopt}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         input.region = c.region;
@@ -780,15 +789,16 @@ TEST(Pictures, WriteFailureNamesThePathAndTheCause)
 
 // Warnings are drawn where they apply: those about a whole under its
 // headline (past two, one and a count, the rest after the inputs), those
-// about one input or capture beside it; the capture's own report gives its
-// warnings in words.
+// about one input or capture beside it; the confidence figure with its
+// words.
 TEST(Pictures, WarningsAreDrawnWhereTheyApply)
 {
     const fs::path dir = test_folder();
-    vftool::scan_picture_input scan = scan_input(400, 39, 39, VORNELFOCUS_VERDICT_DOUBTFUL);
-    scan.files[1].notes = {"second.raw is too dark to trust"};
-    scan.notes = {"first warning of the scan", "second warning of the scan",
-                  "third warning of the scan"};
+    const std::vector<unsigned char> image = image48(VORNELFOCUS_SCAN_WIDTH, 400);
+    vftool::scan_picture_input scan = scan_input(image, 39, 39, VORNELFOCUS_VERDICT_DOUBTFUL);
+    scan.files[1].warnings = {"second.raw is too dark to trust"};
+    scan.warnings = {"first warning of the scan", "second warning of the scan",
+                     "third warning of the scan"};
     std::string error;
     ASSERT_TRUE(vftool::write_scan_picture((dir / "scan.pdf").string(), scan, &error)) << error;
     const std::string text = read_pdf(dir / "scan.pdf", dir).text;
@@ -810,25 +820,26 @@ TEST(Pictures, WarningsAreDrawnWhereTheyApply)
     vftool::peak_picture_input sweep = sweep_input(
         {{10, 5, ""}, {20, 30, ""}, {30, 90, ""}, {40, 40, ""}, {50, 20, ""}, {60, 10, ""}},
         {0, 1, 2, 3, 4}, VORNELFOCUS_VERDICT_DOUBTFUL, VORNELFOCUS_WARN_CLIPPED);
-    vornelfocus_capture_report &clipped = sweep.captures[2].report;
-    clipped.size = sizeof clipped;
-    clipped.value = 90;
-    clipped.clipped_permille = 950;
-    clipped.warnings = VORNELFOCUS_WARN_CLIPPED;
-    sweep.notes = {"the sweep's own note"};
+    sweep.captures[2].warnings = {"capture-30.tif is clipped"};
+    sweep.warnings = {"the sweep's own warning"};
     ASSERT_TRUE(vftool::write_peak_picture((dir / "peak.pdf").string(), sweep, &error)) << error;
     const std::string peak = read_pdf(dir / "peak.pdf", dir).text;
-    const std::string clipped_words =
-        vftool::capture_warning_message(VORNELFOCUS_WARN_CLIPPED, clipped);
+    const std::size_t own = peak.find("the sweep's own warning");
+    const std::size_t table = peak.find("The captures");
+    const std::size_t the_peak = peak.find("capture-30.tif (the peak)");
+    const std::size_t clipped = peak.find("capture-30.tif is clipped");
+    const std::size_t next = peak.find("capture-40.tif");
+    for (const std::size_t at : {own, table, the_peak, clipped, next}) {
+        ASSERT_NE(at, std::string::npos) << peak;
+    }
+    EXPECT_LT(own, table);
+    EXPECT_LT(the_peak, clipped);
+    EXPECT_LT(clipped, next);
     for (const std::string &expected :
          {"confidence " + vftool::confidence_figure(250) + " " + vftool::confidence_words(250),
-          std::string("the sweep's own note"), std::string("capture-30.tif (the peak)"),
-          clipped_words, std::string("capture-60.tif (not handed to cal_f_peak)")}) {
+          std::string("capture-60.tif (not handed to cal_f_peak)")}) {
         EXPECT_NE(peak.find(expected), std::string::npos) << expected << "\n" << peak;
     }
-    // The clipped capture's warning is listed with it, not again as the sweep's.
-    EXPECT_EQ(peak.find(clipped_words), peak.rfind(clipped_words)) << peak;
-    EXPECT_LT(peak.find("capture-30.tif (the peak)"), peak.find(clipped_words));
 }
 
 // The chords drawn are cal_f_peak's: worked out again from the five, they

@@ -1,0 +1,62 @@
+#include "output/standard_output.h"
+
+#include "output/exit_codes.h"
+#include "output/messages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vftool {
+
+namespace {
+
+// The first error of a write to standard output, 0 while there is none.
+int g_write_error = 0;
+
+} // namespace
+
+void guard_standard_streams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // Opened for reading only: a write to it fails (EBADF), as a
+            // write to the closed stream would.
+            const int stand_in = open("/dev/null", O_RDONLY);
+            if (stand_in != -1 && stand_in != fd) {
+                dup2(stand_in, fd);
+                close(stand_in);
+            }
+        }
+    }
+}
+
+void write_out(const std::string &text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && g_write_error == 0) {
+        g_write_error = errno != 0 ? errno : EIO;
+    }
+}
+
+int finish_output(const std::string &command, int status)
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 && g_write_error == 0) {
+        g_write_error = errno != 0 ? errno : EIO;
+    }
+    if (std::ferror(stdout) && g_write_error == 0) {
+        g_write_error = EIO;
+    }
+    if (g_write_error == 0) {
+        return status;
+    }
+    print_error(command,
+                std::string("cannot write the standard output: ") + std::strerror(g_write_error));
+    return exit_failure;
+}
+
+} // namespace vftool

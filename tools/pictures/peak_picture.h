@@ -36,8 +36,12 @@ struct picture_region {
 constexpr int region_rgb[3] = {255, 60, 200};
 constexpr int measured_rgb[3] = {40, 230, 255};
 
-// One capture of the sweep, as handed to cal_f_peak_report.
+// One capture of the sweep.
 struct peak_picture_capture {
+    // Handed to cal_f_peak_report: the record's indexes (used, peak_index)
+    // count the captures handed alone, in their order. One that could not
+    // be read is drawn beside them without a value.
+    bool handed = true;
     int setting = 0;
     int value = VORNELFOCUS_NO_PEAK;   // VORNELFOCUS_NO_PEAK or less: no usable value
     std::string name;                  // a file's name; empty: by its setting
@@ -56,9 +60,9 @@ struct peak_picture_input {
     // The verdict in a sentence, as the tool's text output leads with it
     // (sweep_headline); empty: how the answer was found.
     std::string headline;
-    // cal_f_peak_report's record over the captures' settings and values in
-    // the order of captures: the five used, the answer, the peak, the
-    // verdict that gives the colours and the confidence figure.
+    // cal_f_peak_report's record over the settings and values of the
+    // captures handed, in their order: the five used, the answer, the
+    // peak, the verdict that gives the colours and the confidence figure.
     vornelfocus_sweep_report report{};
     std::vector<peak_picture_capture> captures;
     std::vector<std::string> warnings; // about the sweep as a whole, in words

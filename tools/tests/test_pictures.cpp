@@ -479,11 +479,14 @@ vftool::scan_picture_input scan_input(const std::vector<unsigned char> &image, i
 struct sample {
     int setting;
     int value;
-    std::string error; // why it has no value
+    std::string error;  // why it has no value
+    bool handed = true; // handed to cal_f_peak_report (one that could not be read is not)
 };
 
 // A sweep of samples in the order given, the five used named by their
-// indexes in setting order (-1: a fill), its answer cal_f_peak's on them.
+// indexes among those handed, in setting order (-1: a fill at the last
+// setting handed), its answer cal_f_peak's on them, as the sweep command
+// fills the record.
 vftool::peak_picture_input sweep_input(const std::vector<sample> &samples,
                                        const std::array<int, 5> &used, int verdict,
                                        unsigned int cause)
@@ -492,15 +495,14 @@ vftool::peak_picture_input sweep_input(const std::vector<sample> &samples,
     input.title = "Sweep of hand-made records";
     vornelfocus_sweep_report &r = input.report;
     r.size = sizeof r;
-    r.count = static_cast<int>(samples.size());
     r.verdict = verdict;
     r.cause = cause;
     r.warnings = cause;
     r.peak_index = -1;
-    int setting[5], value[5], last = samples.front().setting;
+    std::vector<sample> handed;
     for (const sample &s : samples) {
-        last = std::max(last, s.setting);
         vftool::peak_picture_capture c;
+        c.handed = s.handed;
         c.setting = s.setting;
         c.value = s.value;
         c.name = "capture-" + std::to_string(s.setting) + ".tif";
@@ -508,16 +510,26 @@ vftool::peak_picture_input sweep_input(const std::vector<sample> &samples,
             c.warnings.push_back(s.error);
         }
         input.captures.push_back(c);
+        if (s.handed) {
+            handed.push_back(s);
+        }
     }
+    r.count = static_cast<int>(handed.size());
+    int last = handed.front().setting;
+    std::vector<int> settings;
+    for (const sample &s : handed) {
+        last = std::max(last, s.setting);
+        settings.push_back(s.setting);
+    }
+    int setting[5], value[5];
     for (int i = 0; i < 5; ++i) {
         r.used[i] = used[static_cast<std::size_t>(i)];
         const bool fill = r.used[i] < 0;
-        setting[i] = fill ? last : samples[static_cast<std::size_t>(r.used[i])].setting;
-        value[i] = fill ? VORNELFOCUS_NO_PEAK : samples[static_cast<std::size_t>(r.used[i])].value;
+        setting[i] = fill ? last : handed[static_cast<std::size_t>(r.used[i])].setting;
+        value[i] = fill ? VORNELFOCUS_NO_PEAK : handed[static_cast<std::size_t>(r.used[i])].value;
         r.used_count += fill ? 0 : 1;
         if (value[i] > VORNELFOCUS_NO_PEAK &&
-            (r.peak_index < 0 ||
-             value[i] > samples[static_cast<std::size_t>(r.peak_index)].value)) {
+            (r.peak_index < 0 || value[i] > handed[static_cast<std::size_t>(r.peak_index)].value)) {
             r.peak_index = r.used[i];
         }
     }
@@ -526,10 +538,6 @@ vftool::peak_picture_input sweep_input(const std::vector<sample> &samples,
                                 setting[3], value[3], setting[4], value[4]);
     r.confidence_permille = 250;
     input.confidence_words = vftool::confidence_words(r.confidence_permille);
-    std::vector<int> settings;
-    for (const sample &s : samples) {
-        settings.push_back(s.setting);
-    }
     input.headline = vftool::sweep_headline(r, nullptr, settings);
     return input;
 }
@@ -577,24 +585,45 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
         std::array<int, 5> used;
         bool marked;
         std::string caption;
+        std::vector<std::string> not_handed; // captures listed as left out of the five
     } cases[] = {
+        // Not handed over: the record's indexes count the five others.
         {"missing-capture",
          {{1400, 300, ""},
           {1000, 200, ""},
-          {1300, VORNELFOCUS_NO_PEAK, "missing: capture-1300.tif: No such file or directory"},
+          {1300, VORNELFOCUS_NO_PEAK, "missing: capture-1300.tif: No such file or directory",
+           false},
           {1100, 900, ""},
           {1200, 700, ""},
-          {900, 100, ""}},
+          {900, 350, ""}},
+         {4, 1, 3, 2, 0},
+         true,
+         "answer " +
+             std::to_string(cal_f_peak(900, 350, 1000, 200, 1100, 900, 1200, 700, 1400, 300)) +
+             ": half the sum of the midpoints of two chords",
+         {"capture-1300.tif (not handed to cal_f_peak)"}},
+        // Handed over without a value; the sixth capture lies outside the five.
+        {"unusable-capture",
+         {{1400, 300, ""},
+          {1000, 200, ""},
+          {1300, VORNELFOCUS_NO_PEAK, "unreadable: capture-1300.tif: not a TIFF file"},
+          {1100, 900, ""},
+          {1200, 700, ""},
+          {900, 350, ""}},
          {1, 3, 4, 2, 0},
          true,
-         "answer " + std::to_string(cal_f_peak(1000, 200, 1100, 900, 1200, 700, 1300,
-                                               VORNELFOCUS_NO_PEAK, 1400, 300))},
+         "answer " +
+             std::to_string(cal_f_peak(1000, 200, 1100, 900, 1200, 700, 1300, VORNELFOCUS_NO_PEAK,
+                                       1400, 300)) +
+             ": half the sum of the midpoints of two chords",
+         {"capture-900.tif (not handed to cal_f_peak)"}},
         {"no-usable-value",
          {{1000, VORNELFOCUS_NO_PEAK, "unreadable: capture-1000.tif: not a TIFF file"},
           {1100, VORNELFOCUS_NO_PEAK, "unreadable: capture-1100.tif: not a TIFF file"}},
          {0, 1, -1, -1, -1},
          false,
-         "no answer: no capture has a usable value"},
+         "no answer: no capture has a usable value",
+         {}},
         {"answer-minus-9999",
          {{-10199, 100, ""},
           {-10099, 200, ""},
@@ -603,7 +632,8 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
           {-9799, 100, ""}},
          {0, 1, 2, 3, 4},
          true,
-         "answer -9999: half the sum of the midpoints of two chords"},
+         "answer -9999: half the sum of the midpoints of two chords",
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -611,9 +641,18 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
             c.samples, c.used, VORNELFOCUS_VERDICT_FAILED, VORNELFOCUS_WARN_FEW_SAMPLES);
         write_both(input, write_sweep, dir, c.name);
         const pdf_facts pdf = read_pdf(dir / (std::string(c.name) + ".pdf"), dir);
-        for (const std::string &expected : {input.headline, c.caption}) {
+        std::vector<std::string> texts = c.not_handed;
+        texts.push_back(input.headline);
+        texts.push_back(c.caption);
+        for (const std::string &expected : texts) {
             EXPECT_NE(pdf.text.find(expected), std::string::npos) << expected << "\n" << pdf.text;
         }
+        std::size_t left_out = 0;
+        for (std::size_t at = pdf.text.find("(not handed"); at != std::string::npos;
+             at = pdf.text.find("(not handed", at + 1)) {
+            ++left_out;
+        }
+        EXPECT_EQ(left_out, c.not_handed.size()) << pdf.text;
         // The table in setting order, each capture's error beside it.
         std::vector<sample> by_setting = c.samples;
         std::stable_sort(by_setting.begin(), by_setting.end(),

@@ -82,7 +82,7 @@ image_preview capture_thumbnail(const vornelfocus_image_header *image, std::size
         return {};
     }
     const std::size_t width = static_cast<std::size_t>(header.biWidth);
-    const std::size_t rows = (bytes - header.biSize) / 6 / width;
+    const std::size_t rows = (bytes - header.biSize) / image48_pixel_bytes / width;
     const int height = static_cast<int>(std::min(rows, static_cast<std::size_t>(header.biHeight)));
     const int step =
         preview_step(header.biWidth, height, thumbnail_most_width, thumbnail_most_height);

@@ -19,7 +19,7 @@ constexpr colour sharpest_colour =
     rgb8(sharpest_band_rgb[0], sharpest_band_rgb[1], sharpest_band_rgb[2]);
 constexpr colour file_shades[2] = {rgb8(95, 95, 95), rgb8(175, 175, 175)};
 constexpr int header_bytes = sizeof(vornelfocus_image_header);
-constexpr int row_bytes = VORNELFOCUS_SCAN_WIDTH * 6;
+constexpr int row_bytes = VORNELFOCUS_SCAN_WIDTH * image48_pixel_bytes;
 // The columns the scoring measures: the middle third of the scan's width.
 constexpr int first_measured_column = VORNELFOCUS_SCAN_WIDTH / 3;
 constexpr int last_measured_column = 2 * VORNELFOCUS_SCAN_WIDTH / 3;
@@ -304,8 +304,8 @@ double draw_scan_legends(cairo_t *cr, double y, const vornelfocus_scan_report &r
     }
     const double brightness_end = draw_wrapped(
         cr, brightness_x, y, plot_width + 10, lh,
-        "The mean green sample of each band's start line, 0 to 65535. Between " +
-            std::to_string(VORNELFOCUS_BAND_NARROW_LOW) + " and " +
+        "The mean green sample of each band's start line, 0 to " + decimal(sample_full_scale, 0) +
+            ". Between " + std::to_string(VORNELFOCUS_BAND_NARROW_LOW) + " and " +
             std::to_string(VORNELFOCUS_BAND_NARROW_HIGH) +
             " (dark green) a band gets the full weight of 6 for brightness; between " +
             std::to_string(VORNELFOCUS_BAND_WIDE_LOW) + " and " +

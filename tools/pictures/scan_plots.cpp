@@ -1,3 +1,4 @@
+#include "image_preview.h"
 #include "palette.h"
 #include "scan_layout.h"
 
@@ -15,7 +16,6 @@ constexpr colour full_weight_colour = rgb8(60, 160, 80);
 constexpr colour sharpness_colour = rgb8(40, 90, 200);
 constexpr colour mean_colour = rgb8(160, 40, 40);
 constexpr colour measured_colour = rgb8(150, 150, 150);
-constexpr double full_scale = 65535.0;
 
 // A curve of one figure a band, at x_of(band) on the band's start line,
 // with a dot at each band.
@@ -81,7 +81,7 @@ double band_height(const vornelfocus_scan_report &scan, int k)
 
 void draw_brightness(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_report &scan)
 {
-    auto at = [](double b) { return brightness_x + b / full_scale * plot_width; };
+    auto at = [](double b) { return brightness_x + b / sample_full_scale * plot_width; };
     draw_column_heading(cr, l, brightness_x, "Brightness");
     fill_rectangle(cr, at(VORNELFOCUS_BAND_WIDE_LOW), l.top,
                    at(VORNELFOCUS_BAND_WIDE_HIGH) - at(VORNELFOCUS_BAND_WIDE_LOW), l.rows,
@@ -94,11 +94,13 @@ void draw_brightness(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_r
     draw_text(cr, brightness_x, l.top - 10, "0", quiet);
     draw_text(cr, at(VORNELFOCUS_BAND_NARROW_HIGH), l.top - 10,
               std::to_string(VORNELFOCUS_BAND_NARROW_HIGH), quiet, align::centre);
-    draw_text(cr, brightness_x + plot_width, l.top - 10, decimal(full_scale, 0), quiet,
+    draw_text(cr, brightness_x + plot_width, l.top - 10, decimal(sample_full_scale, 0), quiet,
               align::right);
     draw_band_curve(
         cr, l, scan,
-        [&](const vornelfocus_band &b) { return at(std::clamp(b.brightness, 0.0, full_scale)); },
+        [&](const vornelfocus_band &b) {
+            return at(std::clamp(b.brightness, 0.0, sample_full_scale));
+        },
         brightness_colour);
 }
 

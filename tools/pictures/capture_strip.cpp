@@ -2,6 +2,7 @@
 #include "peak_parts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -14,8 +15,8 @@ constexpr int thumbnail_most_height = 120;
 constexpr double strip_left = 12;
 constexpr double strip_width = peak_picture_width - 2 * strip_left;
 constexpr double gap = 8;
-constexpr colour region_colour = rgb8(255, 60, 200);
-constexpr colour measured_colour = rgb8(40, 230, 255);
+constexpr colour region_colour = rgb8(region_rgb[0], region_rgb[1], region_rgb[2]);
+constexpr colour measured_colour = rgb8(measured_rgb[0], measured_rgb[1], measured_rgb[2]);
 
 bool has_thumbnail(const peak_picture_capture &c)
 {
@@ -50,17 +51,21 @@ void draw_thumbnail(cairo_t *cr, const peak_picture_input &input, const peak_pic
     cairo_restore(cr);
     cairo_surface_destroy(pixels);
 
+    // Outlines two units wide on whole pixels, so that a PNG shows their
+    // colours unmixed.
+    const auto outline = [&](double rx, double ry, double rw, double rh, colour line) {
+        const double left = std::round(x + rx * scale), top = std::round(y + ry * scale);
+        stroke_rectangle(cr, left, top, std::round(x + (rx + rw) * scale) - left,
+                         std::round(y + (ry + rh) * scale) - top, 2.0, line);
+    };
     const picture_region r = region_of(input, t);
     if (input.region) {
-        stroke_rectangle(cr, x + r.x * scale, y + r.y * scale, r.width * scale, r.height * scale,
-                         1.5, region_colour);
+        outline(r.x, r.y, r.width, r.height, region_colour);
     }
-    if (c.report && c.report->rows_measured > 0 &&
-        c.report->last_column >= c.report->first_column) {
-        const vornelfocus_capture_report &m = *c.report;
-        stroke_rectangle(cr, x + (r.x + m.first_column) * scale, y + r.y * scale,
-                         (m.last_column - m.first_column + 1) * scale, m.rows_measured * scale, 1.0,
-                         measured_colour);
+    const vornelfocus_capture_report &m = c.report;
+    if (m.size != 0 && m.rows_measured > 0 && m.last_column >= m.first_column) {
+        outline(r.x + m.first_column, r.y, m.last_column - m.first_column + 1, m.rows_measured,
+                measured_colour);
     }
 }
 
@@ -77,7 +82,7 @@ image_preview capture_thumbnail(const vornelfocus_image_header *image, std::size
         return {};
     }
     const std::size_t width = static_cast<std::size_t>(header.biWidth);
-    const std::size_t rows = (bytes - header.biSize) / 6 / width;
+    const std::size_t rows = (bytes - header.biSize) / image48_pixel_bytes / width;
     const int height = static_cast<int>(std::min(rows, static_cast<std::size_t>(header.biHeight)));
     const int step =
         preview_step(header.biWidth, height, thumbnail_most_width, thumbnail_most_height);

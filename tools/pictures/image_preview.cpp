@@ -8,20 +8,19 @@ namespace vftool {
 
 namespace {
 
-constexpr int pixel_bytes = 6;
-
 std::uint16_t sample_at(const unsigned char *pixels, int width, int x, int y, int channel)
 {
     std::uint16_t v;
-    std::memcpy(&v, pixels + pixel_bytes * (static_cast<std::size_t>(y) * width + x) + 2 * channel,
-                2);
+    std::memcpy(
+        &v, pixels + image48_pixel_bytes * (static_cast<std::size_t>(y) * width + x) + 2 * channel,
+        2);
     return v;
 }
 
 // Black and white points of one channel of the box means.
 struct levels {
     double black = 0.0;
-    double white = 65535.0;
+    double white = sample_full_scale;
 };
 
 levels display_levels(std::vector<double> means)
@@ -48,11 +47,15 @@ levels display_levels(std::vector<double> means)
 
 int preview_step(int width, int rows, int most_width, int most_rows)
 {
-    int step = 1;
-    while ((width + step - 1) / step > most_width || (rows + step - 1) / step > most_rows) {
+    // Wide: a width near the largest int plus the step must not overflow.
+    const auto fits = [](long long size, long long step, long long most) {
+        return (size + step - 1) / step <= most;
+    };
+    long long step = 1;
+    while (!fits(width, step, most_width) || !fits(rows, step, most_rows)) {
         ++step;
     }
-    return step;
+    return static_cast<int>(step);
 }
 
 image_preview preview_of(const unsigned char *pixels, int width, int rows, int step)

@@ -12,6 +12,10 @@
 
 namespace vftool {
 
+// A pixel of a 48-bit image: three 16-bit samples; a sample's largest value.
+constexpr int image48_pixel_bytes = 6;
+constexpr double sample_full_scale = 65535.0;
+
 struct image_preview {
     int width = 0;        // pixels of the preview
     int height = 0;       // rows of the preview

@@ -7,6 +7,7 @@
 #include "peak_chords.h"
 #include "peak_picture.h"
 
+#include <string>
 #include <vector>
 
 namespace vftool {

@@ -18,24 +18,50 @@ constexpr double left = 12;
 constexpr double width = peak_picture_width - 2 * left;
 constexpr int five = VORNELFOCUS_PEAK_SAMPLES;
 
-// The five handed to cal_f_peak, as the report names them: the used
+// The captures handed to cal_f_peak_report, in their order: the record's
+// indexes count these alone.
+std::vector<int> handed_captures(const peak_picture_input &input)
+{
+    std::vector<int> handed;
+    for (std::size_t i = 0; i < input.captures.size(); ++i) {
+        if (input.captures[i].handed) {
+            handed.push_back(static_cast<int>(i));
+        }
+    }
+    return handed;
+}
+
+// The capture of the record's index k, or -1 for none (a fill, or an index
+// the captures do not hold).
+int capture_of(const std::vector<int> &handed, int k)
+{
+    return k >= 0 && static_cast<std::size_t>(k) < handed.size()
+               ? handed[static_cast<std::size_t>(k)]
+               : -1;
+}
+
+// The five handed to cal_f_peak, as the record names them: the used
 // captures in setting order, and for a sweep of fewer than five, unusable
-// fills at the last setting. False when the record names a capture that
-// is not there.
-bool five_used(const peak_picture_input &input, const std::vector<int> &order, int setting[five],
+// fills at the last setting handed. False when the record names a capture
+// that is not there.
+bool five_used(const peak_picture_input &input, const std::vector<int> &handed, int setting[five],
                int value[five])
 {
     const std::vector<peak_picture_capture> &captures = input.captures;
-    const int last =
-        captures.empty() ? 0 : captures[static_cast<std::size_t>(order.back())].setting;
+    int last = 0;
+    for (std::size_t k = 0; k < handed.size(); ++k) {
+        const int s = captures[static_cast<std::size_t>(handed[k])].setting;
+        last = k == 0 ? s : std::max(last, s);
+    }
     for (int i = 0; i < five; ++i) {
         const int used = input.report.used[i];
+        const int c = capture_of(handed, used);
         if (used < 0) {
             setting[i] = last;
             value[i] = VORNELFOCUS_NO_PEAK;
-        } else if (static_cast<std::size_t>(used) < captures.size()) {
-            setting[i] = captures[static_cast<std::size_t>(used)].setting;
-            value[i] = captures[static_cast<std::size_t>(used)].value;
+        } else if (c >= 0) {
+            setting[i] = captures[static_cast<std::size_t>(c)].setting;
+            value[i] = captures[static_cast<std::size_t>(c)].value;
         } else {
             return false;
         }
@@ -62,13 +88,13 @@ std::string chords_text(const peak_chords &g)
            ", halved toward zero.";
 }
 
-// What the plot shows in a sentence, when the caller gives no headline.
+// How cal_f_peak found its answer, in a sentence, under the headline.
 std::string peak_caption(const sweep_view &view)
 {
     if (!view.has_answer) {
-        return "no best setting: no capture has a usable value";
+        return "no answer: no capture has a usable value";
     }
-    const std::string best = "best setting " + std::to_string(view.input->report.best_setting);
+    const std::string best = "answer " + std::to_string(view.input->report.best_setting);
     if (!view.chords_known) {
         return best;
     }
@@ -87,13 +113,14 @@ double draw_heading(cairo_t *cr, const sweep_view &view)
     set_font(cr, 17, true);
     draw_text(cr, left, 26, input.title, ink);
     set_font(cr, 16, true);
-    double y =
-        draw_wrapped(cr, left, 52, width, 20,
-                     input.headline.empty() ? peak_caption(view) : input.headline, view.verdict);
-    set_font(cr, 12.5);
+    const std::string caption = peak_caption(view);
+    double y = draw_wrapped(cr, left, 52, width, 20,
+                            input.headline.empty() ? caption : input.headline, view.verdict);
     if (!input.headline.empty()) {
-        y = draw_wrapped(cr, left, y, width, 17, peak_caption(view) + ".", ink);
+        set_font(cr, 13, true);
+        y = draw_wrapped(cr, left, y + 2, width, 18, caption, ink);
     }
+    set_font(cr, 12.5);
     if (view.chords_known) {
         y = draw_wrapped(cr, left, y, width, 17, chords_text(view.chords), ink);
     } else if (!view.has_answer) {
@@ -102,18 +129,17 @@ double draw_heading(cairo_t *cr, const sweep_view &view)
                          "is no peak and no best setting to mark.",
                          ink);
     }
-    if (!input.confidence_words.empty()) {
+    if (view.has_answer && !input.confidence_words.empty()) {
         const std::string figure =
             "confidence " + decimal(input.report.confidence_permille / 1000.0, 2);
         set_font(cr, 12.5, true);
         draw_text(cr, left, y, figure, ink);
-        set_font(cr, 12.5);
         const double w = text_width(cr, figure + " ");
-        y = draw_wrapped(cr, left + w, y, width - w, 17,
-                         "(" + input.confidence_words +
-                             "): how far the peak stands above the higher end of the five, as a "
-                             "share of the peak",
-                         ink);
+        set_font(cr, 12.5);
+        const std::string meaning = input.confidence_words +
+                                    "; the figure is how far the peak stands above the higher "
+                                    "end of the five, as a share of the peak";
+        y = draw_wrapped(cr, left + w, y, width - w, 17, meaning, ink);
     }
     set_font(cr, 12.5);
     return draw_warnings(cr, left, y, width, 17, input.warnings);
@@ -179,18 +205,19 @@ sweep_view view_of(const peak_picture_input &input)
         return captures[static_cast<std::size_t>(a)].setting <
                captures[static_cast<std::size_t>(b)].setting;
     });
+    const std::vector<int> handed = handed_captures(input);
     view.used.assign(captures.size(), false);
     for (const int used : input.report.used) {
-        if (used >= 0 && static_cast<std::size_t>(used) < captures.size()) {
-            view.used[static_cast<std::size_t>(used)] = true;
+        const int c = capture_of(handed, used);
+        if (c >= 0) {
+            view.used[static_cast<std::size_t>(c)] = true;
         }
     }
-    const int peak = input.report.peak_index;
-    view.peak = peak >= 0 && static_cast<std::size_t>(peak) < captures.size() ? peak : -1;
-    view.has_answer = input.report.has_peak != 0 && !captures.empty();
+    view.peak = capture_of(handed, input.report.peak_index);
+    view.has_answer = input.report.has_peak != 0 && !handed.empty();
     view.verdict = verdict_colour(input.report.verdict);
     int setting[five], value[five];
-    if (view.has_answer && five_used(input, view.order, setting, value)) {
+    if (view.has_answer && five_used(input, handed, setting, value)) {
         view.chords = find_peak_chords(setting, value);
         view.chords_known = view.chords.answer == input.report.best_setting;
     }

@@ -1,6 +1,6 @@
 // The scan picture's columns, shared by its parts: every plot has the same
 // vertical axis, the scan image's row number, one unit a row, with row 0
-// at scan_picture_top. The band plots draw from the library's scan report.
+// at the layout's top. The band plots draw from the library's scan report.
 #ifndef VORNELFOCUS_TOOL_PICTURES_SCAN_LAYOUT_H
 #define VORNELFOCUS_TOOL_PICTURES_SCAN_LAYOUT_H
 
@@ -35,7 +35,7 @@ struct scan_layout {
 };
 
 // The bold heading above a column, and the faint lines at its sides.
-void draw_column_heading(cairo_t *cr, double x, const std::string &heading);
+void draw_column_heading(cairo_t *cr, const scan_layout &l, double x, const std::string &heading);
 void draw_frame(cairo_t *cr, const scan_layout &l, double x, double width);
 
 // The colour of a final weight, from dark blue (0) through teal to yellow

@@ -15,10 +15,11 @@ namespace vftool {
 
 namespace {
 
-constexpr colour sharpest_colour = rgb8(40, 90, 200);
+constexpr colour sharpest_colour =
+    rgb8(sharpest_band_rgb[0], sharpest_band_rgb[1], sharpest_band_rgb[2]);
 constexpr colour file_shades[2] = {rgb8(95, 95, 95), rgb8(175, 175, 175)};
 constexpr int header_bytes = sizeof(vornelfocus_image_header);
-constexpr int row_bytes = VORNELFOCUS_SCAN_WIDTH * 6;
+constexpr int row_bytes = VORNELFOCUS_SCAN_WIDTH * image48_pixel_bytes;
 // The columns the scoring measures: the middle third of the scan's width.
 constexpr int first_measured_column = VORNELFOCUS_SCAN_WIDTH / 3;
 constexpr int last_measured_column = 2 * VORNELFOCUS_SCAN_WIDTH / 3;
@@ -46,6 +47,23 @@ bool scored(const vornelfocus_scan_report &r)
 {
     return r.band_count == VORNELFOCUS_BAND_COUNT && r.chosen_band >= 0 &&
            r.chosen_band < VORNELFOCUS_BAND_COUNT;
+}
+
+// Another band is sharper than the chosen one: it is marked apart. When
+// the chosen band is as sharp as the sharpest and has any detail, its
+// label says so; bands that are all alike (all without detail) have no
+// sharpest to show.
+bool sharper_band_apart(const vornelfocus_scan_report &r)
+{
+    const int k = r.sharpest_band;
+    return k >= 0 && k < r.band_count && r.bands[k].sharpness > r.bands[r.chosen_band].sharpness;
+}
+
+bool chosen_is_sharpest(const vornelfocus_scan_report &r)
+{
+    const int k = r.sharpest_band;
+    return k >= 0 && k < r.band_count && !sharper_band_apart(r) &&
+           r.bands[r.chosen_band].sharpness > 0.0;
 }
 
 bool no_band_stands_out(const vornelfocus_scan_report &r)
@@ -96,36 +114,40 @@ std::string scan_summary(const scan_picture_input &input, int rows)
     return text;
 }
 
-// The headline and what follows it down to the plots: the verdict, the
-// reason, and the first warnings (two fit; past two, one and a count).
-void draw_heading(cairo_t *cr, const scan_picture_input &input, int rows,
-                  std::vector<std::string> *rest)
+// The title, the verdict, what the scoring shows and why, and the first
+// warnings (two; past two, one and a count, the rest listed at the foot
+// in *rest). Returns the y below them.
+double draw_heading(cairo_t *cr, const scan_picture_input &input, int rows,
+                    std::vector<std::string> *rest)
 {
     const vornelfocus_scan_report &r = input.report;
     const colour verdict = verdict_colour(r.verdict);
     set_font(cr, 17, true);
     draw_text(cr, left, 26, input.title, ink);
-    draw_text(cr, left, 52, input.headline.empty() ? scan_caption(r) : input.headline, verdict);
-    set_font(cr, 13);
-    const std::string reason = input.headline.empty()
-                                   ? scan_reason(r, rows)
-                                   : scan_caption(r) + ". " + scan_reason(r, rows);
-    draw_text(cr, left, 74, reason, verdict);
+    set_font(cr, 16, true);
+    const std::string caption = scan_caption(r);
+    double y = draw_wrapped(cr, left, 52, full_width, 20,
+                            input.headline.empty() ? caption : input.headline, verdict);
+    if (!input.headline.empty()) {
+        set_font(cr, 13);
+        y = draw_wrapped(cr, left, y + 2, full_width, 17, caption, verdict);
+    }
     set_font(cr, 12);
-    draw_text(cr, left, 93, scan_summary(input, rows), ink);
+    y = draw_wrapped(cr, left, y, full_width, 15,
+                     scan_reason(r, rows) + " " + scan_summary(input, rows), ink);
 
+    const std::vector<std::string> &warnings = input.warnings;
     std::vector<std::string> first(
-        input.warnings.begin(),
-        input.warnings.begin() +
-            static_cast<std::ptrdiff_t>(std::min<std::size_t>(input.warnings.size(), 2)));
-    if (input.warnings.size() > 2) {
+        warnings.begin(),
+        warnings.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(warnings.size(), 2)));
+    if (warnings.size() > 2) {
         first.resize(1);
-        rest->assign(input.warnings.begin() + 1, input.warnings.end());
+        rest->assign(warnings.begin() + 1, warnings.end());
         first.push_back(std::to_string(rest->size()) +
                         " more warnings about the scan, listed below");
     }
     set_font(cr, 13);
-    double y = 115;
+    y += 4;
     for (const std::string &w : first) {
         std::string text = warning_sign + w;
         while (text.size() > 4 && text_width(cr, text) > full_width) {
@@ -134,14 +156,15 @@ void draw_heading(cairo_t *cr, const scan_picture_input &input, int rows,
         draw_text(cr, left, y, text, warning_colour);
         y += 18;
     }
+    return y;
 }
 
 void draw_image_column(cairo_t *cr, const scan_layout &l, const scan_picture_input &input,
                        int image_rows)
 {
-    draw_column_heading(cr, image_x, "Scan image");
+    draw_column_heading(cr, l, image_x, "Scan image");
     set_font(cr, 11);
-    draw_text(cr, image_x + VORNELFOCUS_SCAN_WIDTH / 2.0, scan_picture_top - 10,
+    draw_text(cr, image_x + VORNELFOCUS_SCAN_WIDTH / 2.0, l.top - 10,
               "columns " + std::to_string(first_measured_column) + "\u2013" +
                   std::to_string(last_measured_column) + " measured",
               quiet, align::centre);
@@ -172,8 +195,9 @@ void draw_row_axis(cairo_t *cr, const scan_layout &l)
         draw_text(cr, tick_right - 3, l.row_y(r) + 4, std::to_string(r), quiet, align::right);
     }
     set_font(cr, 12);
+    // The full name needs about 300 rows of height.
     draw_upright(cr, axis_label_x, l.top + l.rows / 2.0,
-                 "row of the scan image (line), one unit a row", ink);
+                 l.rows >= 300 ? "row of the scan image (line), one unit a row" : "line", ink);
 }
 
 // Which rows each file gave, as alternating grey spans on the far left.
@@ -201,25 +225,26 @@ void draw_file_spans(cairo_t *cr, const scan_layout &l, const scan_picture_input
     }
 }
 
-// The sharpest band, when another than the chosen one: a dashed line
-// across the plots and its label below the chosen line's.
+// The sharpest band, when another than the chosen one: its label beside
+// the image, and a dashed line from there across the plots.
 void draw_sharpest_band(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_report &r)
 {
-    const int k = r.sharpest_band;
-    if (k < 0 || k >= r.band_count || k == r.chosen_band) {
+    if (!sharper_band_apart(r)) {
         return;
     }
+    const int k = r.sharpest_band;
     const int line = r.bands[k].start_line;
     const double y = l.row_y(line);
-    draw_line(cr, image_x + VORNELFOCUS_SCAN_WIDTH + 12, y, plots_right, y, 1.0, sharpest_colour,
-              3.0);
     const int chosen = r.bands[r.chosen_band].start_line;
-    const double label_y = line >= chosen ? std::max(y + 13, l.row_y(chosen) + 34)
-                                          : std::min(y - 4, l.row_y(chosen) - 36);
+    // Clear of the chosen line's two labels, on whichever side it lies.
+    const double label_y = line >= chosen ? std::max(y + 4, l.row_y(chosen) + 30)
+                                          : std::min(y + 4, l.row_y(chosen) - 18);
+    const std::string label =
+        "sharpest band " + std::to_string(k) + ", line " + std::to_string(line);
     set_font(cr, 11, true);
-    draw_text(cr, marks_x + 14, label_y,
-              "sharpest band " + std::to_string(k) + ", line " + std::to_string(line),
-              sharpest_colour);
+    draw_text(cr, marks_x + 14, label_y, label, sharpest_colour);
+    draw_line(cr, marks_x + 20 + text_width(cr, label), y, plots_right, y, 1.0, sharpest_colour,
+              3.0);
 }
 
 void draw_true_line(cairo_t *cr, const scan_layout &l, int true_line, int line)
@@ -254,7 +279,7 @@ void draw_chosen_line(cairo_t *cr, const scan_layout &l, const scan_picture_inpu
     set_font(cr, 11);
     draw_text(cr, marks_x + 14, y + 13,
               "band " + std::to_string(r.chosen_band) +
-                  (r.sharpest_band == r.chosen_band ? ", the sharpest" : ""),
+                  (chosen_is_sharpest(r) ? ", the sharpest" : ""),
               verdict);
 }
 
@@ -279,8 +304,8 @@ double draw_scan_legends(cairo_t *cr, double y, const vornelfocus_scan_report &r
     }
     const double brightness_end = draw_wrapped(
         cr, brightness_x, y, plot_width + 10, lh,
-        "The mean green sample of each band's start line, 0 to 65535. Between " +
-            std::to_string(VORNELFOCUS_BAND_NARROW_LOW) + " and " +
+        "The mean green sample of each band's start line, 0 to " + decimal(sample_full_scale, 0) +
+            ". Between " + std::to_string(VORNELFOCUS_BAND_NARROW_LOW) + " and " +
             std::to_string(VORNELFOCUS_BAND_NARROW_HIGH) +
             " (dark green) a band gets the full weight of 6 for brightness; between " +
             std::to_string(VORNELFOCUS_BAND_WIDE_LOW) + " and " +
@@ -292,8 +317,8 @@ double draw_scan_legends(cairo_t *cr, double y, const vornelfocus_scan_report &r
             ? "The mean difference between neighbouring green samples of the start line, "
               "against the mean of the " +
                   bands + " bands (" + decimal(r.sharpness_threshold, 1) +
-                  ", dashed). A band sharper than that mean gains 2 in weight. The sharpest band "
-                  "is marked by a blue dashed line."
+                  ", dashed). A band sharper than that mean gains 2 in weight. A blue dashed "
+                  "line marks the band of the highest sharpness when it is not the chosen one."
             : std::string("The mean difference between neighbouring green samples of the start "
                           "line: 0 in every band, so the start lines have no detail and no "
                           "band gains weight for sharpness."),
@@ -351,8 +376,9 @@ double draw_scan(cairo_t *cr, const scan_picture_input &input, int image_rows)
     const int rows =
         std::max(image_rows, scored(r) ? std::clamp(r.rows, 0, VORNELFOCUS_SCAN_MAX_ROWS) : 0);
     std::vector<std::string> rest;
-    draw_heading(cr, input, rows, &rest);
-    const scan_layout l{scan_picture_top, rows};
+    const double heading_end = draw_heading(cr, input, rows, &rest);
+    // Room above row 0 for the columns' headings and scales.
+    const scan_layout l{std::max(scan_picture_least_top, heading_end + 48), rows};
     draw_row_axis(cr, l);
     draw_image_column(cr, l, input, image_rows);
     draw_file_spans(cr, l, input);

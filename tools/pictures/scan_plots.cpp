@@ -1,3 +1,4 @@
+#include "image_preview.h"
 #include "palette.h"
 #include "scan_layout.h"
 
@@ -15,8 +16,6 @@ constexpr colour full_weight_colour = rgb8(60, 160, 80);
 constexpr colour sharpness_colour = rgb8(40, 90, 200);
 constexpr colour mean_colour = rgb8(160, 40, 40);
 constexpr colour measured_colour = rgb8(150, 150, 150);
-constexpr double full_scale = 65535.0;
-constexpr double tick_label_y = scan_picture_top - 10;
 
 // A curve of one figure a band, at x_of(band) on the band's start line,
 // with a dot at each band.
@@ -37,10 +36,10 @@ void draw_band_curve(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_r
 
 } // namespace
 
-void draw_column_heading(cairo_t *cr, double x, const std::string &heading)
+void draw_column_heading(cairo_t *cr, const scan_layout &l, double x, const std::string &heading)
 {
     set_font(cr, 13, true);
-    draw_text(cr, x, scan_picture_top - 28, heading, ink);
+    draw_text(cr, x, l.top - 28, heading, ink);
 }
 
 void draw_frame(cairo_t *cr, const scan_layout &l, double x, double width)
@@ -82,8 +81,8 @@ double band_height(const vornelfocus_scan_report &scan, int k)
 
 void draw_brightness(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_report &scan)
 {
-    auto at = [](double b) { return brightness_x + b / full_scale * plot_width; };
-    draw_column_heading(cr, brightness_x, "Brightness");
+    auto at = [](double b) { return brightness_x + b / sample_full_scale * plot_width; };
+    draw_column_heading(cr, l, brightness_x, "Brightness");
     fill_rectangle(cr, at(VORNELFOCUS_BAND_WIDE_LOW), l.top,
                    at(VORNELFOCUS_BAND_WIDE_HIGH) - at(VORNELFOCUS_BAND_WIDE_LOW), l.rows,
                    full_weight_colour, 0.12);
@@ -92,14 +91,16 @@ void draw_brightness(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_r
                    full_weight_colour, 0.22);
     draw_frame(cr, l, brightness_x, plot_width);
     set_font(cr, 11);
-    draw_text(cr, brightness_x, tick_label_y, "0", quiet);
-    draw_text(cr, at(VORNELFOCUS_BAND_NARROW_HIGH), tick_label_y,
+    draw_text(cr, brightness_x, l.top - 10, "0", quiet);
+    draw_text(cr, at(VORNELFOCUS_BAND_NARROW_HIGH), l.top - 10,
               std::to_string(VORNELFOCUS_BAND_NARROW_HIGH), quiet, align::centre);
-    draw_text(cr, brightness_x + plot_width, tick_label_y, decimal(full_scale, 0), quiet,
+    draw_text(cr, brightness_x + plot_width, l.top - 10, decimal(sample_full_scale, 0), quiet,
               align::right);
     draw_band_curve(
         cr, l, scan,
-        [&](const vornelfocus_band &b) { return at(std::clamp(b.brightness, 0.0, full_scale)); },
+        [&](const vornelfocus_band &b) {
+            return at(std::clamp(b.brightness, 0.0, sample_full_scale));
+        },
         brightness_colour);
 }
 
@@ -113,7 +114,7 @@ void draw_sharpness(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_re
         }
     }
     auto at = [&](double ratio) { return sharpness_x + ratio / most * plot_width; };
-    draw_column_heading(cr, sharpness_x, "Sharpness");
+    draw_column_heading(cr, l, sharpness_x, "Sharpness");
     if (mean > 0.0) {
         fill_rectangle(cr, at(1.0), l.top, sharpness_x + plot_width - at(1.0), l.rows,
                        sharpness_colour, 0.07);
@@ -121,7 +122,7 @@ void draw_sharpness(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_re
     draw_frame(cr, l, sharpness_x, plot_width);
     set_font(cr, 11);
     if (!(mean > 0.0)) {
-        draw_text(cr, sharpness_x, tick_label_y, "0: no detail in any band", quiet);
+        draw_text(cr, sharpness_x, l.top - 10, "0: no detail in any band", quiet);
         if (scan.band_count > 0) {
             draw_line(cr, sharpness_x + 1, l.row_y(scan.bands[0].start_line), sharpness_x + 1,
                       l.row_y(scan.bands[scan.band_count - 1].start_line), 2.0, sharpness_colour);
@@ -132,17 +133,17 @@ void draw_sharpness(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_re
     // With one very sharp band the mean lies close to 0: its label then
     // goes to the right of its line, in place of the 0.
     if (at(1.0) - sharpness_x > 40) {
-        draw_text(cr, sharpness_x, tick_label_y, "0", quiet);
-        draw_text(cr, at(1.0), tick_label_y, "mean", mean_colour, align::centre);
+        draw_text(cr, sharpness_x, l.top - 10, "0", quiet);
+        draw_text(cr, at(1.0), l.top - 10, "mean", mean_colour, align::centre);
     } else {
-        draw_text(cr, at(1.0) + 3, tick_label_y, "mean", mean_colour);
+        draw_text(cr, at(1.0) + 3, l.top - 10, "mean", mean_colour);
     }
     const int multiple = static_cast<int>(std::floor(most));
     const std::string times = std::to_string(multiple) + "\u00d7 mean";
     const double times_x =
         std::min(at(multiple), sharpness_x + plot_width - text_width(cr, times) / 2);
     if (times_x - at(1.0) > 60) {
-        draw_text(cr, times_x, tick_label_y, times, quiet, align::centre);
+        draw_text(cr, times_x, l.top - 10, times, quiet, align::centre);
     }
     draw_band_curve(
         cr, l, scan, [&](const vornelfocus_band &b) { return at(b.sharpness / mean); },
@@ -153,13 +154,13 @@ void draw_weights(cairo_t *cr, const scan_layout &l, const vornelfocus_scan_repo
 {
     const double most = highest_final_weight(scan);
     const double scale = most > 0.0 ? most * 1.04 : 1.0;
-    draw_column_heading(cr, weight_x, "Weight");
+    draw_column_heading(cr, l, weight_x, "Weight");
     draw_frame(cr, l, weight_x, measured_width);
     draw_frame(cr, l, final_x, final_width);
     set_font(cr, 11);
-    draw_text(cr, weight_x + measured_width / 2, tick_label_y, "1\u20138", quiet, align::centre);
-    draw_text(cr, final_x, tick_label_y, "0", quiet);
-    draw_text(cr, final_x + final_width, tick_label_y, decimal(most, 0), quiet, align::right);
+    draw_text(cr, weight_x + measured_width / 2, l.top - 10, "1\u20138", quiet, align::centre);
+    draw_text(cr, final_x, l.top - 10, "0", quiet);
+    draw_text(cr, final_x + final_width, l.top - 10, decimal(most, 0), quiet, align::right);
     for (int k = 0; k < scan.band_count; ++k) {
         const double h = std::max(1.0, band_height(scan, k) - 1.0);
         fill_rectangle(cr, weight_x, l.top + scan.bands[k].start_line,

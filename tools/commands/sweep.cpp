@@ -118,6 +118,7 @@ picture_outcome draw(const std::string &path, const sweep_run &run, const captur
         c.setting = run.listed[k].setting;
         c.value = m.ok ? m.value : VORNELFOCUS_NO_PEAK;
         c.name = m.file;
+        c.handed = m.ok; // the measured ones were handed to cal_f_peak_report
         if (!m.ok) {
             c.warnings.push_back(m.kind + ": " + m.error);
         }

@@ -28,7 +28,10 @@ std::string first_bytes(const std::vector<unsigned char> &file)
     for (std::size_t i = 0; i < file.size() && i < 4; ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02x", file[i]);
-        out += (i == 0 ? "" : " ") + std::string(hex);
+        if (i > 0) {
+            out += ' ';
+        }
+        out += hex;
     }
     return out;
 }
@@ -44,10 +47,14 @@ bool decode_capture(const std::vector<unsigned char> &file, image48 *image, deco
         return decode_png(file, image, error);
     }
     *image = image48();
-    *error = {decode_fault::not_an_image,
-              file.empty() ? std::string("the file is empty")
-                           : "neither a TIFF nor a PNG file (it starts with the bytes " +
-                                 first_bytes(file) + ")"};
+    // Appended, not added: g++ 12 warns wrongly (restrict) of "..." + a temporary.
+    std::string cause = "the file is empty";
+    if (!file.empty()) {
+        cause = "neither a TIFF nor a PNG file (it starts with the bytes ";
+        cause += first_bytes(file);
+        cause += ")";
+    }
+    *error = {decode_fault::not_an_image, cause};
     return false;
 }
 

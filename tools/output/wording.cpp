@@ -32,7 +32,13 @@ std::string ratio_of_permille(int permille)
 
 std::string range(int from, int to)
 {
-    return "(" + num(from) + " to " + num(to) + ")";
+    // Appended, not added: g++ 12 warns wrongly (restrict) of "(" + a temporary.
+    std::string text = "(";
+    text += num(from);
+    text += " to ";
+    text += num(to);
+    text += ")";
+    return text;
 }
 
 // The setting of the record's index k into the caller's settings, or

@@ -43,7 +43,7 @@ TEST(ScanFiles, ManyFilesFedOneAfterAnother)
     std::vector<unsigned short> all;
     for (int f = 0; f < files; ++f) {
         const std::vector<unsigned char> bytes = scene_rows(256, f * rows_each, rows_each, 400);
-        args.push_back(write_bytes(dir / ("part" + std::to_string(f) + ".tif"), bytes).string());
+        args.push_back(write_bytes(dir / numbered("part", f), bytes).string());
         const auto *samples = reinterpret_cast<const unsigned short *>(bytes.data() + 8);
         all.insert(all.end(), samples, samples + 256 * 3 * rows_each);
     }
@@ -105,7 +105,7 @@ TEST(ScanFiles, ASweepWithACaptureMissingIsStillDrawn)
     const fs::path dir = scratch();
     std::vector<std::string> args = {"sweep", "--json", "--report", (dir / "sweep.png").string()};
     for (int k = 0; k < 5; ++k) {
-        const fs::path file = dir / ("c" + std::to_string(k) + ".tif");
+        const fs::path file = dir / numbered("c", k);
         if (k != 2) {
             write_bars(file, 300, 120, 100 * (k + 1));
         }

@@ -79,11 +79,10 @@ TEST(SweepInputs, FolderListAndAtGiveOneSweepInSettingOrder)
     fs::create_directories(folder);
     std::vector<fs::path> files;
     for (const int k : {3, 0, 4, 1, 2}) { // made out of order
-        write_bars(folder / ("capture-" + std::to_string(settings[k]) + ".tif"), 300, 120,
-                   amplitudes[k]);
+        write_bars(folder / numbered("capture-", settings[k]), 300, 120, amplitudes[k]);
     }
     for (int k = 0; k < 5; ++k) {
-        files.push_back(folder / ("capture-" + std::to_string(settings[k]) + ".tif"));
+        files.push_back(folder / numbered("capture-", settings[k]));
     }
     std::ofstream(folder / "notes-2.txt") << "not a capture\n";
     write_bars(folder / ".hidden-1250.tif", 300, 120, 5000);
@@ -116,8 +115,7 @@ TEST(SweepInputs, FolderListAndAtGiveOneSweepInSettingOrder)
         ASSERT_EQ(r.status, 0) << args[1] << "\n" << r.err;
         EXPECT_EQ(r.err, "") << args[1];
         EXPECT_EQ(table_settings(r.out), std::vector<int>(settings, settings + 5)) << r.out;
-        EXPECT_NE(r.out.find("best setting: " + std::to_string(expected_best()) + " "),
-                  std::string::npos)
+        EXPECT_NE(r.out.find(numbered("best setting: ", expected_best(), " ")), std::string::npos)
             << r.out;
     }
 }
@@ -168,7 +166,7 @@ TEST(SweepInputs, RegionIsRecordedApartFromTheImage)
     for (int k = 0; k < 5; ++k) {
         // Detail only from row 150 on.
         const fs::path file =
-            write_bytes(dir / ("c" + std::to_string(k) + ".tif"),
+            write_bytes(dir / numbered("c", k),
                         test_support::rgb48_tiff(300, 300, [&](int x, int y, int c) {
                             return static_cast<std::uint16_t>(
                                 20000 + (c == 1 && y >= 150 && x % 2 == 0 ? amplitudes[k] : 0));
@@ -205,8 +203,7 @@ TEST(SweepVerdicts, EveryCsvRowCarriesTheSweepsVerdict)
     const fs::path dir = scratch();
     std::vector<fs::path> rising;
     for (int k = 0; k < 5; ++k) {
-        rising.push_back(
-            write_bars(dir / ("r" + std::to_string(k) + ".tif"), 300, 120, 100 * (k + 1)));
+        rising.push_back(write_bars(dir / numbered("r", k), 300, 120, 100 * (k + 1)));
     }
     std::vector<std::string> args = sweep_of(rising);
     args.push_back("--csv");
@@ -228,7 +225,7 @@ TEST(SweepVerdicts, SweepAndPeakOfTheSameFiveAgree)
     const int values[7] = {10, 300, 500, 900, 600, 450, 20}; // x 10
     std::vector<fs::path> files;
     for (int k = 0; k < 7; ++k) {
-        files.push_back(write_bars(dir / ("c" + std::to_string(k) + ".tif"), 300, 120, values[k]));
+        files.push_back(write_bars(dir / numbered("c", k), 300, 120, values[k]));
     }
     std::vector<std::string> args = sweep_of(files, 0, 100);
     args.push_back("--json");
@@ -252,8 +249,7 @@ TEST(SweepVerdicts, DarkSweepLeadsWithFailedAndRaiseTheExposure)
     const fs::path dir = scratch();
     std::vector<fs::path> files;
     for (int k = 0; k < 5; ++k) {
-        files.push_back(
-            write_bars(dir / ("d" + std::to_string(k) + ".tif"), 300, 120, amplitudes[k] / 20, 10));
+        files.push_back(write_bars(dir / numbered("d", k), 300, 120, amplitudes[k] / 20, 10));
     }
     const tool_run text = run_vornelfocus(sweep_of(files));
     EXPECT_EQ(text.status, 1) << text.err;

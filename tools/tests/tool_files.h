@@ -34,6 +34,16 @@ inline fs::path write_bars(const fs::path &path, int width, int height, int ampl
                              }).build());
 }
 
+// prefix, number and suffix, appended (g++ 12 warns wrongly of
+// "literal" + std::to_string(n) under -O2).
+inline std::string numbered(const char *prefix, long long number, const char *suffix = ".tif")
+{
+    std::string name = prefix;
+    name += std::to_string(number);
+    name += suffix;
+    return name;
+}
+
 // The built tool, run with its output caught in a folder of the test's own.
 inline tool_run run_vornelfocus(const std::vector<std::string> &args)
 {

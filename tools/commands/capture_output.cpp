@@ -4,6 +4,30 @@
 
 namespace vftool {
 
+void add_capture_options(command_parser &parser, capture_options *options,
+                         capture_option_values *values)
+{
+    parser.app.add_option("--span", values->span);
+    parser.app.add_flag("--decode", options->decode);
+    parser.app.add_option("--roi", values->roi);
+}
+
+std::optional<int> take_capture_options(const command_parser &parser,
+                                        const capture_option_values &values,
+                                        capture_options *options)
+{
+    if (!values.span.empty() && !parse_int(values.span, &options->span)) {
+        return usage_error(parser.command,
+                           "--span needs a whole number, not '" + values.span + "'");
+    }
+    if (parser.app.count("--roi") > 0 && !parse_region(values.roi, &options->roi)) {
+        return usage_error(parser.command, "--roi needs X,Y,W,H: four whole numbers, X and Y 0 or "
+                                           "more, W and H 1 or more, not '" +
+                                               values.roi + "'");
+    }
+    return std::nullopt;
+}
+
 std::vector<worded_warning> measurement_warnings(const capture_measurement &m)
 {
     std::vector<worded_warning> out;

@@ -2,6 +2,7 @@
 // files written here, and its standard output, standard error and exit
 // status are checked.
 #include "support/tiff_builder.h"
+#include "tool_files.h"
 #include "tool_process.h"
 #include "vornelfocus.h"
 
@@ -31,6 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using run_result = tool_tests::tool_run;
+using tool_tests::numbered;
+using tool_tests::sweep_args;
 
 std::string slurp(const fs::path &path)
 {
@@ -688,27 +691,6 @@ void collect_codes(const nlohmann::json &j, std::vector<std::string> *codes)
             collect_codes(item, codes);
         }
     }
-}
-
-// prefix, k and ".tif" (appended, since GCC 12 warns wrongly of
-// "literal" + std::to_string(k) under -O2).
-std::string numbered(const char *prefix, int k)
-{
-    std::string name = prefix;
-    name += std::to_string(k);
-    name += ".tif";
-    return name;
-}
-
-std::vector<std::string> sweep_args(const std::vector<fs::path> &files, int first = 1000,
-                                    int step = 100)
-{
-    std::vector<std::string> args = {"sweep"};
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        args.insert(args.end(), {"--at", std::to_string(first + step * static_cast<int>(k)),
-                                 files[k].string()});
-    }
-    return args;
 }
 
 image noise(int width, int height, unsigned seed)

@@ -40,21 +40,21 @@ TEST(Value, PlainAndDecodedFiles)
         {{"value", lzw},
          1,
          "lzw.tif: refused by the reader: This file compressed. (LZW compression, where the "
-         "reader takes uncompressed files; --decode reads it with libtiff instead)"},
+         "reader takes uncompressed files; --decode reads it with libtiff or libpng instead)"},
         // 8-bit samples pass the reader's directory checks, but rows read as
         // 16-bit run past the file's end.
         {{"value", eight},
          1,
          "eight.tif: refused by the reader: TIFF data lies outside the file. (8 bits a sample, "
-         "where the reader takes 16; --decode reads it with libtiff instead)"},
+         "where the reader takes 16; --decode reads it with libtiff or libpng instead)"},
         {{"value", be},
          1,
          "be.tif: refused by the reader: This file isn't TIFF format. (big-endian byte order, "
-         "where the reader takes little-endian files; --decode reads it with libtiff instead)"},
+         "where the reader takes little-endian files; --decode reads it with libtiff or libpng instead)"},
         {{"value", tiled},
          1,
          "tiled.tif: refused by the reader: This file has no StripOffsets for its rows. (tiles, "
-         "where the reader takes rows in strips; --decode reads it with libtiff instead)"},
+         "where the reader takes rows in strips; --decode reads it with libtiff or libpng instead)"},
         {{"value", thin}, 1, "the image is 200 pixels wide, narrower than the 256"},
         // An empty file is one, whatever kind of file it is.
         {{"value", empty},

@@ -153,7 +153,7 @@ TEST(Meaningless, EveryRowAndWarning)
          1,
          "hostile.tif: refused by the reader: TIFF data lies outside the file. (the header "
          "claims 65535 x 65535 pixels, 25769017350 bytes, more than the 236-byte file holds; "
-         "--decode reads it with libtiff instead)",
+         "--decode reads it with libtiff or libpng instead)",
          {}},
         {"hostile compressed header",
          {"value", "--decode", write_claiming(dir / "lzw_small.tif", 8000, 8000, 5, 262)},

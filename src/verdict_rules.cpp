@@ -28,9 +28,9 @@ int clamp_to_int(std::int64_t value)
     return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
 }
 
-verdict decided(unsigned int warnings, int outcome, unsigned int cause, int next_step)
+ruling decided(unsigned int warnings, int outcome, unsigned int cause, int next_step)
 {
-    return verdict{warnings, outcome, cause, next_step};
+    return ruling{warnings, outcome, cause, next_step};
 }
 
 bool usable(std::int32_t value)
@@ -145,7 +145,7 @@ int noise_focus_value(double sigma, int rows)
     return tenths >= highest_focus_value ? highest_focus_value : static_cast<int>(tenths);
 }
 
-verdict judge_capture(const capture_facts &f)
+ruling judge_capture(const capture_facts &f)
 {
     if (f.value == VORNELFOCUS_NO_MEMORY) {
         return decided(VORNELFOCUS_WARN_NO_MEMORY, VORNELFOCUS_VERDICT_FAILED,
@@ -283,7 +283,7 @@ sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &capt
     return out;
 }
 
-verdict judge_scan(int line, const band_scores &scores, int *sharpest_band)
+ruling judge_scan(int line, const band_scores &scores, int *sharpest_band)
 {
     *sharpest_band = -1;
     if (line == VORNELFOCUS_TOO_SMALL) {

@@ -189,11 +189,11 @@ typedef struct vornelfocus_image_header {
 #define VORNELFOCUS_WARN_TIFF_REFUSED 0x00080000u  /* a TIFF file of the scan was refused */
 
 /* The thresholds behind the warnings, set from the accuracy evaluation. */
-#define VORNELFOCUS_LIMIT_CLIPPED_PERMILLE 900 /* clipped: more than this */
-#define VORNELFOCUS_LIMIT_DARK_MEAN 50         /* dark: mean green below this */
-#define VORNELFOCUS_LIMIT_NOISE_PERCENT 200    /* no_detail: value at most this % of noise_value */
-#define VORNELFOCUS_LIMIT_FLAT_PERMILLE 1100   /* flat: highest / lowest below this / 1000 */
-#define VORNELFOCUS_LIMIT_WEAK_PERMILLE 1150   /* weak_peak: below this / 1000 */
+#define VORNELFOCUS_LIMIT_CLIPPED_PERMILLE 990 /* clipped: more than this */
+#define VORNELFOCUS_LIMIT_DARK_MEAN 400        /* dark: mean green below this */
+#define VORNELFOCUS_LIMIT_NOISE_PERCENT 125    /* no_detail: value at most this % of noise_value */
+#define VORNELFOCUS_LIMIT_FLAT_PERMILLE 1070   /* flat: highest / lowest below this / 1000 */
+#define VORNELFOCUS_LIMIT_WEAK_PERMILLE 1120   /* weak_peak: below this / 1000 */
 #define VORNELFOCUS_LIMIT_WIGGLE_PERMILLE                                                          \
     30 /* not_single_peak: fall and rise each above this                                           \
           share of the highest value */
@@ -445,9 +445,11 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal_report(int span_level,
  * captures is null, or holds the capture reports of the same samples in
  * the same order, records as many bytes apart as the first one's size says
  * (which must hold next_step, else they are not read). Their causes come
- * first: when most of the used captures are dark the sweep fails with dark
- * (raise the exposure), when the peak's capture failed the sweep fails with
- * its cause and next step, and in neither case is it told to extend.
+ * first: when the peak's capture failed the sweep fails with its cause and
+ * next step; when most of the used captures are dark and the peak lies at
+ * an end or stands out weakly (at_end, flat, weak_peak) it fails with dark
+ * (raise the exposure); in neither case is it told to extend. A clear peak
+ * of dark captures that stand above their noise is judged by its shape.
  *
  * Then, over the usable values of the five used in setting order: failed
  * for all_zero or few_samples (fewer than three usable: widen around the

@@ -214,16 +214,24 @@ sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &capt
     const std::int64_t width = highest_setting - lowest_setting;
     const std::int64_t best = facts.result;
 
-    // Capture causes come first: a sweep of dark or detail-less captures
-    // means nothing, whatever its shape, and is never extended.
-    if (captures.given && captures.count > 0 && 2 * captures.dark > captures.count) {
-        out.v = decided(warnings, VORNELFOCUS_VERDICT_FAILED, VORNELFOCUS_WARN_DARK,
-                        VORNELFOCUS_NEXT_RAISE_EXPOSURE);
-        return out;
-    }
+    // Capture causes come first: a sweep whose peak capture holds no detail
+    // means nothing, whatever its shape (the capture's next step says
+    // whether to raise the exposure or move the region). A sweep of dark
+    // captures whose shape asks to look elsewhere (a peak at an end, flat
+    // or weak) is failed too, and never extended: in that little light the
+    // shape is noise. A clear peak of dark captures that still stand above
+    // their noise stands.
     if (captures.peak_known && captures.peak_verdict == VORNELFOCUS_VERDICT_FAILED) {
         out.v = decided(warnings, VORNELFOCUS_VERDICT_FAILED, captures.peak_cause,
                         captures.peak_next_step);
+        return out;
+    }
+    const unsigned int looks_elsewhere =
+        VORNELFOCUS_WARN_AT_END | VORNELFOCUS_WARN_FLAT | VORNELFOCUS_WARN_WEAK_PEAK;
+    if (captures.given && captures.count > 0 && 2 * captures.dark > captures.count &&
+        (shape & looks_elsewhere) != 0) {
+        out.v = decided(warnings, VORNELFOCUS_VERDICT_FAILED, VORNELFOCUS_WARN_DARK,
+                        VORNELFOCUS_NEXT_RAISE_EXPOSURE);
         return out;
     }
     if ((shape & (VORNELFOCUS_WARN_ALL_ZERO | VORNELFOCUS_WARN_FEW_SAMPLES)) != 0) {

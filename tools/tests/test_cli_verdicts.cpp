@@ -74,6 +74,15 @@ image noise(int width, int height, unsigned seed)
     return img;
 }
 
+// A threshold kept in hundredths, as the messages quote it: 110 -> "1.10".
+std::string hundredths(int value)
+{
+    std::string text = std::to_string(value / 100);
+    text += value % 100 < 10 ? ".0" : ".";
+    text += std::to_string(value % 100);
+    return text;
+}
+
 TEST(Meaningless, EveryRowAndWarning)
 {
     const fs::path dir = scratch();
@@ -192,7 +201,8 @@ TEST(Meaningless, EveryRowAndWarning)
         {"five identical captures",
          sweep_args(same),
          0,
-         "no clear peak: the highest value is only 1.00 times the lowest (below 1.10)",
+         "no clear peak: the highest value is only 1.00 times the lowest (below " +
+             hundredths(VORNELFOCUS_LIMIT_FLAT_PERMILLE / 10) + ")",
          {"flat", "at_end", "tie"}},
         // Highest / lowest 1.25, above the weak-peak limit: but every
         // value is the captures' own noise.
@@ -209,7 +219,8 @@ TEST(Meaningless, EveryRowAndWarning)
         {"all black",
          {"value", black},
          1,
-         "the mean green sample in the measured rows is 0 of 65535 (below 50)",
+         "the mean green sample in the measured rows is 0 of 65535 (below " +
+             std::to_string(VORNELFOCUS_LIMIT_DARK_MEAN) + ")",
          {"dark", "no_detail"}},
         {"over-exposed, half clipped: under the limit", {"value", over_file}, 0, "", {}},
         {"under-exposed", {"value", dim_file}, 0, "too dark", {"dark"}},

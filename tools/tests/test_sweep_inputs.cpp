@@ -231,14 +231,16 @@ TEST(SweepVerdicts, SweepAndPeakOfTheSameFiveAgree)
     EXPECT_EQ(p["confidence_permille"], 500); // 1 - 4500 / 9000
 }
 
-// Dark captures: the output leads with the failure, its cause and the
-// next step, and the status says the setting means nothing.
+// Dark captures whose values rise to the last setting: the output leads
+// with the failure, its cause and the next step, which raises the exposure
+// and never extends the sweep, and the status says the setting means
+// nothing.
 TEST(SweepVerdicts, DarkSweepLeadsWithFailedAndRaiseTheExposure)
 {
     const fs::path dir = scratch();
     std::vector<fs::path> files;
     for (int k = 0; k < 5; ++k) {
-        files.push_back(write_bars(dir / numbered("d", k), 300, 120, amplitudes[k] / 20, 10));
+        files.push_back(write_bars(dir / numbered("d", k), 300, 120, 4 * (k + 1), 10));
     }
     const tool_run text = run_vornelfocus(sweep_args(files));
     EXPECT_EQ(text.status, 1) << text.err;

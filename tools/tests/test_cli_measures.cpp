@@ -50,11 +50,13 @@ TEST(Value, PlainAndDecodedFiles)
         {{"value", be},
          1,
          "be.tif: refused by the reader: This file isn't TIFF format. (big-endian byte order, "
-         "where the reader takes little-endian files; --decode reads it with libtiff or libpng instead)"},
+         "where the reader takes little-endian files; --decode reads it with libtiff or libpng "
+         "instead)"},
         {{"value", tiled},
          1,
          "tiled.tif: refused by the reader: This file has no StripOffsets for its rows. (tiles, "
-         "where the reader takes rows in strips; --decode reads it with libtiff or libpng instead)"},
+         "where the reader takes rows in strips; --decode reads it with libtiff or libpng "
+         "instead)"},
         {{"value", thin}, 1, "the image is 200 pixels wide, narrower than the 256"},
         // An empty file is one, whatever kind of file it is.
         {{"value", empty},

@@ -252,6 +252,7 @@ TEST(SweepVerdicts, DarkSweepLeadsWithFailedAndRaiseTheExposure)
     EXPECT_NE(text.err.find("vornelfocus sweep: failed: the captures are too dark"),
               std::string::npos)
         << text.err;
+    EXPECT_EQ(text.err.find("extend"), std::string::npos) << text.err;
 
     std::vector<std::string> args = sweep_args(files);
     args.push_back("--json");

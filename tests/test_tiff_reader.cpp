@@ -2,6 +2,7 @@
 // finds each value, and how it appends rows to the scan.
 #include "support/images.h"
 #include "support/messages.h"
+#include "support/report_records.h"
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
@@ -63,6 +64,54 @@ tiff_builder small_rgb_with(std::uint16_t tag, std::uint16_t type, std::int32_t 
     return small_rgb().entry(tag, type, count, value);
 }
 
+// The code f_set_pos_tiff_check gives for each message the reader writes.
+int code_of(const std::string &message)
+{
+    const std::pair<const char *, int> codes[] = {
+        {"", VORNELFOCUS_TIFF_ACCEPTED},
+        {"This file isn't TIFF format.\n", VORNELFOCUS_TIFF_NOT_TIFF},
+        {"Too many colors.", VORNELFOCUS_TIFF_TOO_MANY_COLORS},
+        {"BitsPerSample: Data Type isn't SHORT.", VORNELFOCUS_TIFF_BITS_NOT_SHORT},
+        {"Bit size mis much.", VORNELFOCUS_TIFF_BIT_SIZES_DIFFER},
+        {"This file compressed.", VORNELFOCUS_TIFF_COMPRESSED},
+        {"This Image is not RGB or normal BW.", VORNELFOCUS_TIFF_NOT_RGB},
+        {"STRIP_BYTE_COUNTS: format error\n", VORNELFOCUS_TIFF_STRIP_FORMAT},
+        {"Image planes are not single.\n", VORNELFOCUS_TIFF_PLANES},
+        {"This file has no StripOffsets for its rows.\n", VORNELFOCUS_TIFF_NO_STRIP_OFFSET},
+        {"This file's ImageWidth is less than 1.\n", VORNELFOCUS_TIFF_NO_WIDTH},
+        {"TIFF data lies outside the file.\n", VORNELFOCUS_TIFF_OUTSIDE},
+    };
+    int code = -1;
+    for (const auto &[text, value] : codes) {
+        if (message.rfind(text, 0) == 0) {
+            code = value; // the longest match is the last one
+        }
+    }
+    return code;
+}
+
+// f_set_pos_tiff_check says what the bounded reader would do with the file
+// (its message, and the code of that message), and writes nothing.
+void expect_check(const std::vector<unsigned char> &file, std::size_t size,
+                  const std::string &message, int rows)
+{
+    vornelfocus_tiff_report report{};
+    report.size = sizeof report;
+    int refusal = -1;
+    EXPECT_EQ(messages_of([&] {
+                  refusal = f_set_pos_tiff_check(file.empty() ? nullptr : file.data(),
+                                                 static_cast<unsigned int>(size), &report);
+              }),
+              "");
+    EXPECT_EQ(refusal, code_of(message));
+    EXPECT_EQ(report.refusal, refusal);
+    EXPECT_EQ(std::string(report.message), message);
+    EXPECT_EQ(report.rows, rows);
+    EXPECT_EQ(f_set_pos_tiff_check(file.empty() ? nullptr : file.data(),
+                                   static_cast<unsigned int>(size), nullptr),
+              refusal);
+}
+
 struct refusal {
     std::string name;
     tiff_builder file;
@@ -91,6 +140,7 @@ TEST_P(Refusal, WritesItsMessageAndLeavesTheScanAsItWas)
         EXPECT_EQ(read_capturing(scan, new_scan, file, true, file.size()), r.message);
         EXPECT_TRUE(scan == before) << "scan image changed by the bounded reader";
     }
+    expect_check(file, file.size(), r.message, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,6 +218,7 @@ TEST(TiffReader, NullFileIsNotTiff)
               }),
               std::string(not_tiff) + not_tiff);
     EXPECT_TRUE(scan == before);
+    expect_check({}, 100, not_tiff, 0);
 }
 
 // Each accepted variant stores the file's 4 rows from the first pixel.
@@ -188,6 +239,7 @@ TEST_P(Acceptance, LoadsTheRows)
     const std::vector<unsigned char> file = GetParam().file.build();
     auto scan = scan_buffer(0);
     EXPECT_EQ(read_capturing(scan, 1, file), "");
+    expect_check(file, file.size(), "", 4);
     ASSERT_EQ(rows_of(scan), 4);
     EXPECT_EQ(header_width(scan.data()), 256);
     EXPECT_EQ(header_bit_count(scan.data()), 48);
@@ -299,8 +351,17 @@ TEST_P(RowLoading, AppendsUpTo768)
             vornelfocus::start_scan_image(scan.data());
         }
         const std::size_t size = full.size();
-        EXPECT_EQ(read_capturing(scan, 0, full, sized, size), "");
+        vornelfocus::tiff_read_result read{};
+        EXPECT_EQ(messages_of([&] {
+                      read = sized ? read_tiff_sized(scan.data(), 0, full.data(), size)
+                                   : read_tiff(scan.data(), 0, full.data());
+                  }),
+                  "");
         ASSERT_EQ(rows_of(scan), c.stored_after);
+        // What the scan counts: the rows offered and those stored.
+        EXPECT_EQ(read.refusal, VORNELFOCUS_TIFF_ACCEPTED);
+        EXPECT_EQ(read.rows_offered, c.length);
+        EXPECT_EQ(read.rows_stored, c.stored_after - c.stored_before);
         for (int row = c.stored_before; row < c.stored_after; ++row) {
             const int source_row = row - c.stored_before;
             for (int i : {0, 1, 128, 255}) {
@@ -318,6 +379,8 @@ TEST_P(RowLoading, AppendsUpTo768)
             EXPECT_EQ(scan_sample(scan.data(), 3, c.stored_before - 1, 1), 7);
         }
     }
+    // The check counts the rows an empty scan would store.
+    expect_check(full, full.size(), "", c.length < 768 ? c.length : 768);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RowLoading,
@@ -390,6 +453,8 @@ TEST(TiffReaderSized, RefusesWhatLiesOutsideTheFile)
         const auto before = scan;
         EXPECT_EQ(read_capturing(scan, 1, file, true, size), outside) << c.name;
         EXPECT_TRUE(scan == before) << c.name;
+        SCOPED_TRACE(c.name);
+        expect_check(file, size, outside, 0);
     }
 }
 
@@ -481,6 +546,68 @@ TEST_F(TiffScan, RecordRefusedByTheHeapSkipsTheFile)
     EXPECT_EQ(stored_rows(), 0);
     EXPECT_EQ(f_set_pos_tiff(0, file.data()), VORNELFOCUS_SCAN_OPEN);
     EXPECT_EQ(stored_rows(), 4);
+}
+
+} // namespace
+
+namespace {
+
+// The record of f_set_pos_tiff_check: the directory's figures, and the form
+// the reader takes as three 16-bit samples whatever the file declares.
+TEST(TiffCheck, FiguresAndFormWarnings)
+{
+    struct form {
+        std::string name;
+        tiff_builder file;
+        int samples;
+        int bits;
+        unsigned int warnings;
+    };
+    const std::vector<form> forms = {
+        {"Rgb48", small_rgb(), 3, 16, 0u},
+        {"Bits888", small_rgb().entry_at_shorts(tag_bits, tiff_short, {8, 8, 8}), 3, 8,
+         VORNELFOCUS_WARN_BITS},
+        {"FourSamples", small_rgb().entry_at_shorts(tag_bits, tiff_short, {16, 16, 16, 16}), 4, 16,
+         VORNELFOCUS_WARN_SAMPLES},
+        {"OneSampleOf8", small_rgb().entry(tag_bits, tiff_short, 1, 8), 1, 8,
+         VORNELFOCUS_WARN_SAMPLES | VORNELFOCUS_WARN_BITS},
+    };
+    for (const form &f : forms) {
+        SCOPED_TRACE(f.name);
+        const auto file = f.file.build();
+        vornelfocus_tiff_report r{};
+        r.size = sizeof r;
+        EXPECT_EQ(f_set_pos_tiff_check(file.data(), static_cast<unsigned int>(file.size()), &r),
+                  VORNELFOCUS_TIFF_ACCEPTED);
+        EXPECT_EQ(r.width, 8);
+        EXPECT_EQ(r.height, 4);
+        EXPECT_EQ(r.samples_per_pixel, f.samples);
+        EXPECT_EQ(r.bits_per_sample, f.bits);
+        EXPECT_EQ(r.warnings, f.warnings);
+    }
+}
+
+// The message is one field: a record that ends inside it gets none of it.
+TEST(TiffCheck, FillsOnlyTheFieldsThatFit)
+{
+    const auto file = small_rgb().entry_short(tag_compression, 5).build();
+    constexpr std::size_t full = sizeof(vornelfocus_tiff_report);
+    constexpr int message_at = offsetof(vornelfocus_tiff_report, message);
+    expect_filled_up_to_the_cut(
+        full, {0, 4, 9, message_at, message_at + 20, int{full} - 1, int{full}, int{full} + 8},
+        [&](unsigned char *record) {
+            EXPECT_EQ(f_set_pos_tiff_check(file.data(), static_cast<unsigned int>(file.size()),
+                                           reinterpret_cast<vornelfocus_tiff_report *>(record)),
+                      VORNELFOCUS_TIFF_COMPRESSED);
+        },
+        [](int size) -> std::size_t {
+            if (size >= static_cast<int>(full)) {
+                return full;
+            }
+            const std::size_t held = size < 4 ? 0 : static_cast<std::size_t>(size);
+            const std::size_t ints = held < message_at ? held : message_at;
+            return ints - ints % 4;
+        });
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 
 namespace {
 
+static_assert(VORNELFOCUS_PEAK_SAMPLES == 5 && VORNELFOCUS_MEASURED_ROWS == 100,
+              "the help text quotes five samples and the 100 rows measured");
+
 const char *const main_help =
     "usage: vornelfocus COMMAND [ARGS...]\n"
     "\n"

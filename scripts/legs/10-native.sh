@@ -2,7 +2,7 @@
 # Native build: the library, the command-line tool, every test, and the
 # check that the shared library exports exactly its functions, and the
 # check that every source file keeps the pinned format.
-# packages: cmake g++ make libgtest-dev libtiff-dev binutils pkg-config libpng-dev nlohmann-json3-dev clang-format git libcairo2-dev fonts-dejavu-core libxml2-dev poppler-utils help2man python3-skimage libopencv-dev
+# packages: cmake g++ make libgtest-dev libtiff-dev binutils pkg-config libpng-dev nlohmann-json3-dev clang-format git libcairo2-dev fonts-dejavu-core libxml2-dev poppler-utils help2man python3-skimage libopencv-dev libcli11-dev
 set -eu
 cd "$(dirname "$0")/../.."
 scripts/format --check

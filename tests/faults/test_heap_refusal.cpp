@@ -64,6 +64,20 @@ std::vector<refusal_case> cases()
     const auto size = [](const std::vector<unsigned char> &f) {
         return static_cast<unsigned int>(f.size());
     };
+    auto capture = std::make_shared<std::vector<vornelfocus_capture_report>>(7);
+    for (vornelfocus_capture_report &c : *capture) {
+        c.size = sizeof c;
+    }
+    auto sweep_settings =
+        std::make_shared<std::vector<int>>(std::vector<int>{0, 10, 20, 30, 40, 50, 60});
+    auto sweep_values =
+        std::make_shared<std::vector<int>>(std::vector<int>{10, 50, 90, 60, 20, 5, 1});
+    auto sweep = std::make_shared<vornelfocus_sweep_report>();
+    sweep->size = sizeof(vornelfocus_sweep_report);
+    auto scan_report = std::make_shared<vornelfocus_scan_report>();
+    scan_report->size = sizeof(vornelfocus_scan_report);
+    auto tiff_report = std::make_shared<vornelfocus_tiff_report>();
+    tiff_report->size = sizeof(vornelfocus_tiff_report);
     const outcome scan_image_refused{VORNELFOCUS_NO_MEMORY, no_scan, ""};
     const char *compressed_message = "This file compressed.";
 
@@ -133,6 +147,50 @@ std::vector<refusal_case> cases()
          no_scan,
          [] { return cal_f_peak(0, 10, 10, 50, 20, 90, 30, 60, 40, 20); },
          {21, no_scan, ""},
+         {}},
+        // The report functions ask what their exports ask, and no more.
+        {"FocusValueReport",
+         10,
+         [=] { return cal_fpal_report(70, wide->header(), &capture->at(0)); },
+         {0, 10, ""},
+         {{VORNELFOCUS_NO_MEMORY, 10, ""}}},
+        {"FocusValueReportNarrow",
+         no_scan,
+         [=] { return cal_fpal_report(71, narrow->header(), &capture->at(0)); },
+         {VORNELFOCUS_TOO_SMALL, no_scan, ""},
+         {{VORNELFOCUS_NO_MEMORY, no_scan, ""}}},
+        {"FocusPeakReportAsksNothing",
+         no_scan,
+         [=] {
+             return cal_f_peak_report(7, sweep_settings->data(), sweep_values->data(),
+                                      capture->data(), sweep.get());
+         },
+         {21, no_scan, ""},
+         {}},
+        {"FocusLineReportAsksNothing",
+         10,
+         [=] { return f_set_pos_cal_report(scan_sized->header(), scan_report.get()); },
+         {dark_position(192), 10, ""},
+         {}},
+        {"ScanReportAsksNothing",
+         10,
+         [=] {
+             f_set_pos_report(scan_report.get());
+             return scan_report->open_rows;
+         },
+         {10, 10, ""},
+         {}},
+        {"TiffCheckAsksNothingAndWritesNothing",
+         10,
+         [=] {
+             return f_set_pos_tiff_check(compressed->data(), size(*compressed), tiff_report.get());
+         },
+         {VORNELFOCUS_TIFF_COMPRESSED, 10, ""},
+         {}},
+        {"CopyAsksNothing",
+         10,
+         [=] { return f_set_pos_copy(nullptr, 0); },
+         {40 + 10 * 256 * 6, 10, ""},
          {}},
     };
 }

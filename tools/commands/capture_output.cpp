@@ -106,6 +106,9 @@ json capture_json(const capture_measurement &m)
     return out;
 }
 
+static_assert(VORNELFOCUS_MEASURED_ROWS == 100 && VORNELFOCUS_NARROWEST_IMAGE == 256,
+              "the help text quotes the rows cal_fpal measures and the narrowest image");
+
 const char *const capture_options_help =
     "  --span N       the span level handed to cal_fpal: 70 or less (the\n"
     "                 default, 0) measures the middle four fifths of the width,\n"

@@ -13,6 +13,9 @@ namespace vftool {
 
 namespace {
 
+static_assert(VORNELFOCUS_PEAK_SAMPLES == 5 && VORNELFOCUS_NO_PEAK == -9999,
+              "the help text quotes cal_f_peak's five samples and -9999");
+
 const char *const peak_usage =
     "usage: vornelfocus peak [--report OUT] [--json] [--strict] P1 V1 ... P5 V5\n"
     "\n"

@@ -14,6 +14,11 @@ namespace vftool {
 
 namespace {
 
+// The help quotes the scan's limits.
+static_assert(VORNELFOCUS_SCAN_MAX_ROWS == 768 && VORNELFOCUS_SCAN_WIDTH == 256 &&
+                  VORNELFOCUS_SCAN_FEWEST_ROWS == 192,
+              "the help text quotes the scan's limits");
+
 const char *const scan_help =
     "usage: vornelfocus scan [--raw WIDTH [--samples 3|4]] [--json] [--strict]\n"
     "                        [--report OUT] [--] FILE...\n"

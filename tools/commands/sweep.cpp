@@ -20,6 +20,8 @@ namespace vftool {
 
 namespace {
 
+static_assert(VORNELFOCUS_PEAK_SAMPLES == 5, "the help text quotes cal_f_peak's five samples");
+
 const char *const sweep_usage =
     "usage: vornelfocus sweep [--span N] [--decode] [--roi X,Y,W,H] [--report OUT]\n"
     "                         [--json | --csv] [--strict]\n"
@@ -116,6 +118,7 @@ picture_outcome draw(const std::string &path, const sweep_run &run, const captur
         c.setting = run.listed[k].setting;
         c.value = m.ok ? m.value : VORNELFOCUS_NO_PEAK;
         c.name = m.file;
+        c.handed = m.ok; // the measured ones were handed to cal_f_peak_report
         if (!m.ok) {
             c.warnings.push_back(m.kind + ": " + m.error);
         }
@@ -215,6 +218,7 @@ void write_document(const sweep_run &run, const capture_options &options,
         out["best_setting"] = nullptr;
         out["verdict"] = "failed";
         out["headline"] = headline(run);
+        out["warnings"] = json::array(); // of a sweep not judged
     }
     out["picture"] = string_or_null(picture.written);
     out["status"] = status;

@@ -17,10 +17,10 @@ struct listed_capture {
 };
 
 // The last number in a file's name (its folder left out, and its
-// extension): "capture-1000.tif" is 1000, "f2_at-350.tiff" is -350 (a minus
-// sign counts when it follows no letter or digit: "capture--350"), and a
-// name without digits has none. False when there is none or it does not
-// fit 32 bits.
+// extension): "capture-1000.tif" is 1000, "f2_at_-350.tiff" is -350 (a
+// minus sign counts when no letter or digit comes before it, so the dash of
+// "capture-1000" is not one), and a name without digits has none. False
+// when there is none or it does not fit 32 bits.
 bool setting_from_name(const std::string &path, int *setting);
 
 // Where the captures come from.

@@ -4,6 +4,7 @@
 #include "measure/reader_form.h"
 #include "output/options.h"
 #include "output/wording.h"
+#include "decode_capture.h"
 #include "tiff_decode.h"
 
 namespace vftool {
@@ -29,10 +30,17 @@ std::string region_text(const region &g)
 bool load_image(const std::vector<unsigned char> &file, const capture_options &options,
                 capture_measurement *m, image48 *image)
 {
+    if (options.decode) {
+        decode_error failure;
+        if (decode_capture(file, image, &failure)) {
+            return true;
+        }
+        m->kind = kind_unreadable; // whatever the decode_fault: the capture cannot be read
+        m->error = failure.cause;
+        return false;
+    }
     input_error failure;
-    const bool loaded = options.decode ? decode_tiff(file, image, &failure)
-                                       : load_reader_form(file, image, &m->tiff, &failure);
-    if (loaded) {
+    if (load_reader_form(file, image, &m->tiff, &failure)) {
         return true;
     }
     m->cause = failure.cause;

@@ -45,7 +45,10 @@ void write_csv_row(const std::vector<std::string> &cells)
 {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        line += (i == 0 ? "" : ",") + csv_cell(cells[i]);
+        if (i > 0) {
+            line += ',';
+        }
+        line += csv_cell(cells[i]);
     }
     write_out(line + "\n");
 }

@@ -66,7 +66,9 @@ std::optional<int> parse_command(command_parser &parser, const arguments &args)
     } catch (const CLI::ParseError &e) {
         return usage_error(parser.command, e.what());
     }
-    const std::vector<std::string> extra = parser.app.remaining();
+    std::vector<std::string> extra = parser.app.remaining();
+    // CLI11 keeps the "--" that ends the options among them.
+    extra.erase(std::remove(extra.begin(), extra.end(), std::string("--")), extra.end());
     if (!extra.empty()) {
         const std::string &first = extra.front();
         return usage_error(parser.command, first.size() > 1 && first[0] == '-'

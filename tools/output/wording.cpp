@@ -32,7 +32,13 @@ std::string ratio_of_permille(int permille)
 
 std::string range(int from, int to)
 {
-    return "(" + num(from) + " to " + num(to) + ")";
+    // Appended, not added: g++ 12 warns wrongly (restrict) of "(" + a temporary.
+    std::string text = "(";
+    text += num(from);
+    text += " to ";
+    text += num(to);
+    text += ")";
+    return text;
 }
 
 // The setting of the record's index k into the caller's settings, or
@@ -354,6 +360,9 @@ std::string sweep_cause_phrase(const vornelfocus_sweep_report &s,
                                const std::vector<int> &settings)
 {
     const vornelfocus_capture_report *c = speaking_capture(s, captures);
+    if (s.has_peak == 0) {
+        return "no sample has a usable value (all are " + num(VORNELFOCUS_NO_PEAK) + " or less)";
+    }
     switch (s.cause) {
     case VORNELFOCUS_WARN_DARK:
         return "the captures are too dark" +
@@ -387,9 +396,7 @@ std::string sweep_cause_phrase(const vornelfocus_sweep_report &s,
     case VORNELFOCUS_WARN_ALL_ZERO:
         return "every value is 0";
     case 0:
-        return s.has_peak == 0 ? "no sample has a usable value (all are " +
-                                     num(VORNELFOCUS_NO_PEAK) + " or less)"
-                               : "no cause given";
+        return "no cause given";
     default:
         return sweep_warning_message(s.cause, s, settings);
     }

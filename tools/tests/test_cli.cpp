@@ -1,6 +1,7 @@
 // End-to-end tests of the vornelfocus tool: the built program is run on
 // files written here, and its standard output, standard error and exit
 // status are checked.
+#include "support/tiff_builder.h"
 #include "tool_process.h"
 #include "vornelfocus.h"
 
@@ -377,9 +378,7 @@ TEST(ScanRefusals, MessagesAndExitStatus)
         {{"scan", truncated},
          1,
          "short.tif: refused by the reader: TIFF data lies outside the file."},
-        {{"scan", short_scan},
-         1,
-         "the scan holds 100 rows, fewer than the 192 it needs (result -10)"},
+        {{"scan", short_scan}, 1, "failed: the scan holds 100 rows, fewer than the 192 it needs"},
         {{"scan", "--raw", "600", (dir / "odd.raw").string()},
          1,
          "are not whole lines of 600 pixels"},
@@ -547,25 +546,32 @@ TEST(Peak, ResultReportAndErrors)
     const run_result r = run_tool(
         {"peak", "--report", png, "30", "60", "0", "10", "40", "20", "10", "50", "20", "90"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "21\nconfidence: 0.78 (1 - higher end value / peak value; 0: the peak is "
-                     "at an end, 1: both ends far below it)\npicture: " +
-                         png.string() + "\n");
+    // The confidence with its words.
+    EXPECT_EQ(r.out.rfind("21\nconfidence: 0.78 (", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(")\npicture: " + png.string() + "\n"), std::string::npos) << r.out;
     EXPECT_EQ(png_size(png).first, 880);
 
-    // The chords drawn are worked out again by the tool, which says so when
-    // they do not give the library's answer.
-    const std::vector<std::vector<std::string>> drawn = {
-        {"0", "5", "10", "9", "20", "9", "30", "9", "40", "5"}, // equal ends, none below them
-        {"0", "-9999", "10", "-9999", "20", "5", "30", "-9999", "40",
-         "-9999"},                                              // unusable neighbours
-        {"10", "3", "10", "8", "20", "5", "0", "1", "30", "2"}, // equal positions
-        {"-2000000000", "1", "-1000000000", "7", "0", "9", "1000000000", "4", "2000000000", "2"},
+    // Odd sweeps are drawn without a complaint of the picture's own; one
+    // usable value is a failed sweep, and drawn too.
+    const struct {
+        std::vector<std::string> samples;
+        int status;
+    } drawn[] = {
+        {{"0", "5", "10", "9", "20", "9", "30", "9", "40", "5"}, 0}, // equal ends, none below
+        {{"0", "-9999", "10", "-9999", "20", "5", "30", "-9999", "40", "-9999"},
+         1},                                                         // unusable neighbours
+        {{"10", "3", "10", "8", "20", "5", "0", "1", "30", "2"}, 0}, // equal positions
+        {{"-2000000000", "1", "-1000000000", "7", "0", "9", "1000000000", "4", "2000000000", "2"},
+         0},
     };
-    for (std::vector<std::string> args : drawn) {
-        args.insert(args.begin(), {"peak", "--report", png.string()});
+    for (const auto &d : drawn) {
+        std::vector<std::string> args = {"peak", "--report", png.string()};
+        args.insert(args.end(), d.samples.begin(), d.samples.end());
+        fs::remove(png);
         const run_result got = run_tool(args);
-        EXPECT_EQ(got.status, 0);
-        EXPECT_EQ(errors_only(got.err), "") << args[4];
+        EXPECT_EQ(got.status, d.status) << got.err;
+        EXPECT_EQ(got.err.find("picture"), std::string::npos) << got.err;
+        EXPECT_EQ(png_size(png).first, 880) << args[4];
     }
 
     const struct {
@@ -592,7 +598,9 @@ TEST(Peak, ResultReportAndErrors)
         const run_result got = run_tool(c.args);
         EXPECT_EQ(got.status, c.status) << got.err;
         if (c.status == 0) {
-            EXPECT_EQ(got.out.substr(0, got.out.find('\n') + 1), c.text);
+            // The answer on a line of its own (after the verdict when not clear).
+            EXPECT_NE(("\n" + got.out).find(std::string("\n") + c.text), std::string::npos)
+                << got.out;
         } else {
             EXPECT_NE(got.err.find(c.text), std::string::npos) << got.err;
         }
@@ -621,76 +629,59 @@ TEST(Sweep, TableOfValuesThenTheBestSetting)
 
     const run_result four = run_tool(std::vector<std::string>(args.begin(), args.end() - 3));
     EXPECT_EQ(four.status, 2);
-    EXPECT_NE(four.err.find("needs five captures or more (--at P FILE), got 4"), std::string::npos)
+    EXPECT_NE(four.err.find("needs five captures or more (DIR, --list FILE or --at P FILE), got 4"),
+              std::string::npos)
         << four.err;
 }
 
 // --- when an answer means nothing ------------------------------------------
 
-// A little-endian TIFF file written entry by entry, so that its header may
-// claim what no well-made file would. Bytes after the directory read as
-// 16-bit samples of 16, so an offset there serves BitsPerSample and strips.
-struct tiff_entry {
-    std::uint16_t tag, type;
-    std::uint32_t count, value;
-};
-
-std::vector<unsigned char> tiff_bytes(const std::vector<tiff_entry> &entries, std::size_t size)
-{
-    std::vector<unsigned char> out(size, 0);
-    const auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&out[at], &v, 2); };
-    const auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&out[at], &v, 4); };
-    out[0] = 'I';
-    out[1] = 'I';
-    put16(2, 42);
-    put32(4, 8);
-    put16(8, static_cast<std::uint16_t>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::size_t at = 10 + 12 * i;
-        put16(at, entries[i].tag);
-        put16(at + 2, entries[i].type);
-        put32(at + 4, entries[i].count);
-        put32(at + 8, entries[i].value);
-    }
-    for (std::size_t at = 10 + 12 * entries.size() + 4; at + 1 < size; at += 2) {
-        put16(at, 16);
-    }
-    return out;
-}
-
 // A header that claims width x length pixels of three 16-bit samples, in a
-// file of size bytes.
+// file of size bytes (at least 136): what no well-made file would claim.
+// Its sample bytes read as 16-bit samples of 16.
 fs::path write_claiming(const fs::path &path, std::uint32_t width, std::uint32_t length,
                         std::uint16_t compression, std::size_t size)
 {
-    const std::uint32_t after = 10 + 12 * 10 + 4;
+    using namespace test_support;
+    const std::size_t sample_bytes = size - 8 - 6 - (2 + 12 * 10 + 4);
+    std::vector<unsigned char> samples(sample_bytes, 0);
+    for (std::size_t at = 0; at + 1 < sample_bytes; at += 2) {
+        samples[at] = 16;
+    }
     const std::vector<unsigned char> bytes =
-        tiff_bytes({{256, 4, 1, width},
-                    {257, 4, 1, length},
-                    {258, 3, 3, after},
-                    {259, 3, 1, compression},
-                    {262, 3, 1, 2},
-                    {273, 4, 1, after + 6},
-                    {277, 3, 1, 3},
-                    {278, 4, 1, length},
-                    {279, 4, 1, static_cast<std::uint32_t>(size - after - 6)},
-                    {284, 3, 1, 1}},
-                   size);
+        tiff_builder()
+            .entry(tag_width, tiff_long, 1, width)
+            .entry(tag_length, tiff_long, 1, length)
+            .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16})
+            .entry_short(tag_compression, compression)
+            .entry_short(tag_photometric, 2)
+            .entry_pixel_offset(tag_strip_offsets, tiff_long, 1)
+            .entry_short(tag_samples_per_pixel, 3)
+            .entry(tag_rows_per_strip, tiff_long, 1, length)
+            .entry(tag_strip_byte_counts, tiff_long, 1, static_cast<std::uint32_t>(sample_bytes))
+            .entry_short(tag_planar, 1)
+            .pixels(samples)
+            .build();
+    EXPECT_EQ(bytes.size(), size);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
-// Every warning code anywhere in a JSON document, in document order.
+// Every warning code anywhere in a JSON document (the items of its
+// "warnings" lists), in document order.
 void collect_codes(const nlohmann::json &j, std::vector<std::string> *codes)
 {
     if (j.is_object()) {
-        if (j.contains("code") && j.contains("message")) {
-            codes->push_back(j["code"]);
-        }
         for (const auto &item : j.items()) {
-            collect_codes(item.value(), codes);
+            if (item.key() == "warnings" && item.value().is_array()) {
+                for (const auto &w : item.value()) {
+                    codes->push_back(w["code"]);
+                }
+            } else {
+                collect_codes(item.value(), codes);
+            }
         }
     } else if (j.is_array()) {
         for (const auto &item : j) {
@@ -850,35 +841,37 @@ TEST(Meaningless, EveryRowAndWarning)
          sweep_args(same),
          0,
          "no clear peak: the highest value is only 1.00 times the lowest (below 1.10)",
-         {"flat", "at_end", "at_end", "tie"}},
+         {"flat", "at_end", "tie"}},
+        // Highest / lowest 1.25, above the weak-peak limit: but every
+        // value is the captures' own noise.
         {"five captures of flat noise",
          sweep_args(noisy),
-         0,
-         "vornelfocus sweep: warning: the values do not rise and fall once",
-         {"not_single_peak"}}, // highest / lowest 1.25: above the weak-peak limit
+         1,
+         "vornelfocus sweep: failed: the captures hold no detail beyond their own noise",
+         {"no_detail", "no_detail", "no_detail", "no_detail", "no_detail", "not_single_peak"}},
         {"all white",
          {"value", white[0]},
-         0,
+         1,
          "100.0 % of the green samples in the measured rows are at 65535",
          {"clipped", "no_detail"}},
         {"all black",
          {"value", black},
-         0,
+         1,
          "the mean green sample in the measured rows is 0 of 65535 (below 50)",
          {"dark", "no_detail"}},
         {"over-exposed, half clipped: under the limit", {"value", over_file}, 0, "", {}},
         {"under-exposed", {"value", dim_file}, 0, "too dark", {"dark"}},
         {"a sweep of saturated captures",
          sweep_args(white),
-         0,
+         1,
          "every value is 0",
          {"clipped", "no_detail", "clipped", "no_detail", "clipped", "no_detail", "clipped",
           "no_detail", "clipped", "no_detail", "all_zero"}},
         {"subject below row 100",
          {"value", below_file},
-         0,
-         "no detail between neighbouring columns in the measured rows (value 0, below 10): the "
-         "measure compares neighbouring columns",
+         1,
+         "below.tif: failed: the capture holds no detail beyond its own noise (value 0, noise "
+         "alone 0): measure another region (--roi)",
          {"no_detail"}},
         {"subject below row 100, its region",
          {"value", "--roi", "0,150,300,100", below_file},
@@ -892,9 +885,9 @@ TEST(Meaningless, EveryRowAndWarning)
              return a;
          }(),
          0,
-         "5 captures share the highest value (10000)",
-         {"flat", "at_end", "at_end", "tie"}},
-        {"horizontal bars", {"value", horizontal_file}, 0, "no detail between", {"no_detail"}},
+         "two or more captures share the highest value (10000)",
+         {"flat", "at_end", "tie"}},
+        {"horizontal bars", {"value", horizontal_file}, 1, "no detail between", {"no_detail"}},
         {"two rows",
          {"value", two_rows},
          0,
@@ -992,14 +985,16 @@ TEST(Meaningless, ConfidenceInTextAndJson)
     std::vector<std::string> args = sweep_args(files);
     args.push_back("--json");
     const nlohmann::json j = nlohmann::json::parse(run_tool(args).out);
-    EXPECT_NEAR(j["confidence"].get<double>(), 1.0 - 2000.0 / 9000.0, 1e-12);
+    // In thousandths: 1 - 2000 / 9000 is 0.777...
+    EXPECT_EQ(j["confidence_permille"], 777);
+    EXPECT_NEAR(j["confidence"].get<double>(), 0.777, 1e-12);
     EXPECT_NEAR(j["ratio"].get<double>(), 9.0, 1e-12);
 
     const run_result peak =
         run_tool({"peak", "--json", "0", "10", "1", "50", "2", "90", "3", "60", "4", "20"});
     const nlohmann::json p = nlohmann::json::parse(peak.out);
     EXPECT_EQ(p["best_setting"], cal_f_peak(0, 10, 1, 50, 2, 90, 3, 60, 4, 20));
-    EXPECT_NEAR(p["confidence"].get<double>(), 1.0 - 20.0 / 90.0, 1e-12);
+    EXPECT_EQ(p["confidence_permille"], 777); // 1 - 20 / 90
 }
 
 // --- interfaces for people and scripts ---------------------------------------
@@ -1068,8 +1063,8 @@ TEST(Interfaces, ValueOverSeveralFilesTextAndCsv)
 
     const run_result csv = run_tool({"value", "--csv", fa, fb});
     EXPECT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(csv.out, "file,value,error,warnings\n" + fa.string() + ",7000,,\n\"" + fb.string() +
-                           "\",3000,,\n");
+    EXPECT_EQ(csv.out, "file,value,error,warnings,verdict\n" + fa.string() + ",7000,,,clear\n\"" +
+                           fb.string() + "\",3000,,,clear\n");
 }
 
 TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
@@ -1114,7 +1109,8 @@ TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
     csv.push_back("--csv");
     const run_result c = run_tool(csv);
     EXPECT_EQ(c.out.substr(0, c.out.find('\n')),
-              "setting,value,used,file,error,warnings,best_setting,confidence");
+              "setting,value,used,file,error,warnings,best_setting,confidence,verdict,"
+              "sweep_warnings");
     EXPECT_NE(c.out.find("\n400,9000,yes," + files[4].string() + ",,,"), std::string::npos)
         << c.out;
 

@@ -554,16 +554,17 @@ std::vector<worded_warning> tiff_warnings(const vornelfocus_tiff_report &tiff, b
 
 std::string confidence_words(int permille)
 {
-    // How far the peak stands above the higher end of the five, as the
-    // accuracy evaluation reads its ranges.
+    // The ranges of the accuracy evaluation's table: how often an answer
+    // in each lay more than 50 settings off (README, "How well it finds
+    // focus").
     if (permille <= 0) {
-        return "none: the peak is at an end of the sweep";
+        return "none: the peak is at an end of the sweep, and the answer is nearly always off";
     }
-    if (permille < 150) {
-        return "low: an end is nearly as high as the peak";
+    if (permille < 70) {
+        return "low: an end is nearly as high as the peak; such answers are often far off";
     }
-    if (permille < 400) {
-        return "fair: the ends lie somewhat below the peak";
+    if (permille < 200) {
+        return "fair: the ends lie below the peak; such answers are seldom far off";
     }
     return "high: both ends lie far below the peak";
 }

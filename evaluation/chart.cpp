@@ -1,6 +1,6 @@
 #include "chart.h"
 
-#include "picture.h" // the tool's canvas
+#include "canvas.h" // the tool's canvas
 #include "verdict_report.h"
 
 #include <algorithm>

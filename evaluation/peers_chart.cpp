@@ -3,7 +3,7 @@
 // the mean error.
 #include "chart.h"
 
-#include "picture.h" // the tool's canvas
+#include "canvas.h" // the tool's canvas
 #include "text.h"
 
 #include <algorithm>

@@ -1,22 +1,25 @@
 // The tool's file readers: the input is a file, read both ways the tool
-// reads a capture. In the library's own form (load_accepted_tiff: the
-// library decides, the tool copies the rows) and through libtiff
-// (decode_tiff), and the plain-words cause of a refusal. Whatever the header
-// claims, nothing is read outside the file, and a decoded image never holds
-// more pixels than the file can hold or the tool's cap allows. Every image
-// that loads is then measured as the value command measures it.
+// reads a capture. In the library's own form (load_reader_form: the library
+// decides, the tool copies the rows), and as --decode decodes it
+// (decode_capture: TIFF through libtiff, PNG through libpng), with the
+// plain-words cause of a refusal. Whatever the header claims, nothing is
+// read outside the file, a decoded image never holds more pixels than the
+// file can hold or the tool's cap allows, and every failure has a one-line
+// cause. Every image that loads is then measured as the value command
+// measures it.
 #include "fuzz_input.h"
 
-#include "inputs.h"
-#include "verdicts.h"
+#include "decode_capture.h"
+#include "measure/reader_form.h"
+#include "tiff_decode.h"
+#include "tiff_form.h"
 
 #include "vornelfocus.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
-
-using namespace fuzz_support;
 
 namespace {
 
@@ -26,9 +29,15 @@ void measure(const vftool::image48 &image)
     FUZZ_CHECK(image.bytes.size() == image.pixel_offset(0, image.height));
     const int value = cal_fpal(0, image.header());
     FUZZ_CHECK(value == VORNELFOCUS_TOO_SMALL || (value >= 0 && value <= 655350));
-    const vftool::capture_figures figures = vftool::measure_capture(image, 0);
-    FUZZ_CHECK(figures.clipped_share >= 0 && figures.clipped_share <= 1);
-    vftool::capture_warnings(figures, value);
+    vornelfocus_capture_report report{};
+    report.size = sizeof report;
+    FUZZ_CHECK(cal_fpal_report(0, image.header(), &report) == value);
+    FUZZ_CHECK(report.clipped_permille >= 0 && report.clipped_permille <= 1000);
+}
+
+bool one_line(const std::string &text)
+{
+    return !text.empty() && text.find('\n') == std::string::npos;
 }
 
 } // namespace
@@ -44,20 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     vftool::image48 image;
     vftool::input_error error;
-    vftool::file_form form;
-    if (vftool::load_accepted_tiff(file, &image, &error, &form)) {
+    vornelfocus_tiff_report tiff{};
+    if (vftool::load_reader_form(file, &image, &tiff, &error)) {
         // The rows were copied out of the file: all of them lay inside it.
-        FUZZ_CHECK(image.bytes.size() - vornelfocus::header_size <= size);
-        FUZZ_CHECK(vftool::library_tiff_verdict(file).empty());
+        FUZZ_CHECK(image.bytes.size() - vftool::image48_header_size <= size);
+        FUZZ_CHECK(tiff.refusal == VORNELFOCUS_TIFF_ACCEPTED);
         measure(image);
     } else {
         FUZZ_CHECK(!error.message.empty());
     }
-    vftool::tiff_form_cause(file);
+    FUZZ_CHECK(vftool::tiff_form_cause(file).find('\n') == std::string::npos);
 
     vftool::image48 decoded;
-    vftool::input_error decode_error;
-    if (vftool::decode_tiff(file, &decoded, &decode_error)) {
+    vftool::decode_error decode_error;
+    if (vftool::decode_capture(file, &decoded, &decode_error)) {
         const std::uint64_t pixels =
             static_cast<std::uint64_t>(decoded.width) * static_cast<std::uint64_t>(decoded.height);
         FUZZ_CHECK(pixels <= vftool::decode_pixel_cap);
@@ -65,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(pixels <= static_cast<std::uint64_t>(size) * vftool::decode_most_per_byte * 8);
         measure(decoded);
     } else {
-        FUZZ_CHECK(!decode_error.message.empty());
-        FUZZ_CHECK(decoded.bytes.empty() ||
-                   decoded.bytes.size() <= 6 * vftool::decode_pixel_cap + 40);
+        FUZZ_CHECK(one_line(decode_error.cause));
+        FUZZ_CHECK(decoded.bytes.empty());
     }
     return 0;
 }

@@ -10,6 +10,9 @@
 // calls in that encoding.
 #include "support/tiff_builder.h"
 #include "vornelfocus.h"
+#if defined(VORNELFOCUS_TOOL_SEEDS)
+#include "tool_seeds.h"
+#endif
 
 #include <climits>
 #include <cstdint>
@@ -370,6 +373,11 @@ int main(int argc, char **argv)
     const std::filesystem::path root(argv[1]);
     tiff_seeds({root / "fuzz_tiff_sized", true});
     tiff_seeds({root / "fuzz_tool_readers", false});
+#if defined(VORNELFOCUS_TOOL_SEEDS)
+    for (const auto &[name, file] : tool_codec_seeds()) {
+        write(root / "fuzz_tool_readers", name, file);
+    }
+#endif
     protocol_seeds(root / "fuzz_scan_protocol");
     image_seeds(root / "fuzz_image_measures");
     peak_seeds(root / "fuzz_focus_peak");

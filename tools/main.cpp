@@ -1,12 +1,18 @@
 // vornelfocus: what the focus library decides on real files, and why.
-#include "commands.h"
+#include "commands/commands.h"
+#include "output/encoder.h"
+#include "output/exit_codes.h"
+#include "output/messages.h"
+#include "output/standard_output.h"
 
 #include "vornelfocus.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
+
+static_assert(VORNELFOCUS_PEAK_SAMPLES == 5 && VORNELFOCUS_MEASURED_ROWS == 100,
+              "the help text quotes five samples and the 100 rows measured");
 
 const char *const main_help =
     "usage: vornelfocus COMMAND [ARGS...]\n"
@@ -18,45 +24,50 @@ const char *const main_help =
     "  scan FILE...                 the focus line of a position scan over the files\n"
     "  value [--span N] FILE...     the focus value of each capture\n"
     "  peak P1 V1 ... P5 V5         the best setting from five samples\n"
-    "  sweep --at P FILE ...        five or more captures' values and their best setting\n"
+    "  sweep DIR | --list FILE | --at P FILE ...\n"
+    "                               five or more captures' values and their best\n"
+    "                               setting (a folder of files named with their\n"
+    "                               setting, a list of setting,file lines, or each\n"
+    "                               capture by hand)\n"
     "  demo [--report DIR]          a synthetic scan and sweep, no input needed\n"
     "\n"
     "Each command takes --help, --json (one JSON document on standard output,\n"
     "with an \"error\" field when it fails) and --strict; value and sweep take\n"
-    "--csv. Results go to standard output; errors and warnings, one a line, to\n"
-    "standard error (\"vornelfocus CMD: FILE: warning: ...\").\n"
+    "--csv. scan, peak and sweep take --report OUT, a picture of why (.png,\n"
+    ".svg or .pdf), drawn also when the answer fails; value and sweep take\n"
+    "--decode (TIFF files compressed, tiled, 8-bit or big-endian, and PNG,\n"
+    "read by the tool's decoders instead of the library's reader) and\n"
+    "--roi X,Y,W,H (measure a region: its first 100 rows count). The library judges\n"
+    "every answer: clear, doubtful or failed; when not clear the output leads\n"
+    "with the verdict, its cause and the next step. Results go to standard\n"
+    "output; errors and warnings, one a line, to standard error (\"vornelfocus\n"
+    "CMD: FILE: warning: ...\").\n"
     "\n"
     "Exit status:\n"
-    "  0  an answer\n"
-    "  1  an input missing, unreadable or refused, or no answer (-10, -9999)\n"
+    "  0  an answer (clear or doubtful)\n"
+    "  1  an input missing, unreadable or refused, no answer (-10, -9999), an\n"
+    "     answer the library judges failed (it means nothing), or an output\n"
+    "     (standard output, a picture) that could not be written\n"
     "  2  wrong arguments\n"
     "  3  an answer with warnings, under --strict\n";
 
-} // namespace
-
-int main(int argc, char **argv)
+int dispatch(const std::string &name, const vftool::arguments &args)
 {
-    if (argc < 2) {
-        std::fputs(main_help, stderr);
-        return vftool::exit_usage;
-    }
-    const std::string name = argv[1];
-    const vftool::arguments args(argv + 2, argv + argc);
-    if (vftool::is_help(name)) {
-        std::fputs(main_help, stdout);
-        return vftool::exit_ok;
+    using namespace vftool;
+    if (name == "--help" || name == "-h") {
+        write_out(main_help);
+        return exit_ok;
     }
     if (name == "--version") {
-        std::printf("vornelfocus %s\n", VORNELFOCUS_VERSION_STRING);
-        return vftool::exit_ok;
+        write_out(std::string("vornelfocus ") + VORNELFOCUS_VERSION_STRING + "\n");
+        return exit_ok;
     }
     struct {
         const char *name;
-        int (*run)(const vftool::arguments &);
+        int (*run)(const arguments &);
     } const commands[] = {
-        {"scan", vftool::scan_command}, {"value", vftool::value_command},
-        {"peak", vftool::peak_command}, {"sweep", vftool::sweep_command},
-        {"demo", vftool::demo_command},
+        {"scan", scan_command},   {"value", value_command}, {"peak", peak_command},
+        {"sweep", sweep_command}, {"demo", demo_command},
     };
     for (const auto &command : commands) {
         if (name == command.name) {
@@ -64,14 +75,26 @@ int main(int argc, char **argv)
         }
     }
     const std::string error = "unknown command '" + name + "'";
-    std::fprintf(stderr, "vornelfocus: %s (see vornelfocus --help)\n", error.c_str());
+    std::fprintf(stderr, "vornelfocus: %s (see vornelfocus --help)\n", escaped(error).c_str());
     // A script that asked for JSON gets its one document, whatever the command.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) {
-            std::printf("{\"command\": null, \"error\": %s, \"status\": %d}\n",
-                        vftool::json_string(error).c_str(), vftool::exit_usage);
-            break;
-        }
+    arguments all = args;
+    all.insert(all.begin(), name);
+    if (wants_json(all)) {
+        write_json(failure_document("", error, exit_usage));
     }
-    return vftool::exit_usage;
+    return exit_usage;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    vftool::guard_standard_streams();
+    if (argc < 2) {
+        std::fputs(main_help, stderr);
+        return vftool::exit_usage;
+    }
+    const std::string name = argv[1];
+    const int status = dispatch(name, vftool::arguments(argv + 2, argv + argc));
+    return vftool::finish_output(name, status);
 }

@@ -9,7 +9,7 @@
 # build/fuzz/fuzz/findings/. To keep it as a regression test, copy it to
 # fuzz/regressions/<target>/ with a line in fuzz/regressions/README.md. For
 # a long campaign: scripts/fuzz-long.
-# packages: cmake clang make libclang-rt-14-dev libtiff-dev
+# packages: cmake clang make libclang-rt-14-dev libtiff-dev libpng-dev
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${FUZZ_SECONDS:-50}

@@ -1,10 +1,17 @@
 // The tool's pictures, read back as a person's viewer would read them: each
 // of PNG, SVG and PDF for the demo's scan and sweep and for a scan and a
-// sweep whose answers mean little. PNG files are decoded with libpng, SVG
-// files parsed as XML with libxml2, and the text of PDF files taken out
-// with pdftotext.
-#include "reports.h"
+// sweep whose answers mean little, drawn by the tool; and pictures drawn
+// straight from records these tests make (failed answers, the sharpest
+// band, the measured region, files that cannot be written). PNG files are
+// decoded with libpng, SVG files parsed as XML with libxml2, and the text
+// of PDF files taken out with pdftotext.
+#include "canvas.h"
+#include "output/wording.h"
+#include "peak_chords.h"
+#include "peak_picture.h"
+#include "scan_picture.h"
 #include "tool_process.h"
+#include "verdict_style.h"
 #include "vornelfocus.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +19,16 @@
 #include <libxml/tree.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,6 +127,37 @@ int count_in_row(const rgb_picture &p, int y, const int (&c)[3])
     return n;
 }
 
+// The row with the most pixels of colour c (the first of several).
+int fullest_row(const rgb_picture &p, const int (&c)[3])
+{
+    int best = -1, most = 0;
+    for (int y = 0; y < p.height; ++y) {
+        const int n = count_in_row(p, y, c);
+        if (n > most) {
+            most = n;
+            best = y;
+        }
+    }
+    return best;
+}
+
+// The smallest box holding every pixel of colour c: {left, top, right,
+// bottom}, all -1 when there is none.
+std::array<int, 4> bounds_of(const rgb_picture &p, const int (&c)[3])
+{
+    std::array<int, 4> box = {-1, -1, -1, -1};
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            if (p.is(x, y, c)) {
+                box = box[0] < 0
+                          ? std::array<int, 4>{x, y, x, y}
+                          : std::array<int, 4>{std::min(box[0], x), box[1], std::max(box[2], x), y};
+            }
+        }
+    }
+    return box;
+}
+
 // The most pixels of colour c in any one column.
 int most_in_a_column(const rgb_picture &p, const int (&c)[3])
 {
@@ -213,6 +254,7 @@ struct expected_picture {
     bool clear = true;   // the verdict's colour: clear or doubtful
     std::string caption; // the verdict in a sentence
     std::string also;    // another text the picture holds, or empty
+    int images = 0;      // raster images in it: the scan image, the captures' thumbnails
 };
 
 void check_picture(const expected_picture &e, const fs::path &dir)
@@ -223,13 +265,14 @@ void check_picture(const expected_picture &e, const fs::path &dir)
     const std::string extension = e.path.extension().string();
     if (extension == ".png") {
         const rgb_picture p = read_png(e.path);
-        EXPECT_EQ(p.width, e.scan ? vftool::scan_picture_width : 880);
-        EXPECT_GT(p.height, e.scan ? vftool::scan_picture_top + 768 : 500);
+        EXPECT_EQ(p.width, e.scan ? vftool::scan_picture_width : vftool::peak_picture_width);
+        EXPECT_GT(p.height, e.scan ? vftool::scan_picture_least_top + 768 : 500);
         EXPECT_GT(distinct_colours(p), 100) << "a blank picture";
         if (e.scan) {
             // The chosen line is one row of the verdict's colour across
             // every column; the rows beside it are not.
-            const int y = vftool::scan_picture_top + e.line;
+            const int y = fullest_row(p, verdict);
+            ASSERT_GT(y, 0);
             ASSERT_LT(y + 1, p.height);
             EXPECT_GT(count_in_row(p, y, verdict), 900);
             EXPECT_LT(count_in_row(p, y - 1, verdict), 100);
@@ -241,9 +284,12 @@ void check_picture(const expected_picture &e, const fs::path &dir)
         const svg_facts svg = read_svg(e.path);
         ASSERT_TRUE(svg.parsed);
         EXPECT_EQ(svg.root, "svg");
-        EXPECT_EQ(svg.width.rfind(std::to_string(e.scan ? vftool::scan_picture_width : 880), 0), 0u)
+        EXPECT_EQ(svg.width.rfind(std::to_string(e.scan ? vftool::scan_picture_width
+                                                        : vftool::peak_picture_width),
+                                  0),
+                  0u)
             << svg.width;
-        EXPECT_EQ(svg.images, e.scan ? 1 : 0) << "the scan image, and nothing else, is raster";
+        EXPECT_EQ(svg.images, e.images) << "the scan image or the thumbnails, nothing else, raster";
     } else {
         const pdf_facts pdf = read_pdf(e.path, dir);
         EXPECT_EQ(pdf.pages, 1);
@@ -276,19 +322,19 @@ TEST(Pictures, DemoScanAndSweepInEveryFormat)
         check_picture({scan, true, line, true,
                        "line " + std::to_string(line) + ": band " +
                            std::to_string(number_after(r.out, "band: ")) + " is ",
-                       "true sharpest"},
+                       "true sharpest", 1},
                       dir);
-        check_picture({sweep, false, -1, true,
-                       "best setting " + std::to_string(best) +
-                           ": half the sum of the midpoints of two chords",
-                       "sweep-1200.tif (the peak)"},
-                      dir);
+        check_picture(
+            {sweep, false, -1, true,
+             "answer " + std::to_string(best) + ": half the sum of the midpoints of two chords",
+             "sweep-1200.tif (the peak)", 5},
+            dir);
     }
 }
 
 // A scan of one blank file of 768 lines, and the same file again, which
-// the full scan cannot take: no band stands out, and the second file is
-// marked as not read.
+// the full scan cannot take: no band stands out, none is marked as the
+// sharpest (all are alike), and the second file is marked as not read.
 TEST(Pictures, ScanWithoutAnAnswerThatMeansMuch)
 {
     const fs::path dir = test_folder();
@@ -298,12 +344,15 @@ TEST(Pictures, ScanWithoutAnAnswerThatMeansMuch)
         const tool_run r = run_tool(
             {"scan", "--raw", "256", "--report", picture.string(), blank.string(), blank.string()},
             dir);
-        ASSERT_EQ(number_after(r.out, ""), 377) << r.out << r.err;
+        ASSERT_NE(("\n" + r.out).find("\n377\n"), std::string::npos) << r.out << r.err;
         EXPECT_NE(r.out.find("\npicture: " + picture.string() + "\n"), std::string::npos) << r.out;
         check_picture({picture, true, 377, false,
                        "no band stands out: line 377 is the window's choice",
-                       "not read: the scan already holds 768 rows"},
+                       "not read: the scan already holds 768 rows", 1},
                       dir);
+        if (format == "pdf") {
+            EXPECT_EQ(read_pdf(picture, dir).text.find("sharpest band"), std::string::npos);
+        }
     }
 }
 
@@ -320,12 +369,12 @@ TEST(Pictures, PeakWhoseAnswerMeansLittle)
     } cases[] = {
         {"rising",
          {"100", "10", "200", "20", "300", "40", "400", "80", "500", "160"},
-         "best setting 500: the highest value is at the last setting, so the focus may lie "
+         "answer 500: the highest value is at the last setting, so the focus may lie "
          "beyond it",
          "peak at an end of the sweep"},
         {"two-peaks",
          {"100", "10", "200", "60", "300", "30", "400", "80", "500", "20"},
-         "best setting " + std::to_string(cal_f_peak(100, 10, 200, 60, 300, 30, 400, 80, 500, 20)) +
+         "answer " + std::to_string(cal_f_peak(100, 10, 200, 60, 300, 30, 400, 80, 500, 20)) +
              ": half the sum of the midpoints of two chords",
          "the values do not rise and fall once"},
     };
@@ -343,46 +392,525 @@ TEST(Pictures, PeakWhoseAnswerMeansLittle)
     }
 }
 
-// Warnings, a confidence figure and a capture beside the five, as the
-// commands give them, are all drawn: warnings about a whole under its
-// caption (past two, listed after the inputs), those about one input or
-// capture beside it.
-TEST(Pictures, WarningsAndConfidenceAreDrawnWhereTheyApply)
+// --- records made by hand ---------------------------------------------------
+
+constexpr int header_bytes = sizeof(vornelfocus_image_header);
+
+// A 48-bit image of width x rows: a grey ramp with vertical stripes, whose
+// header says so (biSize 40).
+std::vector<unsigned char> image48(int width, int rows)
+{
+    std::vector<unsigned char> bytes(header_bytes + static_cast<std::size_t>(width) * rows * 6);
+    vornelfocus_image_header header{};
+    header.biSize = header_bytes;
+    header.biWidth = width;
+    header.biHeight = rows;
+    header.biPlanes = 1;
+    header.biBitCount = 48;
+    std::memcpy(bytes.data(), &header, sizeof header);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto v = static_cast<std::uint16_t>(8000 + 40 * y + (x % 8 < 4 ? 9000 : 0));
+            for (int c = 0; c < 3; ++c) {
+                std::memcpy(
+                    &bytes[header_bytes + (static_cast<std::size_t>(y) * width + x) * 6 + 2 * c],
+                    &v, 2);
+            }
+        }
+    }
+    return bytes;
+}
+
+// The report of a scan of rows rows as the library lays it out: scored
+// when there are enough rows (bands at (k + 16) x rows / 112, the chosen
+// and the sharpest as given), else -10 with no bands.
+vornelfocus_scan_report scan_report(int rows, int chosen, int sharpest, int verdict)
+{
+    vornelfocus_scan_report r{};
+    r.size = sizeof r;
+    r.rows = rows;
+    r.width = VORNELFOCUS_SCAN_WIDTH;
+    r.rows_stored = rows;
+    r.verdict = verdict;
+    r.chosen_band = -1;
+    r.sharpest_band = -1;
+    if (rows < VORNELFOCUS_SCAN_FEWEST_ROWS) {
+        r.line = VORNELFOCUS_TOO_SMALL;
+        r.warnings = VORNELFOCUS_WARN_TOO_FEW_ROWS;
+        r.cause = VORNELFOCUS_WARN_TOO_FEW_ROWS;
+        return r;
+    }
+    r.band_count = VORNELFOCUS_BAND_COUNT;
+    r.chosen_band = chosen;
+    r.sharpest_band = sharpest;
+    r.sharpness_threshold = 20.0;
+    r.mean_sharpness = 20.0;
+    for (int k = 0; k < VORNELFOCUS_BAND_COUNT; ++k) {
+        r.bands[k].start_line = (k + 16) * rows / 112;
+        r.bands[k].brightness = 12000.0;
+        r.bands[k].sharpness = k == sharpest ? 200.0 : k == chosen ? 60.0 : 10.0;
+        r.bands[k].measured_weight = k == sharpest || k == chosen ? 8.0 : 6.0;
+        r.bands[k].final_weight = 300.0 + (k == chosen ? 200.0 : 0.0);
+    }
+    r.line = r.bands[chosen].start_line;
+    return r;
+}
+
+// The picture's record of a scan of image (a copy of image48's form, which
+// the record borrows), fed as two files of half its rows each, as the scan
+// command fills it.
+vftool::scan_picture_input scan_input(const std::vector<unsigned char> &image, int chosen,
+                                      int sharpest, int verdict)
+{
+    vornelfocus_image_header header;
+    std::memcpy(&header, image.data(), sizeof header);
+    const int rows = header.biHeight;
+    vftool::scan_picture_input input;
+    input.title = "Scan of hand-made records";
+    input.report = scan_report(rows, chosen, sharpest, verdict);
+    input.headline = vftool::scan_headline(input.report);
+    input.image = image.data();
+    input.image_size = image.size();
+    input.files = {{"first.raw", 0, rows / 2, "", {}}, {"second.raw", rows / 2, rows, "", {}}};
+    return input;
+}
+
+// One capture of a hand-made sweep.
+struct sample {
+    int setting;
+    int value;
+    std::string error;  // why it has no value
+    bool handed = true; // handed to cal_f_peak_report (one that could not be read is not)
+};
+
+// A sweep of samples in the order given, the five used named by their
+// indexes among those handed, in setting order (-1: a fill at the last
+// setting handed), its answer cal_f_peak's on them, as the sweep command
+// fills the record.
+vftool::peak_picture_input sweep_input(const std::vector<sample> &samples,
+                                       const std::array<int, 5> &used, int verdict,
+                                       unsigned int cause)
+{
+    vftool::peak_picture_input input;
+    input.title = "Sweep of hand-made records";
+    vornelfocus_sweep_report &r = input.report;
+    r.size = sizeof r;
+    r.verdict = verdict;
+    r.cause = cause;
+    r.warnings = cause;
+    r.peak_index = -1;
+    std::vector<sample> handed;
+    for (const sample &s : samples) {
+        vftool::peak_picture_capture c;
+        c.handed = s.handed;
+        c.setting = s.setting;
+        c.value = s.value;
+        c.name = "capture-" + std::to_string(s.setting) + ".tif";
+        if (!s.error.empty()) {
+            c.warnings.push_back(s.error);
+        }
+        input.captures.push_back(c);
+        if (s.handed) {
+            handed.push_back(s);
+        }
+    }
+    r.count = static_cast<int>(handed.size());
+    int last = handed.front().setting;
+    std::vector<int> settings;
+    for (const sample &s : handed) {
+        last = std::max(last, s.setting);
+        settings.push_back(s.setting);
+    }
+    int setting[5], value[5];
+    for (int i = 0; i < 5; ++i) {
+        r.used[i] = used[static_cast<std::size_t>(i)];
+        const bool fill = r.used[i] < 0;
+        setting[i] = fill ? last : handed[static_cast<std::size_t>(r.used[i])].setting;
+        value[i] = fill ? VORNELFOCUS_NO_PEAK : handed[static_cast<std::size_t>(r.used[i])].value;
+        r.used_count += fill ? 0 : 1;
+        if (value[i] > VORNELFOCUS_NO_PEAK &&
+            (r.peak_index < 0 || value[i] > handed[static_cast<std::size_t>(r.peak_index)].value)) {
+            r.peak_index = r.used[i];
+        }
+    }
+    r.has_peak = r.peak_index >= 0 ? 1 : 0;
+    r.best_setting = cal_f_peak(setting[0], value[0], setting[1], value[1], setting[2], value[2],
+                                setting[3], value[3], setting[4], value[4]);
+    r.confidence_permille = 250;
+    input.confidence_words = vftool::confidence_words(r.confidence_permille);
+    input.headline = vftool::sweep_headline(r, nullptr, settings);
+    return input;
+}
+
+const int (&colour_of(int verdict))[3]
+{
+    return verdict == VORNELFOCUS_VERDICT_CLEAR      ? vftool::clear_verdict_rgb
+           : verdict == VORNELFOCUS_VERDICT_DOUBTFUL ? vftool::doubtful_verdict_rgb
+                                                     : vftool::failed_verdict_rgb;
+}
+
+// Writes the picture as PNG and PDF under dir with the given name.
+template <typename Input, typename Write>
+void write_both(const Input &input, Write write, const fs::path &dir, const std::string &name)
+{
+    for (const char *format : {".png", ".pdf"}) {
+        std::string error;
+        ASSERT_TRUE(write((dir / (name + format)).string(), input, &error)) << error;
+    }
+}
+
+bool write_sweep(const std::string &path, const vftool::peak_picture_input &input,
+                 std::string *error)
+{
+    return vftool::write_peak_picture(path, input, error);
+}
+
+bool write_scan(const std::string &path, const vftool::scan_picture_input &input,
+                std::string *error)
+{
+    return vftool::write_scan_picture(path, input, error);
+}
+
+// A sweep that failed still draws what it has: a capture that could not be
+// read is listed without a value with its error, and the answer, when there
+// is one (-9999 itself among them), is marked in the failed colour; without
+// a usable value nothing is marked. The table is in setting order whatever
+// the order given, the captures not handed over included.
+TEST(Pictures, FailedSweepDrawsWhatItHas)
 {
     const fs::path dir = test_folder();
-    const fs::path scan = dir / "scan.pdf", peak = dir / "peak.pdf";
-    const tool_run r = run(VORNELFOCUS_PICTURE_PROBE, {scan.string(), peak.string()}, dir);
-    ASSERT_EQ(r.status, 0) << r.err;
-    const pdf_facts scan_pdf = read_pdf(scan, dir);
-    EXPECT_EQ(scan_pdf.pages, 1);
-    const std::string &text = scan_pdf.text;
-    const std::size_t caption = text.find("no band stands out: line 196 is the window's choice");
+    const struct {
+        const char *name;
+        std::vector<sample> samples;
+        std::array<int, 5> used;
+        bool marked;
+        std::string caption;
+        std::vector<std::string> not_handed; // captures listed as left out of the five
+    } cases[] = {
+        // Not handed over: the record's indexes count the five others.
+        {"missing-capture",
+         {{1400, 300, ""},
+          {1000, 200, ""},
+          {1300, VORNELFOCUS_NO_PEAK, "missing: capture-1300.tif: No such file or directory",
+           false},
+          {1100, 900, ""},
+          {1200, 700, ""},
+          {900, 350, ""}},
+         {4, 1, 3, 2, 0},
+         true,
+         "answer " +
+             std::to_string(cal_f_peak(900, 350, 1000, 200, 1100, 900, 1200, 700, 1400, 300)) +
+             ": half the sum of the midpoints of two chords",
+         {"capture-1300.tif (not handed to cal_f_peak)"}},
+        // Handed over without a value; the sixth capture lies outside the five.
+        {"unusable-capture",
+         {{1400, 300, ""},
+          {1000, 200, ""},
+          {1300, VORNELFOCUS_NO_PEAK, "unreadable: capture-1300.tif: not a TIFF file"},
+          {1100, 900, ""},
+          {1200, 700, ""},
+          {900, 350, ""}},
+         {1, 3, 4, 2, 0},
+         true,
+         "answer " +
+             std::to_string(cal_f_peak(1000, 200, 1100, 900, 1200, 700, 1300, VORNELFOCUS_NO_PEAK,
+                                       1400, 300)) +
+             ": half the sum of the midpoints of two chords",
+         {"capture-900.tif (not handed to cal_f_peak)"}},
+        {"no-usable-value",
+         {{1000, VORNELFOCUS_NO_PEAK, "unreadable: capture-1000.tif: not a TIFF file"},
+          {1100, VORNELFOCUS_NO_PEAK, "unreadable: capture-1100.tif: not a TIFF file"}},
+         {0, 1, -1, -1, -1},
+         false,
+         "no answer: no capture has a usable value",
+         {}},
+        {"answer-minus-9999",
+         {{-10199, 100, ""},
+          {-10099, 200, ""},
+          {-9999, 300, ""},
+          {-9899, 200, ""},
+          {-9799, 100, ""}},
+         {0, 1, 2, 3, 4},
+         true,
+         "answer -9999: half the sum of the midpoints of two chords",
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const vftool::peak_picture_input input = sweep_input(
+            c.samples, c.used, VORNELFOCUS_VERDICT_FAILED, VORNELFOCUS_WARN_FEW_SAMPLES);
+        write_both(input, write_sweep, dir, c.name);
+        const pdf_facts pdf = read_pdf(dir / (std::string(c.name) + ".pdf"), dir);
+        std::vector<std::string> texts = c.not_handed;
+        texts.push_back(input.headline);
+        texts.push_back(c.caption);
+        for (const std::string &expected : texts) {
+            EXPECT_NE(pdf.text.find(expected), std::string::npos) << expected << "\n" << pdf.text;
+        }
+        std::size_t left_out = 0;
+        for (std::size_t at = pdf.text.find("(not handed"); at != std::string::npos;
+             at = pdf.text.find("(not handed", at + 1)) {
+            ++left_out;
+        }
+        EXPECT_EQ(left_out, c.not_handed.size()) << pdf.text;
+        // The table in setting order, each capture's error beside it.
+        std::vector<sample> by_setting = c.samples;
+        std::stable_sort(by_setting.begin(), by_setting.end(),
+                         [](const sample &a, const sample &b) { return a.setting < b.setting; });
+        std::size_t at = pdf.text.find("The captures");
+        for (const sample &s : by_setting) {
+            const std::size_t next =
+                pdf.text.find("capture-" + std::to_string(s.setting) + ".tif", at);
+            EXPECT_NE(next, std::string::npos) << s.setting << "\n" << pdf.text;
+            at = next;
+            if (!s.error.empty()) {
+                EXPECT_NE(pdf.text.find(s.error), std::string::npos) << pdf.text;
+            }
+        }
+        const rgb_picture png = read_png(dir / (std::string(c.name) + ".png"));
+        const int marked = most_in_a_column(png, vftool::failed_verdict_rgb);
+        EXPECT_EQ(marked > 250, c.marked) << marked;
+    }
+}
+
+// A scan too short to score draws its rows and its files with the failed
+// verdict and no chosen line; a scored one marks the sharpest band apart
+// from the chosen one, at its own line, or says that the chosen band is
+// the sharpest.
+TEST(Pictures, ScanShowsItsRowsAndTheSharpestBand)
+{
+    const fs::path dir = test_folder();
+    const struct {
+        const char *name;
+        int rows, chosen, sharpest, verdict;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"short",
+         128,
+         -1,
+         -1,
+         VORNELFOCUS_VERDICT_FAILED,
+         {"no line: the scan holds fewer than 192 rows (result -10)",
+          "first.raw \u2014 rows 0 to 63 (64 rows)", "second.raw \u2014 rows 64 to 127 (64 rows)"}},
+        {"sharpest-apart",
+         400,
+         40,
+         12,
+         VORNELFOCUS_VERDICT_DOUBTFUL,
+         {"sharpest band 12, line " + std::to_string((12 + 16) * 400 / 112),
+          "line " + std::to_string((40 + 16) * 400 / 112) + ": band 40 is 3.0 times as sharp"}},
+        {"sharpest-chosen", 400, 40, 40, VORNELFOCUS_VERDICT_CLEAR, {"band 40, the sharpest"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> image = image48(VORNELFOCUS_SCAN_WIDTH, c.rows);
+        const vftool::scan_picture_input input = scan_input(image, c.chosen, c.sharpest, c.verdict);
+        write_both(input, write_scan, dir, c.name);
+        const pdf_facts pdf = read_pdf(dir / (std::string(c.name) + ".pdf"), dir);
+        std::vector<std::string> texts = c.texts;
+        texts.push_back(input.headline);
+        for (const std::string &expected : texts) {
+            EXPECT_NE(pdf.text.find(expected), std::string::npos) << expected << "\n" << pdf.text;
+        }
+        EXPECT_EQ(pdf.text.find("sharpest band " + std::to_string(c.sharpest) + ",") !=
+                      std::string::npos,
+                  c.sharpest >= 0 && c.sharpest != c.chosen)
+            << pdf.text;
+
+        const rgb_picture png = read_png(dir / (std::string(c.name) + ".png"));
+        EXPECT_GT(png.height, vftool::scan_picture_least_top + c.rows);
+        const int chosen_row = fullest_row(png, colour_of(c.verdict));
+        const int across = chosen_row < 0 ? 0 : count_in_row(png, chosen_row, colour_of(c.verdict));
+        EXPECT_EQ(across > 900, c.chosen >= 0) << across;
+        if (c.sharpest >= 0 && c.sharpest != c.chosen) {
+            // A dashed line across the plots, as many rows from the chosen
+            // line as the two start lines are apart.
+            const int sharpest_row = fullest_row(png, vftool::sharpest_band_rgb);
+            EXPECT_GT(count_in_row(png, sharpest_row, vftool::sharpest_band_rgb), 200);
+            EXPECT_EQ(sharpest_row - chosen_row, input.report.bands[c.sharpest].start_line -
+                                                     input.report.bands[c.chosen].start_line);
+        }
+    }
+}
+
+// The region measured (--roi) is outlined on each capture's thumbnail at
+// its place and size, and within it the rows and columns that entered the
+// value; without a region only the latter.
+TEST(Pictures, RegionIsDrawnOnTheThumbnails)
+{
+    const fs::path dir = test_folder();
+    const std::vector<unsigned char> image = image48(640, 480);
+    vftool::peak_picture_input input = sweep_input(
+        {{1000, 200, ""}, {1100, 900, ""}, {1200, 4000, ""}, {1300, 700, ""}, {1400, 300, ""}},
+        {0, 1, 2, 3, 4}, VORNELFOCUS_VERDICT_CLEAR, 0);
+    for (vftool::peak_picture_capture &c : input.captures) {
+        c.thumbnail = vftool::capture_thumbnail(
+            reinterpret_cast<const vornelfocus_image_header *>(image.data()), image.size());
+        c.report.size = sizeof c.report;
+        c.report.value = c.value;
+        c.report.width = 320;
+        c.report.height = 200;
+        c.report.rows_measured = VORNELFOCUS_MEASURED_ROWS;
+        c.report.first_column = 32;
+        c.report.last_column = 287;
+    }
+    // Within the first thumbnail, 160 wide from the left margin of 12.
+    const auto first_thumbnail = [](const rgb_picture &p, const int(&c)[3]) {
+        rgb_picture left = p;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 176; x < p.width; ++x) {
+                std::memset(&left.pixels[(static_cast<std::size_t>(y) * p.width + x) * 3], 0, 3);
+            }
+        }
+        return bounds_of(left, c);
+    };
+    const struct {
+        const char *name;
+        std::optional<vftool::picture_region> region;
+    } cases[] = {{"region", vftool::picture_region{100, 60, 320, 200}}, {"whole", std::nullopt}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        input.region = c.region;
+        const fs::path path = dir / (std::string(c.name) + ".png");
+        std::string error;
+        ASSERT_TRUE(vftool::write_peak_picture(path.string(), input, &error)) << error;
+        const rgb_picture png = read_png(path);
+        const std::array<int, 4> region = first_thumbnail(png, vftool::region_rgb);
+        const std::array<int, 4> measured = first_thumbnail(png, vftool::measured_rgb);
+        ASSERT_GE(measured[0], 0) << "the measured part is drawn";
+        // 640 pixels drawn 160 wide: a quarter.
+        const int measured_left = c.region ? 100 + 32 : 32, measured_top = c.region ? 60 : 0;
+        EXPECT_NEAR(measured[2] - measured[0], 256 / 4, 3);
+        EXPECT_NEAR(measured[3] - measured[1], 100 / 4, 3);
+        if (!c.region) {
+            EXPECT_EQ(region[0], -1) << "no region outlined";
+            continue;
+        }
+        EXPECT_NEAR(region[2] - region[0], 320 / 4, 3);
+        EXPECT_NEAR(region[3] - region[1], 200 / 4, 3);
+        EXPECT_NEAR(measured[0] - region[0], (measured_left - 100) / 4, 3);
+        EXPECT_NEAR(measured[1] - region[1], (measured_top - 60) / 4, 3);
+    }
+}
+
+// A picture that cannot be written names the path and the system's cause,
+// and leaves no file behind; a device named as the picture is left alone.
+TEST(Pictures, WriteFailureNamesThePathAndTheCause)
+{
+    const fs::path dir = test_folder();
+    fs::create_directory(dir / "folder.png");
+    fs::create_symlink("/dev/full", dir / "full.pdf");
+    const struct {
+        fs::path path;
+        int cause;
+    } cases[] = {
+        {"/nonexistent/x.png", ENOENT},
+        {dir / "folder.png", EISDIR},
+        {dir / "no" / "such.svg", ENOENT},
+        {dir / "full.pdf", ENOSPC},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.string());
+        std::string error;
+        EXPECT_FALSE(vftool::write_picture(
+            c.path.string(), 200,
+            [](cairo_t *cr) {
+                vftool::draw_text(cr, 10, 20, "text", vftool::rgb8(0, 0, 0));
+                return 40.0;
+            },
+            &error));
+        EXPECT_EQ(error, "cannot write " + c.path.string() + ": " + std::strerror(c.cause));
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder.png"));
+    EXPECT_TRUE(fs::is_symlink(dir / "full.pdf"));
+    EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// Warnings are drawn where they apply: those about a whole under its
+// headline (past two, one and a count, the rest after the inputs), those
+// about one input or capture beside it; the confidence figure with its
+// words.
+TEST(Pictures, WarningsAreDrawnWhereTheyApply)
+{
+    const fs::path dir = test_folder();
+    const std::vector<unsigned char> image = image48(VORNELFOCUS_SCAN_WIDTH, 400);
+    vftool::scan_picture_input scan = scan_input(image, 39, 39, VORNELFOCUS_VERDICT_DOUBTFUL);
+    scan.files[1].warnings = {"second.raw is too dark to trust"};
+    scan.warnings = {"first warning of the scan", "second warning of the scan",
+                     "third warning of the scan"};
+    std::string error;
+    ASSERT_TRUE(vftool::write_scan_picture((dir / "scan.pdf").string(), scan, &error)) << error;
+    const std::string text = read_pdf(dir / "scan.pdf", dir).text;
     const std::size_t first = text.find("first warning of the scan");
     const std::size_t more = text.find("2 more warnings about the scan, listed below");
     const std::size_t inputs = text.find("Input files, fed in this order");
     const std::size_t dark = text.find("second.raw is too dark to trust");
     const std::size_t second = text.find("second warning of the scan");
     const std::size_t third = text.find("third warning of the scan");
-    for (const std::size_t at : {caption, first, more, inputs, dark, second, third}) {
+    for (const std::size_t at : {first, more, inputs, dark, second, third}) {
         ASSERT_NE(at, std::string::npos) << text;
     }
-    EXPECT_LT(caption, first);
+    EXPECT_LT(first, more);
     EXPECT_LT(more, inputs);
     EXPECT_LT(inputs, dark);
     EXPECT_LT(dark, second);
     EXPECT_LT(second, third);
 
-    const pdf_facts peak_pdf = read_pdf(peak, dir);
-    const std::string best = "best setting " +
-                             std::to_string(cal_f_peak(10, 5, 20, 30, 30, 90, 40, 40, 50, 20)) +
-                             ": half the sum of the midpoints of two chords";
-    for (const std::string &expected :
-         {best, std::string("confidence 0.88"), std::string("the sweep's own warning"),
-          std::string("capture-30 (the peak)"), std::string("capture-30 is clipped"),
-          std::string("capture-60 (not handed to cal_f_peak)")}) {
-        EXPECT_NE(peak_pdf.text.find(expected), std::string::npos) << expected << "\n"
-                                                                   << peak_pdf.text;
+    vftool::peak_picture_input sweep = sweep_input(
+        {{10, 5, ""}, {20, 30, ""}, {30, 90, ""}, {40, 40, ""}, {50, 20, ""}, {60, 10, ""}},
+        {0, 1, 2, 3, 4}, VORNELFOCUS_VERDICT_DOUBTFUL, VORNELFOCUS_WARN_CLIPPED);
+    sweep.captures[2].warnings = {"capture-30.tif is clipped"};
+    sweep.warnings = {"the sweep's own warning"};
+    ASSERT_TRUE(vftool::write_peak_picture((dir / "peak.pdf").string(), sweep, &error)) << error;
+    const std::string peak = read_pdf(dir / "peak.pdf", dir).text;
+    const std::size_t own = peak.find("the sweep's own warning");
+    const std::size_t table = peak.find("The captures");
+    const std::size_t the_peak = peak.find("capture-30.tif (the peak)");
+    const std::size_t clipped = peak.find("capture-30.tif is clipped");
+    const std::size_t next = peak.find("capture-40.tif");
+    for (const std::size_t at : {own, table, the_peak, clipped, next}) {
+        ASSERT_NE(at, std::string::npos) << peak;
     }
+    EXPECT_LT(own, table);
+    EXPECT_LT(the_peak, clipped);
+    EXPECT_LT(clipped, next);
+    for (const std::string &expected :
+         {"confidence " + vftool::confidence_figure(250) + " " + vftool::confidence_words(250),
+          std::string("capture-60.tif (not handed to cal_f_peak)")}) {
+        EXPECT_NE(peak.find(expected), std::string::npos) << expected << "\n" << peak;
+    }
+}
+
+// The chords drawn are cal_f_peak's: worked out again from the five, they
+// give its answer on the cases of its rule.
+TEST(Pictures, ChordsGiveTheLibrarysAnswer)
+{
+    const struct {
+        int setting[5], value[5];
+    } cases[] = {
+        {{0, 10, 20, 30, 40}, {10, 50, 90, 60, 20}},
+        {{-40, -30, -20, -10, 0}, {10, 50, 90, 60, 20}},
+        {{0, 10, 20, 30, 40}, {5, 9, 9, 9, 5}},
+        {{0, 10, 20, 30, 40}, {-9999, -9999, 5, -9999, -9999}},
+        {{10, 10, 20, 0, 30}, {3, 8, 5, 1, 2}},
+        {{10, 10, 20, 0, 30}, {8, 3, 5, 1, 2}},
+        {{10, 20, 30, 40, 0}, {5, 4, 3, 2, 9}},
+        {{0, 10, 20, 30, 40}, {1, 2, 3, 4, 5}},
+        {{0, 10, 20, 30, 40}, {-9999, -9999, -9999, -9999, -9999}},
+    };
+    for (const auto &c : cases) {
+        const int *p = c.setting, *v = c.value;
+        const vftool::peak_chords g = vftool::find_peak_chords(p, v);
+        EXPECT_EQ(g.answer, cal_f_peak(p[0], v[0], p[1], v[1], p[2], v[2], p[3], v[3], p[4], v[4]))
+            << p[0] << "," << v[0] << " ...";
+    }
+    // The worked case: outer chord at 20 from 40 to 2, inner at 60 from 30 to 12.
+    const int p[5] = {0, 10, 20, 30, 40}, v[5] = {10, 50, 90, 60, 20};
+    const vftool::peak_chords g = vftool::find_peak_chords(p, v);
+    EXPECT_EQ((std::array<int, 4>{g.outer.level, g.outer.from, g.outer.to, g.outer.centre}),
+              (std::array<int, 4>{20, 40, 2, 21}));
+    EXPECT_EQ((std::array<int, 4>{g.inner.level, g.inner.from, g.inner.to, g.inner.centre}),
+              (std::array<int, 4>{60, 30, 12, 21}));
 }
 
 TEST(Pictures, NameDecidesTheFormatBeforeAnyWork)

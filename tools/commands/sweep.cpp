@@ -1,0 +1,330 @@
+// vornelfocus sweep: captures at known settings, their values and the best
+// setting.
+#include "commands/capture_output.h"
+#include "commands/commands.h"
+#include "commands/picture_option.h"
+#include "commands/sweep_output.h"
+#include "inputs/capture_list.h"
+#include "measure/capture.h"
+#include "measure/sweep.h"
+#include "output/encoder.h"
+#include "output/exit_codes.h"
+#include "output/messages.h"
+#include "output/standard_output.h"
+#include "peak_picture.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vftool {
+
+namespace {
+
+static_assert(VORNELFOCUS_PEAK_SAMPLES == 5, "the help text quotes cal_f_peak's five samples");
+
+const char *const sweep_usage =
+    "usage: vornelfocus sweep [--span N] [--decode] [--roi X,Y,W,H] [--report OUT]\n"
+    "                         [--json | --csv] [--strict]\n"
+    "                         [DIR...] [--list FILE...] [--at P FILE...]\n"
+    "\n"
+    "Captures at known focus settings, five or more: prints each one's focus\n"
+    "value (cal_fpal), in setting order, hands them to cal_f_peak_report, which\n"
+    "takes the highest value and its four neighbours in setting order to\n"
+    "cal_f_peak (marked * in the table), and prints the best setting and the\n"
+    "confidence figure in words. When the library's verdict is not clear, the\n"
+    "output begins with it, its main cause and the next step. A capture that\n"
+    "is missing or refused is marked in the table and left out, while five\n"
+    "usable ones remain.\n"
+    "\n"
+    "  DIR           the captures in a folder: its files ending in .tif, .tiff\n"
+    "                or .png, the setting the last number in each name\n"
+    "                (capture-1000.tif is at 1000; capture--50.tif at -50)\n"
+    "  --list FILE   a list of captures, a line each: setting,file (a file\n"
+    "                named relative to the list's folder); empty lines, lines\n"
+    "                starting with # and a heading 'setting,file' are skipped\n"
+    "  --at P FILE   a capture taken at setting P\n"
+    "                (the three may be mixed; one capture a setting: a setting\n"
+    "                given twice is a usage error)\n";
+
+const char *const sweep_options_tail =
+    "                 (the same region of every capture)\n"
+    "  --report OUT   the peak picture of the sweep, as for vornelfocus peak,\n"
+    "                 with every capture's value, file and warnings, drawn also\n"
+    "                 when the sweep fails\n"
+    "  --json         one JSON document: every capture, the five, the setting,\n"
+    "                 the verdict, its cause and next step, the confidence and\n"
+    "                 every warning\n"
+    "  --csv          the table as CSV: setting,value,used,file,error,warnings,\n"
+    "                 best_setting,confidence,verdict,sweep_warnings (the last\n"
+    "                 four the sweep's, on every row)\n"
+    "  --strict       exit status 3 when there is any warning\n"
+    "\n";
+
+const char *const sweep_exit_help =
+    "\n"
+    "Exit status: 0 with a setting; 1 when fewer than five captures are usable,\n"
+    "the verdict is failed (the setting means nothing) or the picture cannot be\n"
+    "written; 2 for wrong arguments (a setting given twice included); 3 for\n"
+    "warnings under --strict.\n";
+
+std::string sweep_help()
+{
+    return sweep_usage + std::string(capture_options_help) + sweep_options_tail +
+           capture_warnings_help() + sweep_warnings_help() + sweep_exit_help;
+}
+
+struct sweep_run {
+    std::vector<listed_capture> listed;
+    std::vector<capture_measurement> captures;
+    std::vector<image_preview> thumbnails;
+    sweep_judgement sweep;
+    std::string shortage; // why there is no answer: too few usable captures
+};
+
+std::string codes_of(const std::vector<worded_warning> &warnings)
+{
+    std::string codes;
+    for (const worded_warning &w : warnings) {
+        codes += (codes.empty() ? "" : " ") + w.code;
+    }
+    return codes;
+}
+
+// The headline, the tool's own when too few captures could be used.
+std::string headline(const sweep_run &run)
+{
+    return run.shortage.empty() ? headline_of(run.sweep) : "failed: " + run.shortage;
+}
+
+picture_outcome draw(const std::string &path, const sweep_run &run, const capture_options &options)
+{
+    picture_outcome outcome;
+    if (path.empty()) {
+        return outcome;
+    }
+    peak_picture_input input;
+    input.title = "Sweep of " + std::to_string(run.captures.size()) + " captures";
+    input.headline = headline(run);
+    input.report = run.sweep.report;
+    if (!run.shortage.empty()) {
+        // The tool gives no answer: drawn as one that means nothing.
+        input.report.verdict = VORNELFOCUS_VERDICT_FAILED;
+    }
+    // Every capture, the unusable ones without a value; the record's
+    // indexes point into the usable ones, in the same order.
+    for (std::size_t k = 0; k < run.captures.size(); ++k) {
+        const capture_measurement &m = run.captures[k];
+        peak_picture_capture c;
+        c.setting = run.listed[k].setting;
+        c.value = m.ok ? m.value : VORNELFOCUS_NO_PEAK;
+        c.name = m.file;
+        c.handed = m.ok; // the measured ones were handed to cal_f_peak_report
+        if (!m.ok) {
+            c.warnings.push_back(m.kind + ": " + m.error);
+        }
+        for (const worded_warning &w : measurement_warnings(m)) {
+            c.warnings.push_back(w.message);
+        }
+        if (m.ok) {
+            c.report = m.report;
+        }
+        c.thumbnail = run.thumbnails[k];
+        input.captures.push_back(c);
+    }
+    for (const worded_warning &w : own_warnings(run.sweep)) {
+        input.warnings.push_back(w.message);
+    }
+    input.confidence_words = confidence_words(run.sweep.report.confidence_permille);
+    if (options.roi.set) {
+        input.region = picture_region{options.roi.x, options.roi.y, options.roi.w, options.roi.h};
+    }
+    if (write_peak_picture(path, input, &outcome.error)) {
+        outcome.written = path;
+    }
+    return outcome;
+}
+
+bool answered(const sweep_run &run)
+{
+    return run.shortage.empty() && run.sweep.report.has_peak != 0;
+}
+
+void write_text(const sweep_run &run, const picture_outcome &picture)
+{
+    if (!run.shortage.empty() || run.sweep.report.verdict != VORNELFOCUS_VERDICT_CLEAR) {
+        write_out(headline(run) + "\n");
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%10s %10s  %-4s  %s\n", "setting", "value", "five", "file");
+    write_out(line);
+    for (std::size_t k = 0; k < run.captures.size(); ++k) {
+        const capture_measurement &m = run.captures[k];
+        const std::string shown = m.ok ? std::to_string(m.value) : m.kind;
+        std::snprintf(line, sizeof line, "%10d %10s  %-4s  ", run.listed[k].setting, shown.c_str(),
+                      is_used(run.sweep, k) ? "*" : "");
+        write_out(line + escaped(m.file) + "\n");
+    }
+    if (answered(run)) {
+        write_out("best setting: " + std::to_string(run.sweep.result) +
+                  " (cal_f_peak of the five marked *" +
+                  (sweep_failed(run.sweep) ? "; it means nothing" : "") + ")\n");
+        write_out(confidence_line(run.sweep.report) + "\n");
+    }
+    if (!picture.written.empty()) {
+        write_out("picture: " + escaped(picture.written) + "\n");
+    }
+}
+
+void write_csv(const sweep_run &run)
+{
+    const vornelfocus_sweep_report &r = run.sweep.report;
+    const std::string best = answered(run) ? std::to_string(run.sweep.result) : "";
+    const std::string confidence = answered(run) ? confidence_figure(r.confidence_permille) : "";
+    const std::string verdict = run.shortage.empty() ? verdict_name(r.verdict) : "failed";
+    const std::string sweep_codes = codes_of(own_warnings(run.sweep));
+    write_csv_row({"setting", "value", "used", "file", "error", "warnings", "best_setting",
+                   "confidence", "verdict", "sweep_warnings"});
+    for (std::size_t k = 0; k < run.captures.size(); ++k) {
+        const capture_measurement &m = run.captures[k];
+        write_csv_row({std::to_string(run.listed[k].setting), m.ok ? std::to_string(m.value) : "",
+                       is_used(run.sweep, k) ? "yes" : "no", m.file, m.error,
+                       codes_of(measurement_warnings(m)), best, confidence, verdict, sweep_codes});
+    }
+}
+
+void write_document(const sweep_run &run, const capture_options &options,
+                    const picture_outcome &picture, int status, const std::string &error)
+{
+    json out;
+    out["command"] = "sweep";
+    out["span"] = options.span;
+    out["decode"] = options.decode;
+    out["region"] = region_json(options.roi);
+    out["captures"] = json::array();
+    json five = json::array();
+    for (std::size_t k = 0; k < run.captures.size(); ++k) {
+        json c;
+        c["setting"] = run.listed[k].setting;
+        c.update(capture_json(run.captures[k]));
+        c["used"] = is_used(run.sweep, k);
+        out["captures"].push_back(c);
+        if (is_used(run.sweep, k)) {
+            five.push_back(run.listed[k].setting);
+        }
+    }
+    out["five_settings"] = five;
+    add_sweep_fields(run.sweep, &out);
+    if (!run.shortage.empty()) {
+        out["best_setting"] = nullptr;
+        out["verdict"] = "failed";
+        out["headline"] = headline(run);
+        out["warnings"] = json::array(); // of a sweep not judged
+    }
+    out["picture"] = string_or_null(picture.written);
+    out["status"] = status;
+    out["error"] = string_or_null(error);
+    write_json(out);
+}
+
+} // namespace
+
+int sweep_command(const arguments &args)
+{
+    command_parser parser("sweep", sweep_help());
+    capture_options options;
+    output_options output;
+    capture_sources sources;
+    capture_option_values values;
+    std::string report;
+    add_capture_options(parser, &options, &values);
+    add_report_option(parser, &report);
+    add_output_options(parser, &output, true);
+    parser.app.add_option("--at", sources.at);
+    parser.app.add_option("--list", sources.lists);
+    parser.app.add_option("DIR", sources.folders);
+    if (const auto ended = parse_command(parser, args)) {
+        return *ended;
+    }
+    if (const auto wrong = take_capture_options(parser, values, &options)) {
+        return *wrong;
+    }
+    if (output.json && output.csv) {
+        return usage_error("sweep", "--json and --csv: give one of them");
+    }
+    if (const std::string problem = report_option_problem(report); !problem.empty()) {
+        return usage_error("sweep", problem);
+    }
+    sweep_run run;
+    list_failure failure;
+    if (!list_captures(sources, &run.listed, &failure)) {
+        return failure.usage ? usage_error("sweep", failure.message)
+                             : command_failure("sweep", failure.message, output.json);
+    }
+    if (run.listed.size() < static_cast<std::size_t>(VORNELFOCUS_PEAK_SAMPLES)) {
+        return usage_error("sweep", "needs five captures or more (DIR, --list FILE or --at P "
+                                    "FILE), got " +
+                                        std::to_string(run.listed.size()));
+    }
+    std::vector<int> settings;
+    std::size_t from_stdin = 0;
+    for (const listed_capture &c : run.listed) {
+        settings.push_back(c.setting);
+        from_stdin += c.file == "-" ? 1 : 0;
+    }
+    if (from_stdin > 1) {
+        return usage_error("sweep", "the standard input (-) can be read once only");
+    }
+
+    std::size_t warnings = 0;
+    for (const listed_capture &c : run.listed) {
+        image_preview thumbnail;
+        std::function<void(const image48 &)> look;
+        if (!report.empty()) {
+            look = [&](const image48 &image) {
+                thumbnail = capture_thumbnail(image.header(), image.bytes.size());
+            };
+        }
+        run.captures.push_back(measure_capture(c.file, options, look));
+        run.thumbnails.push_back(thumbnail);
+        print_capture("sweep", run.captures.back(), false);
+        warnings += measurement_warnings(run.captures.back()).size();
+    }
+    run.sweep = judge_sweep(settings, run.captures);
+    const std::size_t usable = usable_count(run.captures);
+    if (usable < static_cast<std::size_t>(VORNELFOCUS_PEAK_SAMPLES)) {
+        run.shortage = "only " + std::to_string(usable) + " of the " +
+                       std::to_string(run.captures.size()) +
+                       " captures are usable; cal_f_peak needs five";
+    }
+    const picture_outcome picture = draw(report, run, options);
+
+    std::string error;
+    if (!run.shortage.empty()) {
+        error = run.shortage;
+    } else {
+        const std::vector<worded_warning> own = own_warnings(run.sweep);
+        for (const worded_warning &w : own) {
+            print_warning("sweep", "", w.message);
+        }
+        warnings += own.size();
+        error = sweep_failed(run.sweep) ? headline(run) : "";
+    }
+    if (!error.empty()) {
+        print_error("sweep", error);
+    }
+    if (!picture.error.empty()) {
+        print_error("sweep", picture.error);
+        error = error.empty() ? picture.error : error;
+    }
+    const int status = strict_status(error.empty() ? exit_ok : exit_failure, output, warnings);
+    if (output.json) {
+        write_document(run, options, picture, status, error);
+    } else if (output.csv) {
+        write_csv(run);
+    } else {
+        write_text(run, picture);
+    }
+    return status;
+}
+
+} // namespace vftool

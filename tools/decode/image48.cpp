@@ -1,0 +1,34 @@
+#include "image48.h"
+
+namespace vftool {
+
+image48 make_image48(int width, int height)
+{
+    image48 image;
+    image.width = width;
+    image.height = height;
+    image.bytes.assign(image48_header_size +
+                           6 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                       0);
+    vornelfocus_image_header header{};
+    header.biSize = image48_header_size;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 48;
+    std::memcpy(image.bytes.data(), &header, sizeof header);
+    return image;
+}
+
+image48 crop_image48(const image48 &image, int x, int y, int w, int h)
+{
+    image48 part = make_image48(w, h);
+    for (int r = 0; r < h; ++r) {
+        std::memcpy(part.bytes.data() + part.pixel_offset(0, r),
+                    image.bytes.data() + image.pixel_offset(x, y + r),
+                    6 * static_cast<std::size_t>(w));
+    }
+    return part;
+}
+
+} // namespace vftool

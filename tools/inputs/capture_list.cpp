@@ -1,0 +1,193 @@
+#include "inputs/capture_list.h"
+
+#include "output/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace vftool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_digit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool is_alnum(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string lower(std::string text)
+{
+    for (char &c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+bool is_capture_name(const fs::path &name)
+{
+    const std::string extension = lower(name.extension().string());
+    int setting = 0;
+    return name.string().rfind('.', 0) != 0 &&
+           (extension == ".tif" || extension == ".tiff" || extension == ".png") &&
+           setting_from_name(name.string(), &setting);
+}
+
+bool folder_captures(const std::string &folder, std::vector<listed_capture> *captures,
+                     list_failure *failure)
+{
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        failure->message = folder + ": " + error.message();
+        return false;
+    }
+    std::size_t found = 0;
+    for (const fs::directory_entry &entry : entries) {
+        const fs::path name = entry.path().filename();
+        if (!is_capture_name(name) || entry.is_directory(error)) {
+            continue;
+        }
+        listed_capture c;
+        setting_from_name(name.string(), &c.setting);
+        c.file = entry.path().string();
+        captures->push_back(c);
+        ++found;
+    }
+    if (found == 0) {
+        failure->usage = true;
+        failure->message = folder +
+                           ": holds no captures (files ending in .tif, .tiff or .png, named with "
+                           "their setting, such as capture-1000.tif)";
+        return false;
+    }
+    return true;
+}
+
+std::string trimmed(const std::string &text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool list_file_captures(const std::string &list, std::vector<listed_capture> *captures,
+                        list_failure *failure)
+{
+    std::ifstream in(list);
+    if (!in) {
+        failure->message = list + ": cannot be read";
+        return false;
+    }
+    const fs::path base = fs::path(list).parent_path();
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string text = trimmed(line);
+        if (text.empty() || text[0] == '#') {
+            continue;
+        }
+        const std::size_t comma = text.find(',');
+        listed_capture c;
+        const std::string setting = trimmed(text.substr(0, comma));
+        if (comma == std::string::npos || !parse_int(setting, &c.setting)) {
+            if (number == 1 && lower(setting) == "setting") {
+                continue; // a heading
+            }
+            failure->usage = true;
+            failure->message = list + ": line " + std::to_string(number) +
+                               ": needs a whole-number setting, a comma and a file, not '" + text +
+                               "'";
+            return false;
+        }
+        const fs::path file = trimmed(text.substr(comma + 1));
+        if (file.empty()) {
+            failure->usage = true;
+            failure->message =
+                list + ": line " + std::to_string(number) + ": no file after '" + setting + ",'";
+            return false;
+        }
+        c.file = file.is_absolute() || base.empty() ? file.string() : (base / file).string();
+        captures->push_back(c);
+    }
+    if (in.bad()) {
+        failure->message = list + ": read error";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool setting_from_name(const std::string &path, int *setting)
+{
+    const std::string stem = fs::path(path).stem().string();
+    std::size_t end = stem.size();
+    while (end > 0 && !is_digit(stem[end - 1])) {
+        --end;
+    }
+    if (end == 0) {
+        return false;
+    }
+    std::size_t begin = end;
+    while (begin > 0 && is_digit(stem[begin - 1])) {
+        --begin;
+    }
+    if (begin > 0 && stem[begin - 1] == '-' && (begin == 1 || !is_alnum(stem[begin - 2]))) {
+        --begin;
+    }
+    return parse_int(stem.substr(begin, end - begin), setting);
+}
+
+bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
+                   list_failure *failure)
+{
+    *failure = list_failure();
+    captures->clear();
+    for (const auto &[setting, file] : sources.at) {
+        listed_capture c;
+        if (!parse_int(setting, &c.setting)) {
+            failure->usage = true;
+            failure->message = "--at needs a whole-number setting, not '" + setting + "'";
+            return false;
+        }
+        c.file = file;
+        captures->push_back(c);
+    }
+    for (const std::string &folder : sources.folders) {
+        if (!folder_captures(folder, captures, failure)) {
+            return false;
+        }
+    }
+    for (const std::string &list : sources.lists) {
+        if (!list_file_captures(list, captures, failure)) {
+            return false;
+        }
+    }
+    // A folder's order is the file system's: by setting, then by name.
+    std::stable_sort(captures->begin(), captures->end(),
+                     [](const listed_capture &a, const listed_capture &b) {
+                         return a.setting != b.setting ? a.setting < b.setting : a.file < b.file;
+                     });
+    for (std::size_t k = 1; k < captures->size(); ++k) {
+        const listed_capture &a = (*captures)[k - 1], &b = (*captures)[k];
+        if (a.setting == b.setting) {
+            failure->usage = true;
+            failure->message = "setting " + std::to_string(a.setting) + " is given twice (" +
+                               a.file + " and " + b.file + "): one capture a setting";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace vftool

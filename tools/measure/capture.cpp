@@ -1,0 +1,137 @@
+#include "measure/capture.h"
+
+#include "inputs/files.h"
+#include "measure/reader_form.h"
+#include "output/options.h"
+#include "output/wording.h"
+#include "decode_capture.h"
+#include "tiff_decode.h"
+
+namespace vftool {
+
+static_assert(read_cap >= 8 * decode_pixel_cap, "the tool reads every file it may decode");
+
+const char *const kind_missing = "missing";
+const char *const kind_unreadable = "unreadable";
+const char *const kind_refused = "refused";
+const char *const kind_region = "region";
+const char *const kind_too_narrow = "too_narrow";
+const char *const kind_no_memory = "no_memory";
+
+namespace {
+
+std::string region_text(const region &g)
+{
+    return std::to_string(g.x) + "," + std::to_string(g.y) + "," + std::to_string(g.w) + "," +
+           std::to_string(g.h);
+}
+
+// The image the file holds, or why there is none.
+bool load_image(const std::vector<unsigned char> &file, const capture_options &options,
+                capture_measurement *m, image48 *image)
+{
+    if (options.decode) {
+        decode_error failure;
+        if (decode_capture(file, image, &failure)) {
+            return true;
+        }
+        m->kind = kind_unreadable; // whatever the decode_fault: the capture cannot be read
+        m->error = failure.cause;
+        return false;
+    }
+    input_error failure;
+    if (load_reader_form(file, image, &m->tiff, &failure)) {
+        return true;
+    }
+    m->cause = failure.cause;
+    m->kind = failure.refused ? kind_refused : kind_unreadable;
+    m->error = failure.refused ? "refused by the reader: " + failure.message : failure.message;
+    // An empty file has nothing the decoders could read either.
+    std::string notes = failure.cause;
+    if (!file.empty()) {
+        notes += notes.empty() ? "" : "; ";
+        notes += "--decode reads it with libtiff or libpng instead";
+    }
+    if (!notes.empty()) {
+        m->error += " (" + notes + ")";
+    }
+    return false;
+}
+
+} // namespace
+
+bool parse_region(const std::string &text, region *roi)
+{
+    int numbers[4];
+    std::size_t from = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t comma = k < 3 ? text.find(',', from) : text.size();
+        if (comma == std::string::npos ||
+            !parse_int(text.substr(from, comma - from), &numbers[k])) {
+            return false;
+        }
+        from = comma + 1;
+    }
+    if (numbers[0] < 0 || numbers[1] < 0 || numbers[2] < 1 || numbers[3] < 1) {
+        return false;
+    }
+    *roi = region{true, numbers[0], numbers[1], numbers[2], numbers[3]};
+    return true;
+}
+
+capture_measurement measure_capture(const std::string &path, const capture_options &options,
+                                    const std::function<void(const image48 &)> &look)
+{
+    capture_measurement m;
+    m.file = path;
+    m.decoded = options.decode;
+    m.roi = options.roi;
+    image48 image;
+    {
+        // The file's bytes live only until the image is made.
+        std::vector<unsigned char> file;
+        read_failure failure;
+        if (!read_file(path, &file, &failure)) {
+            m.kind = failure.missing ? kind_missing : kind_unreadable;
+            m.error = failure.reason;
+            return m;
+        }
+        if (!load_image(file, options, &m, &image)) {
+            return m;
+        }
+    }
+    m.image_width = image.width;
+    m.image_height = image.height;
+    if (look) {
+        look(image);
+    }
+    if (options.roi.set) {
+        const region &g = options.roi;
+        if (static_cast<long long>(g.x) + g.w > image.width ||
+            static_cast<long long>(g.y) + g.h > image.height) {
+            m.kind = kind_region;
+            m.error = "the region " + region_text(g) + " does not lie inside the image of " +
+                      std::to_string(image.width) + " x " + std::to_string(image.height) +
+                      " pixels";
+            return m;
+        }
+        image = crop_image48(image, g.x, g.y, g.w, g.h);
+    }
+    m.report.size = sizeof m.report;
+    const int result = cal_fpal_report(options.span, image.header(), &m.report);
+    if (result == VORNELFOCUS_TOO_SMALL) {
+        m.kind = kind_too_narrow;
+        m.error = too_narrow_message(image.width, options.roi.set);
+        return m;
+    }
+    if (result == VORNELFOCUS_NO_MEMORY) {
+        m.kind = kind_no_memory;
+        m.error = capture_warning_message(VORNELFOCUS_WARN_NO_MEMORY, m.report);
+        return m;
+    }
+    m.ok = true;
+    m.value = result;
+    return m;
+}
+
+} // namespace vftool

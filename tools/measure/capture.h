@@ -1,0 +1,60 @@
+// One capture measured through the library's report function: the file
+// read, taken in the reader's form (or decoded), cut to its region, and
+// handed to cal_fpal_report. Nothing here writes anything.
+#ifndef VORNELFOCUS_TOOL_MEASURE_CAPTURE_H
+#define VORNELFOCUS_TOOL_MEASURE_CAPTURE_H
+
+#include "image48.h"
+#include "vornelfocus.h"
+
+#include <functional>
+#include <string>
+
+namespace vftool {
+
+// A part of the image to measure instead of all of it.
+struct region {
+    bool set = false;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// "X,Y,W,H": four whole numbers, X and Y 0 or more, W and H 1 or more.
+bool parse_region(const std::string &text, region *roi);
+
+struct capture_options {
+    int span = 0;        // handed to cal_fpal
+    bool decode = false; // read through the tool's decoders instead of the reader's form
+    region roi;
+};
+
+// Kinds of failure, as the JSON names them.
+extern const char *const kind_missing;    // no file of that name
+extern const char *const kind_unreadable; // there, but not to be read or decoded
+extern const char *const kind_refused;    // the library's reader refuses it
+extern const char *const kind_region;     // the region does not lie inside the image
+extern const char *const kind_too_narrow; // cal_fpal answers -10
+extern const char *const kind_no_memory;  // cal_fpal answers -1
+
+struct capture_measurement {
+    std::string file;
+    bool ok = false;     // measured: report holds cal_fpal_report's figures
+    int value = 0;       // cal_fpal's result when ok
+    std::string error;   // one line, without the file's name
+    std::string kind;    // of error
+    std::string cause;   // of a refusal, in plain words
+    int image_width = 0; // the whole image, before any region
+    int image_height = 0;
+    region roi;                          // the region measured, when set
+    bool decoded = false;                // read through the tool's decoders
+    vornelfocus_tiff_report tiff{};      // the reader's view of the file, when not decoded
+    vornelfocus_capture_report report{}; // the library's, when ok
+};
+
+// look, when given, sees the whole image once it is read (a picture's
+// thumbnail is taken there: the image itself is not kept).
+capture_measurement measure_capture(const std::string &path, const capture_options &options,
+                                    const std::function<void(const image48 &)> &look = {});
+
+} // namespace vftool
+
+#endif

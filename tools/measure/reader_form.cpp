@@ -1,0 +1,100 @@
+#include "measure/reader_form.h"
+
+#include "inputs/files.h"
+#include "memory_tiff.h"
+#include "tiff_form.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace vftool {
+
+namespace {
+
+// Where the rows of an accepted file begin: its first strip, as libtiff
+// reads the directory the library has accepted.
+bool first_strip_offset(const std::vector<unsigned char> &file, std::uint64_t *offset)
+{
+    memory_tiff t;
+    if (!open_memory_tiff(file, 1 << 20, &t)) {
+        return false;
+    }
+    const std::uint64_t *offsets = nullptr;
+    if (TIFFGetField(t.tiff.get(), TIFFTAG_STRIPOFFSETS, &offsets) != 1 || offsets == nullptr) {
+        return false;
+    }
+    *offset = offsets[0];
+    return true;
+}
+
+} // namespace
+
+vornelfocus_tiff_report check_tiff(const std::vector<unsigned char> &file)
+{
+    vornelfocus_tiff_report tiff{};
+    tiff.size = sizeof tiff;
+    const auto size = file.size() > 0xffffffffu ? 0xffffffffu : static_cast<unsigned>(file.size());
+    f_set_pos_tiff_check(file_bytes(file), size, &tiff);
+    return tiff;
+}
+
+std::string refusal_message(const vornelfocus_tiff_report &tiff)
+{
+    std::string text(tiff.message, strnlen(tiff.message, sizeof tiff.message));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string refusal_cause(const std::vector<unsigned char> &file,
+                          const vornelfocus_tiff_report &tiff)
+{
+    const std::string cause = tiff_form_cause(file);
+    if (!cause.empty() || tiff.refusal != VORNELFOCUS_TIFF_OUTSIDE || tiff.width < 1 ||
+        tiff.height < 1) {
+        return cause;
+    }
+    const std::uint64_t claimed =
+        6ull * static_cast<std::uint64_t>(tiff.width) * static_cast<std::uint64_t>(tiff.height);
+    if (claimed <= file.size()) {
+        return cause;
+    }
+    return "the header claims " + std::to_string(tiff.width) + " x " + std::to_string(tiff.height) +
+           " pixels, " + std::to_string(claimed) + " bytes, more than the " +
+           std::to_string(file.size()) + "-byte file holds";
+}
+
+bool load_reader_form(const std::vector<unsigned char> &file, image48 *image,
+                      vornelfocus_tiff_report *tiff, input_error *error)
+{
+    *tiff = check_tiff(file);
+    if (tiff->refusal != VORNELFOCUS_TIFF_ACCEPTED) {
+        error->message = refusal_message(*tiff);
+        error->refused = true;
+        error->cause = refusal_cause(file, *tiff);
+        return false;
+    }
+    const int width = tiff->width, length = tiff->height;
+    if (length < 1 || width < 1) {
+        error->message = "the file holds no pixel rows";
+        return false;
+    }
+    const std::uint64_t bytes =
+        6ull * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(length);
+    std::uint64_t offset = 0;
+    if (!first_strip_offset(file, &offset) || offset > file.size() ||
+        bytes > file.size() - offset) {
+        error->message = "the file ends inside its pixel rows (" + std::to_string(length) +
+                         " rows of " + std::to_string(width) +
+                         " pixels of 6 bytes; an 8-bit file is one)";
+        error->cause = tiff_form_cause(file);
+        return false;
+    }
+    *image = make_image48(width, length);
+    std::memcpy(image->bytes.data() + image48_header_size, file.data() + offset,
+                static_cast<std::size_t>(bytes));
+    return true;
+}
+
+} // namespace vftool

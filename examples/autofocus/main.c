@@ -6,9 +6,10 @@
  *   vornelfocus_autofocus_example
  *
  * Exit status 0 when every scene ends as expected: focused within 50
- * settings where the subject has detail (the focus inside the first sweep
- * or beyond it), a reported failure with the motor unmoved where it has
- * none or the captures are too dark.
+ * settings where the subject has detail the measure can see (the focus
+ * inside the first sweep or beyond it, in good light or dark), a reported
+ * failure with the motor unmoved where it has none or the captures are too
+ * dark for it.
  */
 #include "autofocus_loop.h"
 
@@ -100,7 +101,8 @@ int main(void)
         {"bars, focus beyond its upper end", 1650, 20000, 12000, 1},
         {"bars, focus beyond its lower end", 820, 20000, 12000, 1},
         {"flat grey, no detail", 1200, 20000, 0, 0},
-        {"bars, far too dark", 1200, 12, 6, 0},
+        {"bars, dark but standing above the noise", 1180, 12, 6, 1},
+        {"bars, far too dark", 1200, 12, 0.5, 0},
     };
     static const char *status_names[] = {"focused", "failed", "budget spent", "out of reach",
                                          "camera error"};

@@ -8,13 +8,15 @@
 # and the object library are internal to the build and are never installed.
 #
 # Components: "runtime" (the shared library), "development" (header, link
-# name, import libraries, .def, CMake package, pkg-config file, documents)
+# name, import libraries, .def, CMake package, pkg-config file, documents,
+# the library's manual page)
 # and "tool" (the tool and its manual page). The packages hold these three
 # and nothing that a third-party subproject might install.
 #
 # Packages (scripts/package): the Windows zips by CPack; the Debian
 # packages libvornelfocus1, libvornelfocus-dev and vornelfocus-tools by
-# debian/, which takes this install apart.
+# debian/, which takes this install apart (and python3-vornelfocus, which
+# debian/ builds from python/).
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -73,8 +75,9 @@ install(FILES
   COMPONENT development)
 
 # The pkg-config file finds its prefix from where it lies (${pcfiledir}), so
-# the same file serves an install under any prefix, a staged DESTDIR, the
-# .deb and an unpacked zip.
+# the same file serves an install under any prefix, a staged DESTDIR and an
+# unpacked zip. (The Debian packages, whose tree never moves, write /usr in
+# its place: debian/rules.)
 foreach(dir LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
     message(FATAL_ERROR "CMAKE_INSTALL_${dir} must be relative to the prefix for the pkg-config file")
@@ -89,25 +92,41 @@ install(FILES "${PROJECT_BINARY_DIR}/vornelfocus.pc"
   DESTINATION "${vornelfocus_pkgconfig_dir}"
   COMPONENT development)
 
-# Documents: beside the header in the zip, in the package's doc folder on
-# Linux.
+# Documents. The zip holds its own README (what is in it, linking with each
+# toolchain, what a host must know on Windows) and the user's README under
+# doc/; on Linux the user's README lies in the package's doc folder, and the
+# library's manual page, vornelfocus(3), in section 3.
 if(WIN32)
-  set(vornelfocus_doc_dir ".")
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/windows/README.md"
+      "${PROJECT_SOURCE_DIR}/LICENSE"
+      "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+    DESTINATION "."
+    COMPONENT development)
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md"
+    DESTINATION "doc"
+    COMPONENT development)
 else()
-  set(vornelfocus_doc_dir "${CMAKE_INSTALL_DOCDIR}")
+  install(FILES
+      "${PROJECT_SOURCE_DIR}/README.md"
+      "${PROJECT_SOURCE_DIR}/LICENSE"
+      "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+    DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+    COMPONENT development)
+  # The page's date is the build's (SOURCE_DATE_EPOCH in a package build).
+  string(TIMESTAMP vornelfocus_page_date "%Y-%m-%d" UTC)
+  configure_file("${PROJECT_SOURCE_DIR}/docs/vornelfocus.3.in"
+    "${PROJECT_BINARY_DIR}/vornelfocus.3" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/vornelfocus.3"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man3"
+    COMPONENT development)
 endif()
-install(FILES
-    "${PROJECT_SOURCE_DIR}/README.md"
-    "${PROJECT_SOURCE_DIR}/LICENSE"
-    "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
-  DESTINATION "${vornelfocus_doc_dir}"
-  COMPONENT development)
 
 # The command-line tool is defined in tools/, which may be added after this
 # file is read: its rules are made once the top-level directory is done.
 # Its manual page, vornelfocus(1), is made by help2man from what the built
 # tool's --help and each command's --help print (VornelfocusManual.cmake),
-# so the page says what the tool says (help2man takes the date from
+# so the page says what the tool says, with the synopsis, examples and
+# pointers of docs/vornelfocus.1.h2m (help2man takes the date from
 # SOURCE_DATE_EPOCH when it is set, as in a package build).
 find_program(VORNELFOCUS_HELP2MAN help2man)
 function(vornelfocus_install_tool)
@@ -122,8 +141,10 @@ function(vornelfocus_install_tool)
       COMMAND "${CMAKE_COMMAND}" "-DTOOL=$<TARGET_FILE:vornelfocus_cli>"
         "-DHELP2MAN=${VORNELFOCUS_HELP2MAN}" "-DVERSION=${PROJECT_VERSION}"
         "-DNAME=what the vornelfocus focus library decides on captures, and why"
-        "-DOUTPUT=${page}" -P "${PROJECT_SOURCE_DIR}/cmake/VornelfocusManual.cmake"
+        "-DOUTPUT=${page}" "-DEXTRA_INCLUDE=${PROJECT_SOURCE_DIR}/docs/vornelfocus.1.h2m"
+        -P "${PROJECT_SOURCE_DIR}/cmake/VornelfocusManual.cmake"
       DEPENDS vornelfocus_cli "${PROJECT_SOURCE_DIR}/cmake/VornelfocusManual.cmake"
+        "${PROJECT_SOURCE_DIR}/docs/vornelfocus.1.h2m"
       VERBATIM)
     add_custom_target(vornelfocus_manual ALL DEPENDS "${page}")
     install(FILES "${page}"
@@ -144,7 +165,7 @@ set(CPACK_PACKAGE_VENDOR "The vornelfocus developers")
 set(CPACK_PACKAGE_CONTACT "vornelfocus developers <dev@vornelfocus.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/docs/windows/README.md")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS

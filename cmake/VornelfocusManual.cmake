@@ -5,7 +5,10 @@
 # out rather than failing the build; the page itself must be made.
 #
 #   cmake -DTOOL=<vornelfocus> -DHELP2MAN=<help2man> -DVERSION=1.2.3
-#         -DNAME="<one line>" -DOUTPUT=<vornelfocus.1> -P VornelfocusManual.cmake
+#         -DNAME="<one line>" -DOUTPUT=<vornelfocus.1>
+#         [-DEXTRA_INCLUDE=<help2man include file>] -P VornelfocusManual.cmake
+#
+# EXTRA_INCLUDE adds sections written by hand (SYNOPSIS, EXAMPLES, SEE ALSO).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${TOOL}" --help
@@ -46,10 +49,15 @@ foreach(command IN LISTS commands)
 endforeach()
 get_filename_component(output_dir "${OUTPUT}" DIRECTORY)
 set(include_file "${output_dir}/vornelfocus.1.include")
+set(extra "")
+if(EXTRA_INCLUDE)
+  file(READ "${EXTRA_INCLUDE}" extra)
+  string(APPEND extra "\n")
+endif()
 if(commands STREQUAL "")
-  file(WRITE "${include_file}" "")
+  file(WRITE "${include_file}" "${extra}")
 else()
-  file(WRITE "${include_file}" "${include}")
+  file(WRITE "${include_file}" "${extra}${include}")
 endif()
 
 execute_process(COMMAND "${HELP2MAN}" --no-info --section=1 "--name=${NAME}"

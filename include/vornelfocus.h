@@ -28,11 +28,25 @@
  *
  * Results: -1 out of memory, -10 too few pixels or rows, -9999 no usable
  * peak sample. A TIFF file that the reader refuses is reported by one line
- * on the standard error stream; nothing else is ever written.
+ * on the standard error stream; nothing else is ever written. A scan whose
+ * files were refused holds too few rows and finishes with -10 as well.
  *
  * The scan state is process-wide and unguarded: calls of the f_set_pos
- * family must not overlap. f_set_pos_cal, cal_fpal and cal_f_peak share no
- * state and may be called from any thread.
+ * family (f_set_pos_report and f_set_pos_copy among them) must not overlap.
+ * f_set_pos_cal, cal_fpal, cal_f_peak, their reports and
+ * f_set_pos_tiff_check share no state and may be called from any thread.
+ *
+ * For a host with a graphical interface, on Windows above all:
+ *   - declare every function pointer, DllImport or library node with the
+ *     standard calling convention on 32-bit Windows (VORNELFOCUS_CALL; C#
+ *     CallingConvention.StdCall, LabVIEW "stdcall (WINAPI)", Python
+ *     ctypes.WinDLL): any other unbalances the stack on every call;
+ *   - make the scan's calls from one thread (LabVIEW: the UI thread);
+ *   - the standard error stream, where a refusal is written, is not shown
+ *     by a GUI program: check each file with f_set_pos_tiff_check first, or
+ *     read f_set_pos_report after the scan;
+ *   - move to a result only when its report's verdict is not
+ *     VORNELFOCUS_VERDICT_FAILED.
  */
 #ifndef VORNELFOCUS_H
 #define VORNELFOCUS_H

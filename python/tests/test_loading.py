@@ -1,0 +1,45 @@
+"""Which library the package loads."""
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+import vornelfocus as vf
+
+CHOSEN = os.environ.get("VORNELFOCUS_LIBRARY")
+needs_chosen = pytest.mark.skipif(not CHOSEN, reason="VORNELFOCUS_LIBRARY names no library")
+
+
+def _loaded_with(environment):
+    program = "import vornelfocus; print(vornelfocus.library_path)"
+    return subprocess.run(
+        [sys.executable, "-c", program], env=environment, capture_output=True, text=True
+    )
+
+
+@needs_chosen
+def test_the_library_named_by_the_environment_is_loaded():
+    assert vf.library_path == CHOSEN
+
+
+def test_a_library_that_cannot_be_loaded_is_named_in_the_error():
+    environment = dict(os.environ, VORNELFOCUS_LIBRARY="/nonexistent/libvornelfocus.so.1")
+    run = _loaded_with(environment)
+    assert run.returncode != 0
+    assert "cannot load the library: /nonexistent/libvornelfocus.so.1" in run.stderr
+
+
+@needs_chosen
+def test_without_the_environment_the_library_beside_the_package_is_loaded(tmp_path):
+    package = os.path.dirname(vf.__file__)
+    copy = tmp_path / "vornelfocus"
+    shutil.copytree(package, copy, ignore=shutil.ignore_patterns("__pycache__"))
+    beside = copy / os.path.basename(vf._library.FILE_NAME)
+    shutil.copy(CHOSEN, beside)
+    environment = {k: v for k, v in os.environ.items() if k != "VORNELFOCUS_LIBRARY"}
+    environment["PYTHONPATH"] = str(tmp_path)
+    run = _loaded_with(environment)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == str(beside)

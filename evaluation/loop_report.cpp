@@ -17,8 +17,9 @@ const focus_outcome &outcome_of(const loop_result &r, focus_way way)
 
 std::string cells(const outcome_tally &t, bool captures)
 {
+    // No error to speak of where nothing moved.
     std::string out(1, ' ');
-    out += fixed(t.mean_error) + " | " + std::to_string(t.error_95) + " | " +
+    out += (t.moved ? fixed(t.mean_error) + " | " + std::to_string(t.error_95) : "– | –") + " | " +
            percent_of(t.wrong, t.runs) + " | " + percent_of(t.runs - t.moved, t.runs) + " |";
     if (captures)
         out += ' ' + fixed(t.mean_captures, 1) + " | " + std::to_string(t.most_captures) + " |";

@@ -452,7 +452,9 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal_report(int span_level,
  * highest value (the first in setting order among equals) and its
  * neighbours in setting order, the window of five moved inward at the ends
  * (samples of equal setting keep their order; with fewer than five, the
- * rest are unusable fills at the last setting). For exactly five samples
+ * rest are unusable fills at the last setting, or at the first when the
+ * highest value is at the last, so that a peak at an end is answered as
+ * that end's setting). For exactly five samples
  * the answer is cal_f_peak's on them in the order given. count below 1, or
  * null settings or values, answers -9999 with a failed verdict.
  *

@@ -146,7 +146,8 @@ void judge(int count, const int *settings, const int *values,
     r->used_count = choose_five(settings, values, count, r->used);
 
     // With fewer than five, the rest are unusable samples at the last
-    // setting: after every real one in setting order, so never the peak.
+    // setting: after every real one in setting order, so never the peak
+    // (and before the first one when the peak is the last, below).
     sweep_facts facts{};
     for (int k = 0; k < five; ++k) {
         const int i = r->used[k < r->used_count ? k : r->used_count - 1];
@@ -156,7 +157,23 @@ void judge(int count, const int *settings, const int *values,
     focus_peak peak;
     find_focus_peak(facts.setting, facts.value, &peak);
     facts.result = peak.result;
-    r->best_setting = peak.result;
+    // A peak at the last real sample must stay an end for cal_f_peak, which
+    // returns an end's own setting: there the fills go before the first
+    // setting instead, at the far end from the peak. After the last one
+    // they would stand beside the peak and pull the answer inward.
+    const int fills = five - r->used_count;
+    if (fills > 0 && r->used_count > 1 && peak.peak == r->used_count - 1) {
+        std::int32_t setting[five], value[five];
+        for (int k = 0; k < five; ++k) {
+            const bool fill = k < fills;
+            setting[k] = settings[r->used[fill ? 0 : k - fills]];
+            value[k] = fill ? VORNELFOCUS_NO_PEAK : values[r->used[k - fills]];
+        }
+        focus_peak at_end;
+        find_focus_peak(setting, value, &at_end);
+        facts.result = at_end.result;
+    }
+    r->best_setting = facts.result;
     r->has_peak = peak.peak >= 0 ? 1 : 0;
 
     // The peak of the shape is the peak cal_f_peak took: the first highest

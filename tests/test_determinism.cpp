@@ -268,7 +268,7 @@ TEST(Determinism, SweepReportsOfGeneratedSweeps)
             d.add_int(field);
         }
     }
-    EXPECT_DIGEST(d, 0x7970842a90e2c55c);
+    EXPECT_DIGEST(d, 0xd091d3135b0fd2fe);
 }
 
 } // namespace

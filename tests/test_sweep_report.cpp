@@ -120,7 +120,8 @@ TEST(SweepReportChoice, HighestAndItsNeighbours)
     }
 }
 
-// Fewer than five: the rest are unusable fills at the last setting.
+// Fewer than five: the rest are unusable fills at the last setting, or at
+// the first when the peak is the last.
 TEST(SweepReportChoice, FewerThanFiveAreFilled)
 {
     const vornelfocus_sweep_report three = report_of({{20, 0, 10}, {30, 10, 50}});
@@ -130,6 +131,18 @@ TEST(SweepReportChoice, FewerThanFiveAreFilled)
         EXPECT_EQ(three.used[k], used[static_cast<std::size_t>(k)]);
     }
     EXPECT_EQ(three.best_setting, cal_f_peak(0, 10, 10, 50, 20, 30, 20, -9999, 20, -9999));
+    // A peak at the last of four is that end's setting, not pulled inward by
+    // fills beside it; at the first of four likewise.
+    for (const auto &[values, answer] :
+         {std::pair<std::vector<int>, int>{{100, 200, 300, 400}, 1400},
+          std::pair<std::vector<int>, int>{{400, 300, 200, 100}, 1100},
+          std::pair<std::vector<int>, int>{
+              {100, 400, 300, 200},
+              cal_f_peak(1100, 100, 1200, 400, 1300, 300, 1400, 200, 1400, -9999)}}) {
+        const vornelfocus_sweep_report four = report_of({{1100, 1200, 1300, 1400}, values});
+        EXPECT_EQ(four.best_setting, answer) << values[0];
+        EXPECT_EQ(four.used_count, 4);
+    }
     const vornelfocus_sweep_report one = report_of({{700}, {5}});
     EXPECT_EQ(one.best_setting, 700);
     EXPECT_EQ(one.used_count, 1);

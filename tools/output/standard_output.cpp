@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace vftool {
 
@@ -21,6 +23,10 @@ int g_write_error = 0;
 
 void guard_standard_streams()
 {
+#if defined(_WIN32)
+    // A descriptor left closed is a POSIX way of starting a program; the
+    // Windows tool writes through whatever the C runtime gave it.
+#else
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
             // Opened for reading only: a write to it fails (EBADF), as a
@@ -32,6 +38,7 @@ void guard_standard_streams()
             }
         }
     }
+#endif
 }
 
 void write_out(const std::string &text)

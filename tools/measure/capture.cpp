@@ -5,6 +5,7 @@
 #include "output/options.h"
 #include "output/wording.h"
 #include "decode_capture.h"
+#include "png_decode.h"
 #include "tiff_decode.h"
 
 namespace vftool {
@@ -50,8 +51,9 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
         // An empty file has nothing the decoders could read either.
         std::string notes = failure.cause;
         if (!file.empty()) {
-            notes += (notes.empty() ? "" : "; ") + std::string("--decode reads it with "
-                                                               "libtiff instead");
+            notes += notes.empty() ? "" : "; ";
+            notes += is_png(file) ? "--decode reads it with libpng instead"
+                                  : "--decode reads it with libtiff instead";
         }
         if (!notes.empty()) {
             m->error += " (" + notes + ")";

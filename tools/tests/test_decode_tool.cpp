@@ -323,14 +323,22 @@ TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
     cut.resize(cut.size() - 40);
     const fs::path truncated = write_file(dir / "cut.png", cut);
     const struct {
+        bool decode;
         fs::path file;
         const char *cause;
     } cases[] = {
-        {text, "neither a TIFF nor a PNG file (it starts with the bytes 68 65 6c 6c)"},
-        {truncated, "libpng cannot decode it: "},
+        {true, text, "neither a TIFF nor a PNG file (it starts with the bytes 68 65 6c 6c)"},
+        {true, truncated, "libpng cannot decode it: "},
+        // The library's reader takes TIFF files only: the hint names PNG's decoder.
+        {false, png,
+         "refused by the reader: This file isn't TIFF format. (--decode reads it "
+         "with libpng instead)"},
     };
     for (const auto &c : cases) {
-        const run_result r = run_tool({"value", "--decode", name_of(c.file)}, dir);
+        const run_result r =
+            run_tool(c.decode ? std::vector<std::string>{"value", "--decode", name_of(c.file)}
+                              : std::vector<std::string>{"value", name_of(c.file)},
+                     dir);
         EXPECT_EQ(r.status, 1) << r.err;
         expect_one_line_naming(r, "value", name_of(c.file));
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;

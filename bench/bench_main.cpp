@@ -275,6 +275,29 @@ void add_position_cal(int height)
         [=]() -> long long { return static_cast<long long>(floors::read_band_lines(img())); });
 }
 
+// The columns cal_fpal reads at span level 50 (m - 1 ... W - m - 1, with
+// m = W / 10) over the first 100 rows, and the bytes they hold.
+struct focus_columns {
+    int rows;
+    std::size_t first;
+    std::size_t used;
+    case_info info;
+};
+
+focus_columns focus_value_columns(int width, int height)
+{
+    focus_columns c;
+    c.rows = std::min(height, 100);
+    const int margin = width / 10;
+    c.first = static_cast<std::size_t>(margin - 1);
+    c.used = static_cast<std::size_t>(width - margin) - c.first;
+    c.info.bytes_read = 6.0 * static_cast<double>(c.used) * c.rows;
+    c.info.expected_heap = 1;
+    return c;
+}
+
+constexpr int focus_span_level = 50;
+
 // The floor reads what cal_fpal must read: columns m - 1 ... W - m - 1 of
 // the first 100 rows (only their means enter a difference), row by row.
 void add_focus_value(
@@ -282,18 +305,15 @@ void add_focus_value(
     vornelfocus::green_sum_kernel kernel = vornelfocus::green_sum_kernel::automatic,
     const std::string &kernel_name = "")
 {
-    const int rows = std::min(height, 100);
-    const int span_level = 50;
-    const int margin = span_level <= 70 ? width / 10 : width / 3;
-    const std::size_t first = static_cast<std::size_t>(margin - 1);
-    const std::size_t used = static_cast<std::size_t>(width - margin) - first;
-    case_info info;
-    info.bytes_read = 6.0 * static_cast<double>(used) * rows;
-    info.expected_heap = 1;
+    const focus_columns columns = focus_value_columns(width, height);
+    const int rows = columns.rows;
+    const std::size_t first = columns.first;
+    const std::size_t used = columns.used;
+    const int span_level = focus_span_level;
     const auto img = [=] { return image(width, height).data(); };
     const std::string name = focus_value_name(width, height, kernel_name);
     add_case(
-        name, info,
+        name, columns.info,
         [=]() -> long long {
             vornelfocus::force_green_sum_kernel(kernel);
             const int value =
@@ -310,6 +330,27 @@ void add_focus_value(
                 row += 6 * static_cast<std::size_t>(width);
             }
             return static_cast<long long>(sum);
+        });
+}
+
+// cal_fpal_report: cal_fpal's pass and the report's own look at the
+// capture (its noise and clipped samples); the value must be cal_fpal's.
+void add_focus_report(int width, int height)
+{
+    const int span_level = focus_span_level;
+    const auto img = [=] { return image(width, height).data(); };
+    add_case(
+        focus_report_name(width, height), focus_value_columns(width, height).info,
+        [=]() -> long long {
+            vornelfocus_capture_report report{};
+            report.size = sizeof report;
+            const int value = cal_fpal_report(
+                span_level, reinterpret_cast<const vornelfocus_image_header *>(img()), &report);
+            return report.noise_value < 0 ? -1 : value;
+        },
+        [=]() -> long long { return transcription::cal_fpal(span_level, img()); },
+        [=]() -> long long {
+            return cal_fpal(span_level, reinterpret_cast<const vornelfocus_image_header *>(img()));
         });
 }
 
@@ -393,6 +434,9 @@ void register_all()
         add_focus_value(widest, 100, vornelfocus::green_sum_kernel::sse2, "sse2");
     }
     add_focus_value(widest, 100, vornelfocus::green_sum_kernel::portable, "portable");
+    for (int height : focus_heights) {
+        add_focus_report(widest, height);
+    }
     add_peak();
 }
 

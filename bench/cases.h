@@ -69,6 +69,12 @@ inline std::string focus_value_name(int width, int height, const std::string &ke
     return name;
 }
 
+// cal_fpal_report on the images of cal_fpal, at the widest width.
+inline std::string focus_report_name(int width, int height)
+{
+    return "cal_fpal_report/w:" + std::to_string(width) + "/h:" + std::to_string(height);
+}
+
 } // namespace bench
 
 #endif

@@ -153,6 +153,12 @@ std::vector<goal> goals()
                              ", within 1.3x of its floor",
                          c + "/ours", c + "/floor", 1.3, false, "x the floor"});
     }
+    for (int height : focus_heights) {
+        table.push_back({"cal_fpal_report at width " + widest_text + ", height " +
+                             std::to_string(height) + " within 1.5x of cal_fpal",
+                         focus_report_name(widest, height) + "/ours",
+                         focus_value_name(widest, height) + "/ours", 1.5, false, "x cal_fpal"});
+    }
     for (int height : position_heights) {
         const std::string c = position_cal_name(height);
         table.push_back({"f_set_pos_cal at height " + std::to_string(height) +

@@ -139,7 +139,7 @@ void draw_scatter(cairo_t *cr, const std::vector<sweep_result> &results, double 
     for (int i = 0; i < 4; ++i) {
         dot(cr, lx + 5, ly - 4, 4, legend[i], 1);
         text(cr, lx + 12, ly, names[i], 10);
-        lx += 105;
+        lx += 12 + vftool::text_width(cr, names[i]) + 14;
     }
 }
 

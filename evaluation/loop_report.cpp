@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vfeval {
@@ -100,6 +101,26 @@ std::string loop_markdown(const std::vector<loop_result> &runs)
            "settings in " +
            percent(a.wrong_share) + " of all runs, failures reported in " +
            percent(a.reported_share) + "). The aims are " + (a.met() ? "met" : "NOT met") + ".\n";
+    return out;
+}
+
+std::string loops_csv(const std::vector<loop_result> &runs, const std::vector<view> &views)
+{
+    std::string out = "scene,turns,condition,truth,first,last,status,setting,error,captures,sweeps,"
+                      "verdict,cause,next_step,confidence,five_moved,five_error,nine_moved,"
+                      "nine_error\n";
+    for (const loop_result &r : runs) {
+        const view &v = views[static_cast<std::size_t>(r.plan.view)];
+        char line[400];
+        std::snprintf(
+            line, sizeof line, "%s,%d,\"%s\",%d,%d,%d,%d,%d,%d,%d,%d,%d,0x%x,%d,%d,%d,%d,%d,%d\n",
+            v.name.c_str(), v.quarter_turns,
+            conditions()[static_cast<std::size_t>(r.plan.condition)].name, r.truth, r.first, r.last,
+            r.loop.status, r.loop.setting, r.loop.setting - r.truth, r.loop.captures, r.loop.sweeps,
+            r.loop.verdict, r.loop.cause, r.loop.next_step, r.loop.confidence_permille,
+            r.five.moved ? 1 : 0, r.five.error, r.nine.moved ? 1 : 0, r.nine.error);
+        out += line;
+    }
     return out;
 }
 

@@ -45,6 +45,9 @@ loop_aims measure_loop_aims(const std::vector<loop_result> &runs);
 
 std::string loop_markdown(const std::vector<loop_result> &runs);
 
+// One line a run, for working the loop out by hand.
+std::string loops_csv(const std::vector<loop_result> &runs, const std::vector<view> &views);
+
 } // namespace vfeval
 
 #endif

@@ -170,6 +170,44 @@ std::string confidence_table(const std::vector<sweep_result> &results)
     return out;
 }
 
+// The confidence figure in words: the ranges the tool and the README name,
+// set where the fifths above change character.
+struct confidence_range {
+    int from, to; // permille, inclusive
+    const char *words;
+};
+constexpr confidence_range confidence_words[] = {
+    {0, 0, "none: the peak at an end of the sweep"},
+    {1, 69, "low"},
+    {70, 199, "fair"},
+    {200, 1000, "high"},
+};
+
+std::string confidence_words_table(const std::vector<sweep_result> &results)
+{
+    std::string out = "| Confidence | In words | Sweeps | More than 50 off | Of the clear ones, "
+                      "more than 50 off |\n|---|---|---:|---:|---:|\n";
+    for (const confidence_range &range : confidence_words) {
+        tally t, clear;
+        for (const sweep_result &r : results) {
+            const int c = r.report.confidence_permille;
+            if (r.report.verdict == VORNELFOCUS_VERDICT_FAILED || c < range.from || c > range.to)
+                continue;
+            t.add(r);
+            if (!r.flagged())
+                clear.add(r);
+        }
+        out += "| " +
+               (range.from == range.to
+                    ? fixed(range.from / 1000.0, 2)
+                    : fixed(range.from / 1000.0, 3) + " to " + fixed(range.to / 1000.0, 3)) +
+               " | " + range.words + " | " + std::to_string(t.sweeps) + " | " +
+               percent_of(t.failed, t.sweeps) + " | " + percent_of(clear.failed, clear.sweeps) +
+               " |\n";
+    }
+    return out;
+}
+
 std::string thresholds()
 {
     return "Thresholds in force (`include/vornelfocus.h`): `clipped` above " +
@@ -265,7 +303,9 @@ std::string verdict_markdown(const std::vector<sweep_result> &five,
            "\nErrors are in setting units, against the true focus. *Flagged*: the verdict is "
            "doubtful or failed (not clear). A host never moves on a failed verdict.\n\n" +
            goal_table(measure_goals(five)) + "\n" + thresholds() + "\n" + warning_table(five) +
-           "\n" + next_step_table(five) + "\n" + confidence_table(five);
+           "\n" + next_step_table(five) + "\n" + confidence_table(five) +
+           "\nThe same figure in words, as the tool prints it beside the number:\n\n" +
+           confidence_words_table(five);
     if (!nine.empty())
         out += "\nLonger sweeps, " + std::to_string(nine.size()) +
                " of nine captures (800 to 1600) with the focus up to 150 settings beyond the "

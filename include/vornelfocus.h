@@ -189,11 +189,11 @@ typedef struct vornelfocus_image_header {
 #define VORNELFOCUS_WARN_TIFF_REFUSED 0x00080000u  /* a TIFF file of the scan was refused */
 
 /* The thresholds behind the warnings, set from the accuracy evaluation. */
-#define VORNELFOCUS_LIMIT_CLIPPED_PERMILLE 900 /* clipped: more than this */
-#define VORNELFOCUS_LIMIT_DARK_MEAN 50         /* dark: mean green below this */
-#define VORNELFOCUS_LIMIT_NOISE_PERCENT 200    /* no_detail: value at most this % of noise_value */
-#define VORNELFOCUS_LIMIT_FLAT_PERMILLE 1100   /* flat: highest / lowest below this / 1000 */
-#define VORNELFOCUS_LIMIT_WEAK_PERMILLE 1150   /* weak_peak: below this / 1000 */
+#define VORNELFOCUS_LIMIT_CLIPPED_PERMILLE 990 /* clipped: more than this */
+#define VORNELFOCUS_LIMIT_DARK_MEAN 400        /* dark: mean green below this */
+#define VORNELFOCUS_LIMIT_NOISE_PERCENT 125    /* no_detail: value at most this % of noise_value */
+#define VORNELFOCUS_LIMIT_FLAT_PERMILLE 1070   /* flat: highest / lowest below this / 1000 */
+#define VORNELFOCUS_LIMIT_WEAK_PERMILLE 1120   /* weak_peak: below this / 1000 */
 #define VORNELFOCUS_LIMIT_WIGGLE_PERMILLE                                                          \
     30 /* not_single_peak: fall and rise each above this                                           \
           share of the highest value */
@@ -220,10 +220,12 @@ typedef struct vornelfocus_capture_report {
     int width;         /* biWidth */
     int height;        /* biHeight */
     int rows_measured; /* min(height, 100), 0 for none */
-    int first_column;  /* the span's columns that enter the value */
+    int first_column;  /* the span's columns that enter the value, -1 when none is read */
     int last_column;
-    int mean_green;        /* mean green sample over those rows and columns, 0 to 65535 */
-    int clipped_permille;  /* of those samples, per thousand at 65535 */
+    int mean_green;        /* mean green sample over those rows and columns, 0 to 65535,
+                              truncated */
+    int clipped_permille;  /* per thousand at 65535, of the green samples of those rows
+                              in the columns the noise estimate looks at */
     int noise_value;       /* the value this capture's own noise would give alone */
     unsigned int warnings; /* VORNELFOCUS_WARN_ bits of a capture */
     int verdict;           /* VORNELFOCUS_VERDICT_ */
@@ -243,8 +245,9 @@ typedef struct vornelfocus_sweep_report {
     unsigned int cause; /* the warning that decided the verdict, 0 when clear */
     int next_step;      /* VORNELFOCUS_NEXT_ */
     int next_from;      /* the range the next sweep should cover, for extend, widen, refine */
-    int next_to;
-    int confidence_permille; /* 1000 x (1 - higher end value / highest value) over the five used */
+    int next_to;        /* (both 0 for the other next steps) */
+    int confidence_permille; /* 1000 x (1 - higher end value / highest value) over the usable
+                                values of the five used, 0 to 1000; 0 with fewer than three */
     unsigned int warnings;   /* the sweep's, and those of the used captures when given */
     int peak_index;          /* index of the highest used value in the caller's arrays, -1: none */
     int highest_value;       /* of the used usable values */
@@ -273,7 +276,7 @@ typedef struct vornelfocus_scan_report {
     int has_scan;               /* f_set_pos_report: 1 when a finished scan is reported */
     int scan_open;              /* f_set_pos_report: 1 while a scan is open */
     int open_rows;              /* f_set_pos_report: rows the open scan holds so far */
-    int rows;                   /* rows scored (biHeight) */
+    int rows;                   /* rows scored (biHeight; 0 for a null image) */
     int width;                  /* biWidth */
     int rows_stored;            /* a finished scan: rows stored */
     int lines_dropped;          /* a finished scan: lines offered after 768 rows */
@@ -282,8 +285,9 @@ typedef struct vornelfocus_scan_report {
     int band_count;             /* 80 when scored, else 0 */
     int chosen_band;            /* the band whose start line is the result, -1 when not scored */
     int sharpest_band;          /* the band of the highest sharpness, -1 when not scored */
-    double sharpness_threshold; /* a band sharper than this gains weight */
-    double mean_sharpness;      /* mean of the bands' sharpness */
+    double sharpness_threshold; /* a band sharper than this gains weight: the bands' sharpness
+                                   added up in band order, times 0.0125 */
+    double mean_sharpness;      /* the same sum divided by 80 (it may differ in the last bit) */
     vornelfocus_band bands[80];
 } vornelfocus_scan_report;
 
@@ -295,9 +299,10 @@ typedef struct vornelfocus_tiff_report {
     int height;            /* ImageLength */
     int samples_per_pixel; /* the count of BitsPerSample */
     int bits_per_sample;   /* its first value */
-    int rows;              /* rows the file would give an empty scan (at most 768) */
-    unsigned int warnings; /* VORNELFOCUS_WARN_SAMPLES, _BITS */
-    char message[96];      /* the refusal's message as the reader writes it, "" when accepted */
+    int rows;              /* rows the file would give an empty scan (at most 768), 0 refused */
+    unsigned int warnings; /* VORNELFOCUS_WARN_SAMPLES, _BITS (none without BitsPerSample) */
+    char message[96];      /* the refusal's message as the reader writes it, line feed and
+                              all, "" when accepted; one field: filled whole or not at all */
 } vornelfocus_tiff_report;
 
 /*
@@ -401,11 +406,27 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2, 
                                                 int p4, int v4, int p5, int v5);
 
 /*
- * cal_fpal_report answers cal_fpal(span_level, image) and fills report with
- * the capture's figures, its warnings and its verdict: failed for -1, -10,
- * or a value not clearly above the capture's own noise (no_detail: the next
- * step raises the exposure when the capture is dark, else moves the region
- * measured); doubtful when dark or clipped; clear otherwise.
+ * cal_fpal_report answers cal_fpal(span_level, image), computed by the same
+ * code and with the same one heap request, and fills report with the
+ * capture's figures, its warnings and its verdict:
+ *
+ *   failed     -1 (cause no_memory), -10 (too_narrow), or no_detail: a value
+ *              of at most VORNELFOCUS_LIMIT_NOISE_PERCENT % of noise_value
+ *              (so a flat capture without noise, value 0, has none); the
+ *              next step raises the exposure when the capture is also
+ *              dark, lowers it when clipped, else moves the region measured
+ *              (the detail is elsewhere, or only in horizontal edges);
+ *   doubtful   clipped (lower the exposure), else dark (raise it);
+ *   clear      otherwise; few_rows is a warning only.
+ *
+ * noise_value is 20 sigma / sqrt(pi x rows_measured) in tenths: the mean
+ * absolute difference of two neighbouring column means of rows_measured
+ * samples with a noise of sigma each. sigma is estimated from the capture:
+ * the median absolute difference of the green samples of rows 0 and 1, 2
+ * and 3, ... within each column, over all columns of the span up to 128,
+ * else over 8 runs of 16 adjacent ones spread over it, divided by
+ * 0.6745 x sqrt(2). Edges between rows barely move a median; texture finer
+ * than the measure can see counts as noise.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal_report(int span_level,
                                                      const vornelfocus_image_header *image,
@@ -414,17 +435,36 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_fpal_report(int span_level,
 /*
  * cal_f_peak_report judges a sweep of count samples (settings[i],
  * values[i]) in any order, and answers cal_f_peak on the five it uses: the
- * highest value and its neighbours in setting order (samples of equal
- * setting keep their order; with fewer than five, the rest are unusable
- * fills at the last setting). For exactly five samples the answer is
- * cal_f_peak's on them in the order given. captures is null, or holds the
- * capture reports of the same samples in the same order; their warnings
- * then enter the verdict, and a sweep of dark or detail-less captures is
- * failed with that cause and never told to extend. count below 1, or null
- * settings or values, answers -9999 with a failed verdict.
+ * highest value (the first in setting order among equals) and its
+ * neighbours in setting order, the window of five moved inward at the ends
+ * (samples of equal setting keep their order; with fewer than five, the
+ * rest are unusable fills at the last setting). For exactly five samples
+ * the answer is cal_f_peak's on them in the order given. count below 1, or
+ * null settings or values, answers -9999 with a failed verdict.
+ *
+ * captures is null, or holds the capture reports of the same samples in
+ * the same order, records as many bytes apart as the first one's size says
+ * (which must hold next_step, else they are not read). Their causes come
+ * first: when the peak's capture failed the sweep fails with its cause and
+ * next step; when most of the used captures are dark and the peak lies at
+ * an end or stands out weakly (at_end, flat, weak_peak) it fails with dark
+ * (raise the exposure); in neither case is it told to extend. A clear peak
+ * of dark captures that stand above their noise is judged by its shape.
+ *
+ * Then, over the usable values of the five used in setting order: failed
+ * for all_zero or few_samples (fewer than three usable: widen around the
+ * best setting when there is one); doubtful when the peak's capture is
+ * clipped (lower the exposure); doubtful at_end, extending by the sweep's
+ * width W (highest minus lowest usable setting) below or above it
+ * ([lowest - W, lowest] or [highest, highest + W]; with both ends at the
+ * highest value, widen instead); doubtful flat or weak_peak, widening to
+ * [best - W, best + W]; doubtful tie or not_single_peak, refining over
+ * [best - W/4, best + W/4]; clear otherwise. Ranges are clamped to int.
+ * warnings holds every warning of the sweep and of the used captures.
  *
  * cal_f_peak answers -9999 both when no value is usable and when the best
- * setting is -9999 itself; has_peak tells the two apart.
+ * setting is -9999 itself; has_peak tells the two apart. The function
+ * takes no heap: the five are found in a few passes over the samples.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak_report(int count, const int *settings,
                                                        const int *values,
@@ -434,28 +474,38 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak_report(int count, const int *set
 /*
  * f_set_pos_cal_report answers f_set_pos_cal(image) and fills report with
  * the scoring: every band's start line, measures and weights, the chosen
- * and the sharpest band, and the verdict (failed for -10; doubtful when the
- * chosen band is not sharper than the mean of the bands).
+ * and the sharpest band (the highest sharpness, the lowest band among
+ * equals), and the verdict: failed for -10 (too_few_rows; no band is
+ * scored, band_count 0, chosen_band and sharpest_band -1); doubtful when
+ * the chosen band is not sharper than sharpness_threshold (no_sharp_band:
+ * the window chose it, not its detail; the next step moves the region);
+ * clear otherwise.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_cal_report(const vornelfocus_image_header *image,
                                                           vornelfocus_scan_report *report);
 
 /*
  * f_set_pos_report answers the result of the last finished scan (its
- * finishing call's, the same line) and fills report with its scoring and
- * what the protocol saw: rows stored, lines dropped, TIFF files refused
- * and the last refusal. has_scan is 0, and the result 0, before any scan
- * has finished; scan_open and open_rows describe a scan open now. Like
- * the scan's entry points it must not overlap them.
+ * finishing call's, the same line) and fills report with its scoring, as
+ * f_set_pos_cal_report gives it, and what the protocol saw from the call
+ * that opened that scan to the one that finished it: rows stored, lines
+ * dropped (raw lines and TIFF rows offered after 768 rows were stored;
+ * warning lines_dropped), TIFF files refused and the last refusal's code
+ * (warning tiff_refused). has_scan is 0, and the result 0, before any scan
+ * has finished since the library was loaded; scan_open and open_rows
+ * describe a scan open now. Like the scan's entry points it must not
+ * overlap them.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_report(vornelfocus_scan_report *report);
 
 /*
  * f_set_pos_tiff_check answers VORNELFOCUS_TIFF_ACCEPTED (0) when
- * f_set_pos_tiff_sized(finish, tiff, size) would take the file, else the
- * code of its refusal, and fills report with what the directory gives and
- * the message the reader would write. It writes nothing on the standard
- * error stream, touches no scan, and may be called from any thread.
+ * f_set_pos_tiff_sized(finish, tiff, size) would take the file into a scan
+ * with room for 768 rows, else the code of its refusal, and fills report
+ * with what the directory gives and the message the reader would write. A
+ * scan that is already full reads no rows, so it also takes a file whose
+ * rows lie outside it. The check writes nothing on the standard error
+ * stream, asks no heap, touches no scan, and may be called from any thread.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_tiff_check(const void *tiff, unsigned int size,
                                                           vornelfocus_tiff_report *report);

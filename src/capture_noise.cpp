@@ -36,6 +36,32 @@ double histogram_median(const std::uint32_t bins[difference_bins], std::uint64_t
     return static_cast<double>(difference_bins - 1);
 }
 
+// The columns looked at: all of them up to noise_columns, else
+// noise_blocks runs of adjacent columns spread evenly from the first column
+// to the last, so that each row is read a few whole cache lines at a time.
+struct column_runs {
+    std::size_t count;
+    std::size_t width;
+    std::size_t start[noise_blocks];
+};
+
+column_runs choose_columns(std::size_t columns)
+{
+    column_runs runs{};
+    if (columns <= noise_columns) {
+        runs.count = 1;
+        runs.width = columns;
+        return runs;
+    }
+    runs.count = noise_blocks;
+    runs.width = noise_columns / noise_blocks;
+    const std::size_t last_start = columns - runs.width;
+    for (std::size_t b = 0; b < noise_blocks; ++b) {
+        runs.start[b] = last_start * b / (noise_blocks - 1);
+    }
+    return runs;
+}
+
 } // namespace
 
 void estimate_capture_noise(const unsigned char *pixels, std::size_t row_bytes, std::size_t columns,
@@ -47,30 +73,44 @@ void estimate_capture_noise(const unsigned char *pixels, std::size_t row_bytes, 
     if (columns == 0 || rows < 1) {
         return;
     }
-    const std::size_t step = (columns + noise_columns - 1) / noise_columns;
+    const int pairs = rows / 2;
+    const column_runs runs = choose_columns(columns);
     std::uint32_t bins[difference_bins] = {};
     std::uint64_t clipped = 0;
     const unsigned char *green = pixels + 2;
-    for (std::size_t x = 0; x < columns; x += step) {
-        clipped += load_u16(green + 6 * x) == 65535 ? 1 : 0;
-    }
-    for (int r = 1; r < rows; ++r) {
-        const unsigned char *above = green + row_bytes * static_cast<std::size_t>(r - 1);
-        const unsigned char *here = above + row_bytes;
-        for (std::size_t x = 0; x < columns; x += step) {
-            const int g = load_u16(here + 6 * x);
-            const int d = g - static_cast<int>(load_u16(above + 6 * x));
-            const int magnitude = d < 0 ? -d : d;
-            ++bins[magnitude < difference_bins ? magnitude : difference_bins - 1];
-            clipped += g == 65535 ? 1 : 0;
+    // Rows in pairs (0 and 1, 2 and 3, ...): independent differences, each
+    // row read once, and every run of a pair before the next pair, so that
+    // the loads of a pair overlap.
+    for (int p = 0; p < pairs; ++p) {
+        const unsigned char *upper_row = green + row_bytes * static_cast<std::size_t>(2 * p);
+        for (std::size_t b = 0; b < runs.count; ++b) {
+            const unsigned char *upper = upper_row + 6 * runs.start[b];
+            const unsigned char *lower = upper + row_bytes;
+            for (std::size_t x = 0; x < runs.width; ++x) {
+                const int u = load_u16(upper + 6 * x);
+                const int l = load_u16(lower + 6 * x);
+                const int d = u - l;
+                const int magnitude = d < 0 ? -d : d;
+                ++bins[magnitude < difference_bins ? magnitude : difference_bins - 1];
+                clipped += (u == 65535 ? 1u : 0u) + (l == 65535 ? 1u : 0u);
+            }
         }
     }
-    const std::uint64_t looked_columns = (columns + step - 1) / step;
+    // An odd row left over counts for the clipped samples alone.
+    if (rows % 2 == 1) {
+        const unsigned char *last_row = green + row_bytes * static_cast<std::size_t>(rows - 1);
+        for (std::size_t b = 0; b < runs.count; ++b) {
+            for (std::size_t x = 0; x < runs.width; ++x) {
+                clipped += load_u16(last_row + 6 * (runs.start[b] + x)) == 65535 ? 1u : 0u;
+            }
+        }
+    }
+    const std::uint64_t looked_columns = runs.count * runs.width;
     out->looked_at = looked_columns * static_cast<std::uint64_t>(rows);
     out->clipped = clipped;
-    if (rows >= 2) {
-        const std::uint64_t differences = looked_columns * static_cast<std::uint64_t>(rows - 1);
-        out->sigma = histogram_median(bins, differences) * median_to_sigma;
+    if (pairs > 0) {
+        out->sigma = histogram_median(bins, looked_columns * static_cast<std::uint64_t>(pairs)) *
+                     median_to_sigma;
     }
 }
 

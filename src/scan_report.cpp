@@ -56,7 +56,7 @@ void describe_scoring(int line, const band_scores &scores, int rows, int width,
     r->width = width;
     r->chosen_band = -1;
     r->sharpest_band = -1;
-    const verdict v = judge_scan(line, scores, &r->sharpest_band);
+    const ruling v = judge_scan(line, scores, &r->sharpest_band);
     r->verdict = v.verdict;
     r->cause = v.cause;
     r->next_step = v.next_step;

@@ -28,9 +28,9 @@ int clamp_to_int(std::int64_t value)
     return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
 }
 
-verdict decided(unsigned int warnings, int outcome, unsigned int cause, int next_step)
+ruling decided(unsigned int warnings, int outcome, unsigned int cause, int next_step)
 {
-    return verdict{warnings, outcome, cause, next_step};
+    return ruling{warnings, outcome, cause, next_step};
 }
 
 bool usable(std::int32_t value)
@@ -145,7 +145,7 @@ int noise_focus_value(double sigma, int rows)
     return tenths >= highest_focus_value ? highest_focus_value : static_cast<int>(tenths);
 }
 
-verdict judge_capture(const capture_facts &f)
+ruling judge_capture(const capture_facts &f)
 {
     if (f.value == VORNELFOCUS_NO_MEMORY) {
         return decided(VORNELFOCUS_WARN_NO_MEMORY, VORNELFOCUS_VERDICT_FAILED,
@@ -214,16 +214,24 @@ sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &capt
     const std::int64_t width = highest_setting - lowest_setting;
     const std::int64_t best = facts.result;
 
-    // Capture causes come first: a sweep of dark or detail-less captures
-    // means nothing, whatever its shape, and is never extended.
-    if (captures.given && captures.count > 0 && 2 * captures.dark > captures.count) {
-        out.v = decided(warnings, VORNELFOCUS_VERDICT_FAILED, VORNELFOCUS_WARN_DARK,
-                        VORNELFOCUS_NEXT_RAISE_EXPOSURE);
-        return out;
-    }
+    // Capture causes come first: a sweep whose peak capture holds no detail
+    // means nothing, whatever its shape (the capture's next step says
+    // whether to raise the exposure or move the region). A sweep of dark
+    // captures whose shape asks to look elsewhere (a peak at an end, flat
+    // or weak) is failed too, and never extended: in that little light the
+    // shape is noise. A clear peak of dark captures that still stand above
+    // their noise stands.
     if (captures.peak_known && captures.peak_verdict == VORNELFOCUS_VERDICT_FAILED) {
         out.v = decided(warnings, VORNELFOCUS_VERDICT_FAILED, captures.peak_cause,
                         captures.peak_next_step);
+        return out;
+    }
+    const unsigned int looks_elsewhere =
+        VORNELFOCUS_WARN_AT_END | VORNELFOCUS_WARN_FLAT | VORNELFOCUS_WARN_WEAK_PEAK;
+    if (captures.given && captures.count > 0 && 2 * captures.dark > captures.count &&
+        (shape & looks_elsewhere) != 0) {
+        out.v = decided(warnings, VORNELFOCUS_VERDICT_FAILED, VORNELFOCUS_WARN_DARK,
+                        VORNELFOCUS_NEXT_RAISE_EXPOSURE);
         return out;
     }
     if ((shape & (VORNELFOCUS_WARN_ALL_ZERO | VORNELFOCUS_WARN_FEW_SAMPLES)) != 0) {
@@ -283,7 +291,7 @@ sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &capt
     return out;
 }
 
-verdict judge_scan(int line, const band_scores &scores, int *sharpest_band)
+ruling judge_scan(int line, const band_scores &scores, int *sharpest_band)
 {
     *sharpest_band = -1;
     if (line == VORNELFOCUS_TOO_SMALL) {

@@ -11,7 +11,9 @@
 
 namespace vornelfocus {
 
-struct verdict {
+// What a rule decided: every warning earned, the verdict, the warning that
+// decided it (0 when clear) and the next step.
+struct ruling {
     unsigned int warnings;
     int verdict;
     unsigned int cause;
@@ -29,7 +31,7 @@ struct capture_facts {
     std::uint64_t looked_at;
     int noise_value;
 };
-verdict judge_capture(const capture_facts &facts);
+ruling judge_capture(const capture_facts &facts);
 
 // The focus value that noise of sigma alone gives over rows rows: column
 // means of rows samples, differences of neighbouring means, in tenths.
@@ -59,7 +61,7 @@ struct sweep_facts {
 
 // A sweep's verdict, the range of its next step and its figures.
 struct sweep_judgement {
-    verdict v;
+    ruling v;
     int next_from;
     int next_to;
     int confidence_permille;
@@ -72,7 +74,7 @@ sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &capt
 
 // A scored image: f_set_pos_cal's result, and its scoring when it is not
 // -10. Gives the sharpest band (lowest index among equals) too.
-verdict judge_scan(int line, const band_scores &scores, int *sharpest_band);
+ruling judge_scan(int line, const band_scores &scores, int *sharpest_band);
 
 } // namespace vornelfocus
 

@@ -200,10 +200,10 @@ constexpr int failed = VORNELFOCUS_VERDICT_FAILED;
 constexpr int doubtful = VORNELFOCUS_VERDICT_DOUBTFUL;
 constexpr int clear = VORNELFOCUS_VERDICT_CLEAR;
 
-// Columns of 65535 but every twentieth, which is 0: 95 % clipped.
+// Columns of 65535 but every two hundredth, which is 0: 99.5 % clipped.
 std::uint16_t mostly_clipped(int x, int)
 {
-    return x % 20 == 0 ? 0 : 65535;
+    return x % 200 == 0 ? 0 : 65535;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,10 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
                      no_detail | dark, failed, no_detail, VORNELFOCUS_NEXT_RAISE_EXPOSURE},
         verdict_case{"FlatClipped", 256, 100, [](int, int) { return std::uint16_t{65535}; },
                      no_detail | clipped, failed, no_detail, VORNELFOCUS_NEXT_LOWER_EXPOSURE},
-        // Columns 24 ... 230: a mean of 48.7 is dark, 50.2 is not.
-        verdict_case{"DarkWithDetail", 256, 100, [](int x, int) { return alternate(x, 0, 98); },
+        // Columns 24 ... 230: a mean of 398.1 is dark, 401.9 is not.
+        verdict_case{"DarkWithDetail", 256, 100, [](int x, int) { return alternate(x, 0, 800); },
                      dark, doubtful, dark, VORNELFOCUS_NEXT_RAISE_EXPOSURE},
-        verdict_case{"JustAboveDark", 256, 100, [](int x, int) { return alternate(x, 100, 0); }, 0,
+        verdict_case{"JustAboveDark", 256, 100, [](int x, int) { return alternate(x, 800, 0); }, 0,
                      clear, 0, VORNELFOCUS_NEXT_NONE},
         verdict_case{"Clipped", 256, 100, mostly_clipped, clipped, doubtful, clipped,
                      VORNELFOCUS_NEXT_LOWER_EXPOSURE},

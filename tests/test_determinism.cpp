@@ -188,4 +188,87 @@ TEST(Determinism, WholeScansOfGeneratedLines)
     EXPECT_DIGEST(d, 0x62c423d52238df6d);
 }
 
+// Every field of cal_fpal_report's record (the noise estimate's doubles
+// reach it through noise_value) over rows 1 to 120, both spans, and noise
+// from none to wide, on images with and without a pattern.
+TEST(Determinism, CaptureReportsOfGeneratedImages)
+{
+    digest d;
+    generator g{0xA0761D6478BD642Full};
+    for (int rows = 1; rows <= 120; ++rows) {
+        const int width = 256 + static_cast<int>(g.below(2000));
+        const std::uint32_t level = g.below(60000);
+        const std::uint32_t noise = 1 + g.below(rows % 3 == 0 ? 5000 : 60);
+        const std::uint32_t period = 2 + g.below(40);
+        image48 image(width, rows);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t pattern =
+                    rows % 2 == 0 && static_cast<std::uint32_t>(x) % period == 0 ? 3000 : 0;
+                const std::uint32_t v = level + pattern + g.below(noise);
+                image.set_green(x, y, static_cast<std::uint16_t>(v > 65535 ? 65535 : v));
+            }
+        }
+        for (int span_level : {70, 71}) {
+            vornelfocus_capture_report r{};
+            r.size = sizeof r;
+            d.add_int(cal_fpal_report(span_level, image.header(), &r));
+            const int fields[] = {r.value,        r.width,
+                                  r.height,       r.rows_measured,
+                                  r.first_column, r.last_column,
+                                  r.mean_green,   r.clipped_permille,
+                                  r.noise_value,  static_cast<int>(r.warnings),
+                                  r.verdict,      static_cast<int>(r.cause),
+                                  r.next_step};
+            for (const int field : fields) {
+                d.add_int(field);
+            }
+        }
+    }
+    EXPECT_DIGEST(d, 0x9628916d28cfff60);
+}
+
+// Every field of cal_f_peak_report's record over sweeps of 1 to 12 samples.
+TEST(Determinism, SweepReportsOfGeneratedSweeps)
+{
+    digest d;
+    generator g{0xE7037ED1A0B428DBull};
+    for (int round = 0; round < 5000; ++round) {
+        const int count = 1 + static_cast<int>(g.below(12));
+        int settings[12];
+        int values[12];
+        for (int i = 0; i < count; ++i) {
+            settings[i] = round % 2 == 0 ? static_cast<int>(g.below(2001)) - 1000
+                                         : static_cast<int>(g.next());
+            values[i] = static_cast<int>(g.below(20001)) - 10005;
+        }
+        vornelfocus_sweep_report r{};
+        r.size = sizeof r;
+        d.add_int(cal_f_peak_report(count, settings, values, nullptr, &r));
+        const int fields[] = {r.best_setting,
+                              r.has_peak,
+                              r.used_count,
+                              r.used[0],
+                              r.used[1],
+                              r.used[2],
+                              r.used[3],
+                              r.used[4],
+                              r.verdict,
+                              static_cast<int>(r.cause),
+                              r.next_step,
+                              r.next_from,
+                              r.next_to,
+                              r.confidence_permille,
+                              static_cast<int>(r.warnings),
+                              r.peak_index,
+                              r.highest_value,
+                              r.lowest_value,
+                              r.ratio_permille};
+        for (const int field : fields) {
+            d.add_int(field);
+        }
+    }
+    EXPECT_DIGEST(d, 0x7970842a90e2c55c);
+}
+
 } // namespace

@@ -239,13 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                      820,
                      1620},
         verdict_case{"WeakPeak",
-                     {100, 105, 112, 106, 101},
+                     {100, 105, 110, 106, 101},
                      VORNELFOCUS_WARN_WEAK_PEAK,
                      doubtful,
                      VORNELFOCUS_WARN_WEAK_PEAK,
                      VORNELFOCUS_NEXT_WIDEN,
-                     808,
-                     1608},
+                     810,
+                     1610},
         verdict_case{
             "Tie", {50, 90, 90, 60, 20}, tie, doubtful, tie, VORNELFOCUS_NEXT_REFINE, 1056, 1256},
         verdict_case{"NotSinglePeak",
@@ -357,14 +357,23 @@ TEST(SweepCaptures, CaptureCausesComeFirst)
     };
     const std::vector<int> peaked = {10, 50, 90, 60, 20};
     const std::vector<int> rising = {20, 40, 60, 80, 100};
+    const std::vector<int> flat = {100, 102, 105, 103, 101};
     const unsigned int dark = VORNELFOCUS_WARN_DARK;
     const unsigned int no_detail = VORNELFOCUS_WARN_NO_DETAIL;
     const std::vector<captures_case> cases = {
         {"AllGood", peaked, {good, good, good, good, good}, 0, clear, 0, VORNELFOCUS_NEXT_NONE},
-        {"MostDark",
+        // Most captures dark: a clear peak stands, a flat one fails.
+        {"MostDarkClearPeak",
          peaked,
          {dark_capture, good, dark_capture, good, dark_capture},
          dark,
+         clear,
+         0,
+         VORNELFOCUS_NEXT_NONE},
+        {"MostDarkFlat",
+         flat,
+         {dark_capture, good, dark_capture, good, dark_capture},
+         dark | VORNELFOCUS_WARN_FLAT,
          failed,
          dark,
          VORNELFOCUS_NEXT_RAISE_EXPOSURE},
@@ -429,8 +438,9 @@ TEST(SweepCaptures, RecordsLieSizeBytesApart)
         later[static_cast<std::size_t>(k)].report = k % 2 == 0 ? dark_capture : good;
         later[static_cast<std::size_t>(k)].report.size = sizeof(longer);
     }
+    const sweep flat = {settings_1000_to_1400, {100, 102, 105, 103, 101}};
+    EXPECT_EQ(report_of(flat, &later[0].report).cause, VORNELFOCUS_WARN_DARK);
     const sweep peaked = {settings_1000_to_1400, {10, 50, 90, 60, 20}};
-    EXPECT_EQ(report_of(peaked, &later[0].report).cause, VORNELFOCUS_WARN_DARK);
 
     std::vector<vornelfocus_capture_report> shorter(5, dark_capture);
     shorter[0].size = static_cast<int>(offsetof(vornelfocus_capture_report, next_step));

@@ -1,8 +1,10 @@
 /*
- * The loop of autofocus_loop.h. Every capture is kept: each judgement hands
- * cal_f_peak_report all of them, and it picks the highest value and its
- * neighbours in setting order, so captures added beyond an end or around
- * the peak take part as soon as they are there.
+ * The loop of autofocus_loop.h. Every capture is kept, and each judgement
+ * hands cal_f_peak_report those of the present grid: the first five and
+ * those added beyond an end or around the peak (it picks the highest value
+ * and its neighbours in setting order among them). Widening starts a new,
+ * coarser grid: the close captures of the old one would otherwise stand
+ * next to the peak and keep the sweep looking flat.
  */
 #include "autofocus_loop.h"
 
@@ -19,6 +21,7 @@ typedef struct run_state {
     int settings[AUTOFOCUS_MOST_CAPTURES];
     int values[AUTOFOCUS_MOST_CAPTURES];
     vornelfocus_capture_report captures[AUTOFOCUS_MOST_CAPTURES];
+    int in_grid[AUTOFOCUS_MOST_CAPTURES]; /* 1: judged with the present grid */
 } run_state;
 
 /* What take() did. */
@@ -27,13 +30,37 @@ typedef struct run_state {
 #define NO_BUDGET (-1)  /* the budget is spent */
 #define NO_CAPTURE (-2) /* the camera failed */
 
-static int captured_already(const run_state *s, int setting)
+/* Puts the capture at setting, if there is one, in the present grid. */
+static int captured_already(run_state *s, int setting)
 {
     int i;
     for (i = 0; i < s->count; ++i)
-        if (s->settings[i] == setting)
+        if (s->settings[i] == setting) {
+            s->in_grid[i] = 1;
             return 1;
+        }
     return 0;
+}
+
+/* The present grid's captures, for cal_f_peak_report. */
+typedef struct grid {
+    int count;
+    int settings[AUTOFOCUS_MOST_CAPTURES];
+    int values[AUTOFOCUS_MOST_CAPTURES];
+    vornelfocus_capture_report captures[AUTOFOCUS_MOST_CAPTURES];
+} grid;
+
+static void gather(const run_state *s, grid *g)
+{
+    int i;
+    g->count = 0;
+    for (i = 0; i < s->count; ++i)
+        if (s->in_grid[i]) {
+            g->settings[g->count] = s->settings[i];
+            g->values[g->count] = s->values[i];
+            g->captures[g->count] = s->captures[i];
+            ++g->count;
+        }
 }
 
 static int take(run_state *s, int setting)
@@ -52,6 +79,7 @@ static int take(run_state *s, int setting)
     report->size = (int)sizeof *report;
     s->values[s->count] = cal_fpal_report(s->plan->span_level, image, report);
     s->settings[s->count] = setting;
+    s->in_grid[s->count] = 1;
     ++s->count;
     return TAKEN;
 }
@@ -82,10 +110,10 @@ static int finish(autofocus_result *result, int status)
 
 int autofocus(const autofocus_camera *camera, const autofocus_plan *plan, autofocus_result *result)
 {
-    static const int nothing = 0;
     run_state s;
+    grid g;
     vornelfocus_sweep_report sweep;
-    int step, added, i, finest = 0, refined = 0;
+    int step, added, i, finest = 0, refined = 0, widened = 0;
 
     memset(result, 0, sizeof *result);
     memset(&s, 0, sizeof s);
@@ -104,8 +132,8 @@ int autofocus(const autofocus_camera *camera, const autofocus_plan *plan, autofo
             return finish(result, AUTOFOCUS_CAMERA_ERROR);
         memset(&sweep, 0, sizeof sweep);
         sweep.size = (int)sizeof sweep;
-        result->setting = cal_f_peak_report(s.count, s.count ? s.settings : &nothing,
-                                            s.count ? s.values : &nothing, s.captures, &sweep);
+        gather(&s, &g);
+        result->setting = cal_f_peak_report(g.count, g.settings, g.values, g.captures, &sweep);
         ++result->sweeps;
         result->verdict = sweep.verdict;
         result->cause = sweep.cause;
@@ -121,6 +149,10 @@ int autofocus(const autofocus_camera *camera, const autofocus_plan *plan, autofo
         if (refined && (sweep.next_step == VORNELFOCUS_NEXT_REFINE ||
                         sweep.next_step == VORNELFOCUS_NEXT_WIDEN))
             break;
+        /* Still no clear peak over a range twice as wide: the measured rows
+         * do not see the focus change; widening again only spends captures. */
+        if (widened && sweep.next_step == VORNELFOCUS_NEXT_WIDEN)
+            return finish(result, AUTOFOCUS_FAILED);
         switch (sweep.next_step) {
         case VORNELFOCUS_NEXT_EXTEND_LOWER:
         case VORNELFOCUS_NEXT_EXTEND_HIGHER: {
@@ -133,10 +165,14 @@ int autofocus(const autofocus_camera *camera, const autofocus_plan *plan, autofo
             break;
         }
         case VORNELFOCUS_NEXT_WIDEN: {
-            /* Five over the wider range the verdict names. */
+            /* A new grid: five over the wider range the verdict names. */
             int wide = (sweep.next_to - sweep.next_from) / (VORNELFOCUS_PEAK_SAMPLES - 1);
-            if (wide < step)
-                wide = step;
+            if (wide <= step)
+                wide = 2 * step;
+            for (i = 0; i < s.count; ++i)
+                s.in_grid[i] = 0;
+            step = wide;
+            widened = 1;
             added = take_walk(&s, sweep.next_from, wide, VORNELFOCUS_PEAK_SAMPLES,
                               VORNELFOCUS_PEAK_SAMPLES);
             break;

@@ -1,9 +1,10 @@
 /*
  * Includes the public header the way a host does, as C (C89 on) or as C++
  * (C++98 on), and checks at compile time what a host relies on: the record
- * is the 40-byte BITMAPINFOHEADER, the exports have their frozen
- * signatures, and the version macros are plain numbers. Compiled with
- * warnings as errors; with VORNELFOCUS_TEST_WINDOWS_BEFORE or _AFTER,
+ * is the 40-byte BITMAPINFOHEADER, the report records have one layout, the
+ * exports have their frozen signatures, and the version macros are plain
+ * numbers. Compiled with warnings as errors; with
+ * VORNELFOCUS_TEST_WINDOWS_BEFORE or _AFTER,
  * <windows.h> is included before or after the header and its own bitmap
  * types must agree with ours field by field.
  */
@@ -41,6 +42,30 @@ CHECK(bi_height, offsetof(vornelfocus_image_header, biHeight) == 8);
 CHECK(bi_bit_count, offsetof(vornelfocus_image_header, biBitCount) == 14);
 CHECK(bi_clr_important, offsetof(vornelfocus_image_header, biClrImportant) == 36);
 
+/*
+ * The report records are laid out alike on every target and by every
+ * compiler: 32-bit ints, doubles at offsets that are multiples of 8, no
+ * padding anywhere.
+ */
+CHECK(capture_size, sizeof(vornelfocus_capture_report) == 56);
+CHECK(capture_value, offsetof(vornelfocus_capture_report, value) == 4);
+CHECK(capture_noise_value, offsetof(vornelfocus_capture_report, noise_value) == 36);
+CHECK(capture_next_step, offsetof(vornelfocus_capture_report, next_step) == 52);
+CHECK(sweep_size, sizeof(vornelfocus_sweep_report) == 84);
+CHECK(sweep_used, offsetof(vornelfocus_sweep_report, used) == 20);
+CHECK(sweep_verdict, offsetof(vornelfocus_sweep_report, verdict) == 40);
+CHECK(sweep_ratio, offsetof(vornelfocus_sweep_report, ratio_permille) == 80);
+CHECK(band_size, sizeof(vornelfocus_band) == 40);
+CHECK(band_brightness, offsetof(vornelfocus_band, brightness) == 8);
+CHECK(band_final_weight, offsetof(vornelfocus_band, final_weight) == 32);
+CHECK(scan_size, sizeof(vornelfocus_scan_report) == 88 + 80 * 40);
+CHECK(scan_sharpest_band, offsetof(vornelfocus_scan_report, sharpest_band) == 68);
+CHECK(scan_threshold, offsetof(vornelfocus_scan_report, sharpness_threshold) == 72);
+CHECK(scan_bands, offsetof(vornelfocus_scan_report, bands) == 88);
+CHECK(tiff_size, sizeof(vornelfocus_tiff_report) == 128);
+CHECK(tiff_warnings, offsetof(vornelfocus_tiff_report, warnings) == 28);
+CHECK(tiff_message, offsetof(vornelfocus_tiff_report, message) == 32);
+
 #if defined(VORNELFOCUS_TEST_WINDOWS)
 CHECK(windows_size, sizeof(BITMAPINFOHEADER) == sizeof(vornelfocus_image_header));
 CHECK(windows_bi_size,
@@ -69,6 +94,17 @@ typedef int(VORNELFOCUS_CALL *f_set_pos_tiff_sized_type)(int, const void *, unsi
 typedef int(VORNELFOCUS_CALL *f_set_pos_cal_type)(const vornelfocus_image_header *);
 typedef int(VORNELFOCUS_CALL *cal_fpal_type)(int, const vornelfocus_image_header *);
 typedef int(VORNELFOCUS_CALL *cal_f_peak_type)(int, int, int, int, int, int, int, int, int, int);
+typedef int(VORNELFOCUS_CALL *cal_fpal_report_type)(int, const vornelfocus_image_header *,
+                                                    vornelfocus_capture_report *);
+typedef int(VORNELFOCUS_CALL *cal_f_peak_report_type)(int, const int *, const int *,
+                                                      const vornelfocus_capture_report *,
+                                                      vornelfocus_sweep_report *);
+typedef int(VORNELFOCUS_CALL *f_set_pos_cal_report_type)(const vornelfocus_image_header *,
+                                                         vornelfocus_scan_report *);
+typedef int(VORNELFOCUS_CALL *f_set_pos_report_type)(vornelfocus_scan_report *);
+typedef int(VORNELFOCUS_CALL *f_set_pos_tiff_check_type)(const void *, unsigned int,
+                                                         vornelfocus_tiff_report *);
+typedef int(VORNELFOCUS_CALL *f_set_pos_copy_type)(vornelfocus_image_header *, unsigned int);
 #ifdef __cplusplus
 }
 #endif
@@ -79,6 +115,12 @@ f_set_pos_tiff_sized_type use_f_set_pos_tiff_sized = f_set_pos_tiff_sized;
 f_set_pos_cal_type use_f_set_pos_cal = f_set_pos_cal;
 cal_fpal_type use_cal_fpal = cal_fpal;
 cal_f_peak_type use_cal_f_peak = cal_f_peak;
+cal_fpal_report_type use_cal_fpal_report = cal_fpal_report;
+cal_f_peak_report_type use_cal_f_peak_report = cal_f_peak_report;
+f_set_pos_cal_report_type use_f_set_pos_cal_report = f_set_pos_cal_report;
+f_set_pos_report_type use_f_set_pos_report = f_set_pos_report;
+f_set_pos_tiff_check_type use_f_set_pos_tiff_check = f_set_pos_tiff_check;
+f_set_pos_copy_type use_f_set_pos_copy = f_set_pos_copy;
 
 #if defined(VORNELFOCUS_TEST_WINDOWS)
 /* A host holding a Windows bitmap header passes it with a cast. */

@@ -3,7 +3,7 @@
 // declared the calling convention wrongly unbalances its stack on every
 // call and fails (or crashes) long before the rounds are done.
 //
-// Api gives the six functions as members callable as api.f_set_pos(...):
+// Api gives the twelve functions as members callable as api.f_set_pos(...):
 // function pointers found at run time, or wrappers of the linked imports.
 #ifndef VORNELFOCUS_HOST_CHECKS_H
 #define VORNELFOCUS_HOST_CHECKS_H
@@ -26,6 +26,17 @@ using f_set_pos_tiff_sized_fn = int(VORNELFOCUS_CALL *)(int, const void *, unsig
 using f_set_pos_cal_fn = int(VORNELFOCUS_CALL *)(const vornelfocus_image_header *);
 using cal_fpal_fn = int(VORNELFOCUS_CALL *)(int, const vornelfocus_image_header *);
 using cal_f_peak_fn = int(VORNELFOCUS_CALL *)(int, int, int, int, int, int, int, int, int, int);
+using cal_fpal_report_fn = int(VORNELFOCUS_CALL *)(int, const vornelfocus_image_header *,
+                                                   vornelfocus_capture_report *);
+using cal_f_peak_report_fn = int(VORNELFOCUS_CALL *)(int, const int *, const int *,
+                                                     const vornelfocus_capture_report *,
+                                                     vornelfocus_sweep_report *);
+using f_set_pos_cal_report_fn = int(VORNELFOCUS_CALL *)(const vornelfocus_image_header *,
+                                                        vornelfocus_scan_report *);
+using f_set_pos_report_fn = int(VORNELFOCUS_CALL *)(vornelfocus_scan_report *);
+using f_set_pos_tiff_check_fn = int(VORNELFOCUS_CALL *)(const void *, unsigned int,
+                                                        vornelfocus_tiff_report *);
+using f_set_pos_copy_fn = int(VORNELFOCUS_CALL *)(vornelfocus_image_header *, unsigned int);
 
 inline void put_u16(std::vector<unsigned char> &bytes, std::size_t at, unsigned value)
 {
@@ -187,6 +198,106 @@ struct inputs {
     }
 };
 
+// The report functions, each with known answers in its record: a record
+// laid out otherwise by the host than by the library shows in its fields
+// (the doubles of a band above all).
+template <class Api>
+void run_report_round(const Api &api, const inputs &in, tally &t)
+{
+    // Each report answers its export's integer, on every input of the round.
+    const image48 *images[] = {&in.dark_192, &in.dark_768, &in.bright_300, &in.sharp_at_78,
+                               &in.narrow,   &in.columns,  &in.thirds};
+    for (const image48 *image : images) {
+        for (int span_level : {70, 71}) {
+            vornelfocus_capture_report c{};
+            c.size = sizeof c;
+            t.expect("cal_fpal_report is cal_fpal",
+                     api.cal_fpal_report(span_level, image->header(), &c),
+                     api.cal_fpal(span_level, image->header()));
+        }
+        vornelfocus_scan_report s{};
+        s.size = sizeof s;
+        t.expect("f_set_pos_cal_report is f_set_pos_cal",
+                 api.f_set_pos_cal_report(image->header(), &s), api.f_set_pos_cal(image->header()));
+    }
+    const int peak_sets[4][10] = {{0, 10, 10, 50, 20, 90, 30, 60, 40, 20},
+                                  {30, 60, 0, 10, 40, 20, 20, 90, 10, 50},
+                                  {0, 100, 10, 50, 20, 40, 30, 30, 40, 20},
+                                  {0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000}};
+    for (const auto &p : peak_sets) {
+        const int settings[5] = {p[0], p[2], p[4], p[6], p[8]};
+        const int values[5] = {p[1], p[3], p[5], p[7], p[9]};
+        t.expect("cal_f_peak_report is cal_f_peak",
+                 api.cal_f_peak_report(5, settings, values, nullptr, nullptr),
+                 api.cal_f_peak(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]));
+    }
+
+    vornelfocus_capture_report capture{};
+    capture.size = sizeof capture;
+    t.expect("cal_fpal_report(70, columns)", api.cal_fpal_report(70, in.columns.header(), &capture),
+             10000);
+    t.expect("cal_fpal_report: value", capture.value, 10000);
+    t.expect("cal_fpal_report: mean_green", capture.mean_green, 497); // 103 of 207 at 1000
+    t.expect("cal_fpal_report: last_column", capture.last_column, 230);
+    t.expect("cal_fpal_report: verdict", capture.verdict, VORNELFOCUS_VERDICT_CLEAR);
+    t.expect("cal_fpal_report: next_step", capture.next_step, VORNELFOCUS_NEXT_NONE);
+    t.expect("cal_fpal_report(narrow)", api.cal_fpal_report(70, in.narrow.header(), &capture),
+             VORNELFOCUS_TOO_SMALL);
+    t.expect("cal_fpal_report(narrow): cause", static_cast<int>(capture.cause),
+             static_cast<int>(VORNELFOCUS_WARN_TOO_NARROW));
+
+    const int settings[6] = {0, 10, 20, 30, 40, 50};
+    const int peaked[6] = {10, 50, 90, 60, 20, 5};
+    const int rising[5] = {10, 20, 30, 40, 50};
+    vornelfocus_sweep_report sweep{};
+    sweep.size = sizeof sweep;
+    t.expect("cal_f_peak_report(six)", api.cal_f_peak_report(6, settings, peaked, nullptr, &sweep),
+             21);
+    t.expect("cal_f_peak_report: used[4]", sweep.used[4], 4);
+    t.expect("cal_f_peak_report: confidence", sweep.confidence_permille, 777);
+    t.expect("cal_f_peak_report: verdict", sweep.verdict, VORNELFOCUS_VERDICT_CLEAR);
+    t.expect("cal_f_peak_report(rising)",
+             api.cal_f_peak_report(5, settings, rising, nullptr, &sweep), 40);
+    t.expect("cal_f_peak_report(rising): next_step", sweep.next_step,
+             VORNELFOCUS_NEXT_EXTEND_HIGHER);
+    t.expect("cal_f_peak_report(rising): next_to", sweep.next_to, 80);
+    t.expect("cal_f_peak_report(rising): ratio", sweep.ratio_permille, 5000);
+
+    vornelfocus_scan_report scan{};
+    scan.size = sizeof scan;
+    t.expect("f_set_pos_cal_report(sharp line 78)",
+             api.f_set_pos_cal_report(in.sharp_at_78.header(), &scan), 78);
+    t.expect("f_set_pos_cal_report: chosen_band", scan.chosen_band, 30);
+    t.expect("f_set_pos_cal_report: start line", scan.bands[30].start_line, 78);
+    t.expect("f_set_pos_cal_report: measured weight", scan.bands[30].measured_weight == 8.0, 1);
+    t.expect("f_set_pos_cal_report: brightness", scan.bands[79].brightness == 1000.0, 1);
+    // The last scan of the round finished at 94 with 192 rows.
+    t.expect("f_set_pos_report", api.f_set_pos_report(&scan), 94);
+    t.expect("f_set_pos_report: has_scan", scan.has_scan, 1);
+    t.expect("f_set_pos_report: rows_stored", scan.rows_stored, 192);
+    t.expect("f_set_pos_report: final weight", scan.bands[39].final_weight == 79.5, 1);
+
+    vornelfocus_tiff_report file{};
+    file.size = sizeof file;
+    const auto size_92 = static_cast<unsigned int>(in.tiff_rest_92.size());
+    t.expect("f_set_pos_tiff_check(92 rows)",
+             api.f_set_pos_tiff_check(in.tiff_rest_92.data(), size_92, &file),
+             VORNELFOCUS_TIFF_ACCEPTED);
+    t.expect("f_set_pos_tiff_check: rows", file.rows, 92);
+    t.expect("f_set_pos_tiff_check(cut)",
+             api.f_set_pos_tiff_check(in.tiff_rest_92.data(), size_92 - 5, &file),
+             VORNELFOCUS_TIFF_OUTSIDE);
+    t.expect("f_set_pos_tiff_check: message",
+             std::strcmp(file.message, "TIFF data lies outside the file.\n"), 0);
+
+    t.expect("f_set_pos_copy(no scan)", api.f_set_pos_copy(nullptr, 0), 0);
+    t.expect("f_set_pos(open for a copy)", api.f_set_pos(0, in.dark_lines.data.data(), 3, 300, 10),
+             VORNELFOCUS_SCAN_OPEN);
+    t.expect("f_set_pos_copy(10 rows)", api.f_set_pos_copy(nullptr, 0), 40 + 10 * 256 * 6);
+    t.expect("f_set_pos(finish the copied)",
+             api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 182), 94);
+}
+
 // One round: every export, each call with a known answer. Only the first
 // round makes the call whose file is refused, to write its one message once.
 template <class Api>
@@ -241,6 +352,8 @@ void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
     t.expect("f_set_pos_tiff_sized(dark 192 rows)",
              api.f_set_pos_tiff_sized(1, in.tiff_dark_192.data(), size_192), 94);
     t.expect("f_set_pos_tiff(dark 192 rows)", api.f_set_pos_tiff(1, in.tiff_dark_192.data()), 94);
+
+    run_report_round(api, in, t);
 }
 
 template <class Api>

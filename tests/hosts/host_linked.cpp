@@ -38,6 +38,35 @@ struct linked_api {
     {
         return ::cal_f_peak(p1, v1, p2, v2, p3, v3, p4, v4, p5, v5);
     }
+    static int cal_fpal_report(int span_level, const vornelfocus_image_header *image,
+                               vornelfocus_capture_report *report)
+    {
+        return ::cal_fpal_report(span_level, image, report);
+    }
+    static int cal_f_peak_report(int count, const int *settings, const int *values,
+                                 const vornelfocus_capture_report *captures,
+                                 vornelfocus_sweep_report *report)
+    {
+        return ::cal_f_peak_report(count, settings, values, captures, report);
+    }
+    static int f_set_pos_cal_report(const vornelfocus_image_header *image,
+                                    vornelfocus_scan_report *report)
+    {
+        return ::f_set_pos_cal_report(image, report);
+    }
+    static int f_set_pos_report(vornelfocus_scan_report *report)
+    {
+        return ::f_set_pos_report(report);
+    }
+    static int f_set_pos_tiff_check(const void *tiff, unsigned int size,
+                                    vornelfocus_tiff_report *report)
+    {
+        return ::f_set_pos_tiff_check(tiff, size, report);
+    }
+    static int f_set_pos_copy(vornelfocus_image_header *image, unsigned int size)
+    {
+        return ::f_set_pos_copy(image, size);
+    }
 };
 
 } // namespace

@@ -30,6 +30,12 @@ static_assert(std::is_same_v<decltype(&f_set_pos_tiff_sized), host::f_set_pos_ti
 static_assert(std::is_same_v<decltype(&f_set_pos_cal), host::f_set_pos_cal_fn>);
 static_assert(std::is_same_v<decltype(&cal_fpal), host::cal_fpal_fn>);
 static_assert(std::is_same_v<decltype(&cal_f_peak), host::cal_f_peak_fn>);
+static_assert(std::is_same_v<decltype(&cal_fpal_report), host::cal_fpal_report_fn>);
+static_assert(std::is_same_v<decltype(&cal_f_peak_report), host::cal_f_peak_report_fn>);
+static_assert(std::is_same_v<decltype(&f_set_pos_cal_report), host::f_set_pos_cal_report_fn>);
+static_assert(std::is_same_v<decltype(&f_set_pos_report), host::f_set_pos_report_fn>);
+static_assert(std::is_same_v<decltype(&f_set_pos_tiff_check), host::f_set_pos_tiff_check_fn>);
+static_assert(std::is_same_v<decltype(&f_set_pos_copy), host::f_set_pos_copy_fn>);
 
 #ifdef _WIN32
 using library = HMODULE;
@@ -144,6 +150,12 @@ struct loaded_api {
     host::f_set_pos_cal_fn f_set_pos_cal = nullptr;
     host::cal_fpal_fn cal_fpal = nullptr;
     host::cal_f_peak_fn cal_f_peak = nullptr;
+    host::cal_fpal_report_fn cal_fpal_report = nullptr;
+    host::cal_f_peak_report_fn cal_f_peak_report = nullptr;
+    host::f_set_pos_cal_report_fn f_set_pos_cal_report = nullptr;
+    host::f_set_pos_report_fn f_set_pos_report = nullptr;
+    host::f_set_pos_tiff_check_fn f_set_pos_tiff_check = nullptr;
+    host::f_set_pos_copy_fn f_set_pos_copy = nullptr;
 };
 
 template <class Fn>
@@ -166,6 +178,12 @@ bool look_up_all(library lib, loaded_api *api)
     ok = look_up(lib, "f_set_pos_cal", &api->f_set_pos_cal) && ok;
     ok = look_up(lib, "cal_fpal", &api->cal_fpal) && ok;
     ok = look_up(lib, "cal_f_peak", &api->cal_f_peak) && ok;
+    ok = look_up(lib, "cal_fpal_report", &api->cal_fpal_report) && ok;
+    ok = look_up(lib, "cal_f_peak_report", &api->cal_f_peak_report) && ok;
+    ok = look_up(lib, "f_set_pos_cal_report", &api->f_set_pos_cal_report) && ok;
+    ok = look_up(lib, "f_set_pos_report", &api->f_set_pos_report) && ok;
+    ok = look_up(lib, "f_set_pos_tiff_check", &api->f_set_pos_tiff_check) && ok;
+    ok = look_up(lib, "f_set_pos_copy", &api->f_set_pos_copy) && ok;
     return ok;
 }
 
@@ -208,6 +226,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "host_loader: cannot load %s again\n", VORNELFOCUS_LIBRARY_NAME);
         return 1;
     }
+    // Nor does the last scan's report: a fresh load has none.
+    vornelfocus_scan_report fresh{};
+    fresh.size = sizeof fresh;
+    t.expect("f_set_pos_report(after reload)", api.f_set_pos_report(&fresh), 0);
+    t.expect("f_set_pos_report(after reload): has_scan", fresh.has_scan, 0);
     t.expect("f_set_pos(after reload)", api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 192),
              94);
     host::run_rounds(api, in, 1, t);

@@ -281,7 +281,7 @@ static void make_inputs(void)
 
 #define IMAGE(bytes) ((const vornelfocus_image_header *)(const void *)(bytes))
 
-/* The six exports, reached one way or the other. */
+/* The twelve exports, reached one way or the other. */
 struct api {
     const char *route;
     int(VORNELFOCUS_CALL *f_set_pos)(int, const unsigned short *, int, int, int);
@@ -290,6 +290,17 @@ struct api {
     int(VORNELFOCUS_CALL *f_set_pos_cal)(const vornelfocus_image_header *);
     int(VORNELFOCUS_CALL *cal_fpal)(int, const vornelfocus_image_header *);
     int(VORNELFOCUS_CALL *cal_f_peak)(int, int, int, int, int, int, int, int, int, int);
+    int(VORNELFOCUS_CALL *cal_fpal_report)(int, const vornelfocus_image_header *,
+                                           vornelfocus_capture_report *);
+    int(VORNELFOCUS_CALL *cal_f_peak_report)(int, const int *, const int *,
+                                             const vornelfocus_capture_report *,
+                                             vornelfocus_sweep_report *);
+    int(VORNELFOCUS_CALL *f_set_pos_cal_report)(const vornelfocus_image_header *,
+                                                vornelfocus_scan_report *);
+    int(VORNELFOCUS_CALL *f_set_pos_report)(vornelfocus_scan_report *);
+    int(VORNELFOCUS_CALL *f_set_pos_tiff_check)(const void *, unsigned int,
+                                                vornelfocus_tiff_report *);
+    int(VORNELFOCUS_CALL *f_set_pos_copy)(vornelfocus_image_header *, unsigned int);
 };
 
 /* Through the import library: direct calls of the declarations. */
@@ -319,6 +330,176 @@ static int VORNELFOCUS_CALL linked_cal_f_peak(int p1, int v1, int p2, int v2, in
                                               int p4, int v4, int p5, int v5)
 {
     return cal_f_peak(p1, v1, p2, v2, p3, v3, p4, v4, p5, v5);
+}
+
+static int VORNELFOCUS_CALL linked_cal_fpal_report(int span_level,
+                                                   const vornelfocus_image_header *image,
+                                                   vornelfocus_capture_report *report)
+{
+    return cal_fpal_report(span_level, image, report);
+}
+static int VORNELFOCUS_CALL linked_cal_f_peak_report(int count, const int *settings,
+                                                     const int *values,
+                                                     const vornelfocus_capture_report *captures,
+                                                     vornelfocus_sweep_report *report)
+{
+    return cal_f_peak_report(count, settings, values, captures, report);
+}
+static int VORNELFOCUS_CALL linked_f_set_pos_cal_report(const vornelfocus_image_header *image,
+                                                        vornelfocus_scan_report *report)
+{
+    return f_set_pos_cal_report(image, report);
+}
+static int VORNELFOCUS_CALL linked_f_set_pos_report(vornelfocus_scan_report *report)
+{
+    return f_set_pos_report(report);
+}
+static int VORNELFOCUS_CALL linked_f_set_pos_tiff_check(const void *tiff, unsigned int size,
+                                                        vornelfocus_tiff_report *report)
+{
+    return f_set_pos_tiff_check(tiff, size, report);
+}
+static int VORNELFOCUS_CALL linked_f_set_pos_copy(vornelfocus_image_header *image,
+                                                  unsigned int size)
+{
+    return f_set_pos_copy(image, size);
+}
+
+/* Whether the double at value holds the IEEE bits high:low, read byte by
+ * byte: the program does no floating point, which would need the C
+ * runtime's _fltused. */
+static int double_bits_are(const double *value, unsigned long high, unsigned long low)
+{
+    const unsigned char *bytes = (const unsigned char *)(const void *)value;
+    unsigned long got_low = 0;
+    unsigned long got_high = 0;
+    int i;
+    for (i = 3; i >= 0; i--) {
+        got_low = (got_low << 8) | bytes[i];
+        got_high = (got_high << 8) | bytes[i + 4];
+    }
+    return got_high == high && got_low == low;
+}
+
+static int same_text(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+/* The report functions, with known answers in their records, as
+ * host_checks.h has them: a record laid out otherwise by this compiler than
+ * by the library's shows in its fields (the doubles of a band above all). */
+static vornelfocus_capture_report capture;
+static vornelfocus_sweep_report sweep;
+static vornelfocus_scan_report scan;
+static vornelfocus_tiff_report file_report;
+
+static void run_report_round(const struct api *a)
+{
+    const char *r = a->route;
+    static const int settings[6] = {0, 10, 20, 30, 40, 50};
+    static const int peaked[6] = {10, 50, 90, 60, 20, 5};
+    static const int rising[5] = {10, 20, 30, 40, 50};
+    static const int peak_sets[4][10] = {{0, 10, 10, 50, 20, 90, 30, 60, 40, 20},
+                                         {30, 60, 0, 10, 40, 20, 20, 90, 10, 50},
+                                         {0, 100, 10, 50, 20, 40, 30, 30, 40, 20},
+                                         {0, -9999, 10, -9999, 20, -10000, 30, -9999, 40, -20000}};
+    const unsigned char *images[7];
+    int i;
+    int span;
+
+    /* Each report answers its export's integer, on every input of the round. */
+    images[0] = dark_192;
+    images[1] = dark_768;
+    images[2] = bright_300;
+    images[3] = sharp_at_78;
+    images[4] = narrow;
+    images[5] = columns;
+    images[6] = thirds;
+    for (i = 0; i < 7; i++) {
+        for (span = 70; span <= 71; span++) {
+            capture.size = (int)sizeof capture;
+            expect(r, "cal_fpal_report is cal_fpal",
+                   a->cal_fpal_report(span, IMAGE(images[i]), &capture),
+                   a->cal_fpal(span, IMAGE(images[i])));
+        }
+        scan.size = (int)sizeof scan;
+        expect(r, "f_set_pos_cal_report is f_set_pos_cal",
+               a->f_set_pos_cal_report(IMAGE(images[i]), &scan),
+               a->f_set_pos_cal(IMAGE(images[i])));
+    }
+    for (i = 0; i < 4; i++) {
+        const int *p = peak_sets[i];
+        int five_settings[5];
+        int five_values[5];
+        int k;
+        for (k = 0; k < 5; k++) {
+            five_settings[k] = p[2 * k];
+            five_values[k] = p[2 * k + 1];
+        }
+        expect(r, "cal_f_peak_report is cal_f_peak",
+               a->cal_f_peak_report(5, five_settings, five_values, NULL, NULL),
+               a->cal_f_peak(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]));
+    }
+
+    capture.size = (int)sizeof capture;
+    expect(r, "cal_fpal_report(70, columns)", a->cal_fpal_report(70, IMAGE(columns), &capture),
+           10000);
+    expect(r, "cal_fpal_report: value", capture.value, 10000);
+    expect(r, "cal_fpal_report: mean_green", capture.mean_green, 497);
+    expect(r, "cal_fpal_report: last_column", capture.last_column, 230);
+    expect(r, "cal_fpal_report: verdict", capture.verdict, VORNELFOCUS_VERDICT_CLEAR);
+    expect(r, "cal_fpal_report(narrow)", a->cal_fpal_report(70, IMAGE(narrow), &capture), -10);
+    expect(r, "cal_fpal_report(narrow): cause", (int)capture.cause,
+           (int)VORNELFOCUS_WARN_TOO_NARROW);
+
+    sweep.size = (int)sizeof sweep;
+    expect(r, "cal_f_peak_report(six)", a->cal_f_peak_report(6, settings, peaked, NULL, &sweep),
+           21);
+    expect(r, "cal_f_peak_report: used[4]", sweep.used[4], 4);
+    expect(r, "cal_f_peak_report: confidence", sweep.confidence_permille, 777);
+    expect(r, "cal_f_peak_report(rising)", a->cal_f_peak_report(5, settings, rising, NULL, &sweep),
+           40);
+    expect(r, "cal_f_peak_report(rising): next_step", sweep.next_step,
+           VORNELFOCUS_NEXT_EXTEND_HIGHER);
+    expect(r, "cal_f_peak_report(rising): next_to", sweep.next_to, 80);
+    expect(r, "cal_f_peak_report(rising): ratio", sweep.ratio_permille, 5000);
+
+    scan.size = (int)sizeof scan;
+    expect(r, "f_set_pos_cal_report(sharp line 78)",
+           a->f_set_pos_cal_report(IMAGE(sharp_at_78), &scan), 78);
+    expect(r, "f_set_pos_cal_report: chosen_band", scan.chosen_band, 30);
+    expect(r, "f_set_pos_cal_report: start line", scan.bands[30].start_line, 78);
+    expect(r, "f_set_pos_cal_report: measured weight",
+           double_bits_are(&scan.bands[30].measured_weight, 0x40200000ul, 0), 1);
+    expect(r, "f_set_pos_cal_report: brightness",
+           double_bits_are(&scan.bands[79].brightness, 0x408F4000ul, 0), 1);
+    expect(r, "f_set_pos_report", a->f_set_pos_report(&scan), 94);
+    expect(r, "f_set_pos_report: has_scan", scan.has_scan, 1);
+    expect(r, "f_set_pos_report: rows_stored", scan.rows_stored, 192);
+    expect(r, "f_set_pos_report: final weight",
+           double_bits_are(&scan.bands[39].final_weight, 0x4053E000ul, 0), 1);
+
+    file_report.size = (int)sizeof file_report;
+    expect(r, "f_set_pos_tiff_check(92 rows)",
+           a->f_set_pos_tiff_check(tiff_rest_92, (unsigned int)tiff_rest_92_size, &file_report),
+           VORNELFOCUS_TIFF_ACCEPTED);
+    expect(r, "f_set_pos_tiff_check: rows", file_report.rows, 92);
+    expect(
+        r, "f_set_pos_tiff_check(cut)",
+        a->f_set_pos_tiff_check(tiff_rest_92, (unsigned int)(tiff_rest_92_size - 1), &file_report),
+        VORNELFOCUS_TIFF_OUTSIDE);
+    expect(r, "f_set_pos_tiff_check: message",
+           same_text(file_report.message, "TIFF data lies outside the file.\n"), 1);
+
+    expect(r, "f_set_pos_copy(no scan)", a->f_set_pos_copy(NULL, 0), 0);
+    expect(r, "f_set_pos(open for a copy)", a->f_set_pos(0, dark_lines, 3, 300, 10), 0);
+    expect(r, "f_set_pos_copy(10 rows)", a->f_set_pos_copy(NULL, 0), 40 + 10 * 256 * 6);
+    expect(r, "f_set_pos(finish the copied)", a->f_set_pos(1, dark_lines, 3, 300, 182), 94);
 }
 
 static void run_round(const struct api *a, int first_round)
@@ -361,6 +542,8 @@ static void run_round(const struct api *a, int first_round)
     expect(r, "f_set_pos_tiff_sized(dark 192 rows)",
            a->f_set_pos_tiff_sized(1, tiff_dark_192, (unsigned int)tiff_dark_192_size), 94);
     expect(r, "f_set_pos_tiff(dark 192 rows)", a->f_set_pos_tiff(1, tiff_dark_192), 94);
+
+    run_report_round(a);
 }
 
 static void run_rounds(const struct api *a, int rounds)
@@ -425,6 +608,12 @@ int host_main(void)
     linked.f_set_pos_cal = linked_f_set_pos_cal;
     linked.cal_fpal = linked_cal_fpal;
     linked.cal_f_peak = linked_cal_f_peak;
+    linked.cal_fpal_report = linked_cal_fpal_report;
+    linked.cal_f_peak_report = linked_cal_f_peak_report;
+    linked.f_set_pos_cal_report = linked_f_set_pos_cal_report;
+    linked.f_set_pos_report = linked_f_set_pos_report;
+    linked.f_set_pos_tiff_check = linked_f_set_pos_tiff_check;
+    linked.f_set_pos_copy = linked_f_set_pos_copy;
     run_rounds(&linked, rounds);
 
     /* The DLL is loaded already (the import library named it); LoadLibrary
@@ -447,6 +636,24 @@ int host_main(void)
         library, "cal_fpal");
     loaded.cal_f_peak = (int(VORNELFOCUS_CALL *)(int, int, int, int, int, int, int, int, int,
                                                  int))find_export(library, "cal_f_peak");
+    loaded.cal_fpal_report =
+        (int(VORNELFOCUS_CALL *)(int, const vornelfocus_image_header *,
+                                 vornelfocus_capture_report *))find_export(library,
+                                                                           "cal_fpal_report");
+    loaded.cal_f_peak_report =
+        (int(VORNELFOCUS_CALL *)(int, const int *, const int *, const vornelfocus_capture_report *,
+                                 vornelfocus_sweep_report *))find_export(library,
+                                                                         "cal_f_peak_report");
+    loaded.f_set_pos_cal_report =
+        (int(VORNELFOCUS_CALL *)(const vornelfocus_image_header *, vornelfocus_scan_report *))
+            find_export(library, "f_set_pos_cal_report");
+    loaded.f_set_pos_report = (int(VORNELFOCUS_CALL *)(vornelfocus_scan_report *))find_export(
+        library, "f_set_pos_report");
+    loaded.f_set_pos_tiff_check =
+        (int(VORNELFOCUS_CALL *)(const void *, unsigned int, vornelfocus_tiff_report *))find_export(
+            library, "f_set_pos_tiff_check");
+    loaded.f_set_pos_copy = (int(VORNELFOCUS_CALL *)(
+        vornelfocus_image_header *, unsigned int))find_export(library, "f_set_pos_copy");
     /* The names are plain: the decorated ones are not exported. */
     expect("GetProcAddress:", "cal_f_peak@40 found",
            GetProcAddress(library, "cal_f_peak@40") != NULL, 0);

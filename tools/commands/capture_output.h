@@ -6,12 +6,27 @@
 
 #include "measure/capture.h"
 #include "output/encoder.h"
+#include "output/options.h"
 #include "output/wording.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vftool {
+
+// --span N, --decode and --roi X,Y,W,H, the options value and sweep
+// share: declared on the parser, then checked into *options once parsed
+// (a usage error's exit status when a value is wrong).
+struct capture_option_values {
+    std::string span;
+    std::string roi;
+};
+void add_capture_options(command_parser &parser, capture_options *options,
+                         capture_option_values *values);
+std::optional<int> take_capture_options(const command_parser &parser,
+                                        const capture_option_values &values,
+                                        capture_options *options);
 
 // The file's warnings (read in the reader's form) and the capture's.
 std::vector<worded_warning> measurement_warnings(const capture_measurement &m);

@@ -234,10 +234,9 @@ int sweep_command(const arguments &args)
     capture_options options;
     output_options output;
     capture_sources sources;
-    std::string span, roi, report;
-    parser.app.add_option("--span", span);
-    parser.app.add_flag("--decode", options.decode);
-    parser.app.add_option("--roi", roi);
+    capture_option_values values;
+    std::string report;
+    add_capture_options(parser, &options, &values);
     add_report_option(parser, &report);
     add_output_options(parser, &output, true);
     parser.app.add_option("--at", sources.at);
@@ -246,13 +245,8 @@ int sweep_command(const arguments &args)
     if (const auto ended = parse_command(parser, args)) {
         return *ended;
     }
-    if (!span.empty() && !parse_int(span, &options.span)) {
-        return usage_error("sweep", "--span needs a whole number, not '" + span + "'");
-    }
-    if (parser.app.count("--roi") > 0 && !parse_region(roi, &options.roi)) {
-        return usage_error("sweep", "--roi needs X,Y,W,H: four whole numbers, X and Y 0 or more, "
-                                    "W and H 1 or more, not '" +
-                                        roi + "'");
+    if (const auto wrong = take_capture_options(parser, values, &options)) {
+        return *wrong;
     }
     if (output.json && output.csv) {
         return usage_error("sweep", "--json and --csv: give one of them");

@@ -110,23 +110,16 @@ int value_command(const arguments &args)
     command_parser parser("value", value_help());
     capture_options options;
     output_options output;
-    std::string span, roi;
+    capture_option_values values;
     std::vector<std::string> files;
-    parser.app.add_option("--span", span);
-    parser.app.add_flag("--decode", options.decode);
-    parser.app.add_option("--roi", roi);
+    add_capture_options(parser, &options, &values);
     add_output_options(parser, &output, true);
     parser.app.add_option("FILE", files);
     if (const auto ended = parse_command(parser, args)) {
         return *ended;
     }
-    if (!span.empty() && !parse_int(span, &options.span)) {
-        return usage_error("value", "--span needs a whole number, not '" + span + "'");
-    }
-    if (parser.app.count("--roi") > 0 && !parse_region(roi, &options.roi)) {
-        return usage_error("value", "--roi needs X,Y,W,H: four whole numbers, X and Y 0 or more, "
-                                    "W and H 1 or more, not '" +
-                                        roi + "'");
+    if (const auto wrong = take_capture_options(parser, values, &options)) {
+        return *wrong;
     }
     if (files.empty()) {
         return usage_error("value", "needs a FILE");

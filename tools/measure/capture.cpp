@@ -5,7 +5,6 @@
 #include "output/options.h"
 #include "output/wording.h"
 #include "decode_capture.h"
-#include "png_decode.h"
 #include "tiff_decode.h"
 
 namespace vftool {
@@ -47,17 +46,14 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
     m->cause = failure.cause;
     m->kind = failure.refused ? kind_refused : kind_unreadable;
     m->error = failure.refused ? "refused by the reader: " + failure.message : failure.message;
-    if (!options.decode) {
-        // An empty file has nothing the decoders could read either.
-        std::string notes = failure.cause;
-        if (!file.empty()) {
-            notes += notes.empty() ? "" : "; ";
-            notes += is_png(file) ? "--decode reads it with libpng instead"
-                                  : "--decode reads it with libtiff instead";
-        }
-        if (!notes.empty()) {
-            m->error += " (" + notes + ")";
-        }
+    // An empty file has nothing the decoders could read either.
+    std::string notes = failure.cause;
+    if (!file.empty()) {
+        notes += notes.empty() ? "" : "; ";
+        notes += "--decode reads it with libtiff or libpng instead";
+    }
+    if (!notes.empty()) {
+        m->error += " (" + notes + ")";
     }
     return false;
 }

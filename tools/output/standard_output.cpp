@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#if !defined(_WIN32)
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -21,24 +24,48 @@ int g_write_error = 0;
 
 } // namespace
 
+namespace {
+
+#ifdef _WIN32
+bool is_closed(int fd)
+{
+    return _get_osfhandle(fd) == -1;
+}
+int open_stand_in()
+{
+    return _open("NUL", _O_RDONLY);
+}
+#else
+bool is_closed(int fd)
+{
+    return fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+}
+int open_stand_in()
+{
+    return open("/dev/null", O_RDONLY);
+}
+#endif
+
+} // namespace
+
 void guard_standard_streams()
 {
-#if defined(_WIN32)
-    // A descriptor left closed is a POSIX way of starting a program; the
-    // Windows tool writes through whatever the C runtime gave it.
-#else
     for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+        if (is_closed(fd)) {
             // Opened for reading only: a write to it fails (EBADF), as a
             // write to the closed stream would.
-            const int stand_in = open("/dev/null", O_RDONLY);
+            const int stand_in = open_stand_in();
             if (stand_in != -1 && stand_in != fd) {
+#ifdef _WIN32
+                _dup2(stand_in, fd);
+                _close(stand_in);
+#else
                 dup2(stand_in, fd);
                 close(stand_in);
+#endif
             }
         }
     }
-#endif
 }
 
 void write_out(const std::string &text)

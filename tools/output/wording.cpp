@@ -237,11 +237,19 @@ std::string sweep_warning_message(unsigned int bit, const vornelfocus_sweep_repo
                " times the lowest (below " + ratio_of_permille(VORNELFOCUS_LIMIT_WEAK_PERMILLE) +
                ")";
     case VORNELFOCUS_WARN_AT_END: {
+        // Which way to extend only when that is the next step: a sweep of
+        // dark captures is not to be extended.
         const std::string p = end_setting(s, settings);
-        return peak_at_first(s) ? "the highest value is at the first setting (" + p +
-                                      "): the focus may lie beyond it; extend the sweep below " + p
-                                : "the highest value is at the last setting (" + p +
-                                      "): the focus may lie beyond it; extend the sweep above " + p;
+        const bool first = peak_at_first(s);
+        std::string text = std::string("the highest value is at the ") +
+                           (first ? "first" : "last") + " setting (" + p +
+                           "): the focus may lie beyond it";
+        if (s.next_step == VORNELFOCUS_NEXT_EXTEND_LOWER ||
+            s.next_step == VORNELFOCUS_NEXT_EXTEND_HIGHER) {
+            text += first ? "; extend the sweep below " : "; extend the sweep above ";
+            text += p;
+        }
+        return text;
     }
     case VORNELFOCUS_WARN_TIE:
         return "two or more captures share the highest value (" + num(s.highest_value) +

@@ -329,10 +329,10 @@ TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
     } cases[] = {
         {true, text, "neither a TIFF nor a PNG file (it starts with the bytes 68 65 6c 6c)"},
         {true, truncated, "libpng cannot decode it: "},
-        // The library's reader takes TIFF files only: the hint names PNG's decoder.
+        // The library's reader takes TIFF files only: the hint is --decode.
         {false, png,
          "refused by the reader: This file isn't TIFF format. (--decode reads it "
-         "with libpng instead)"},
+         "with libtiff or libpng instead)"},
     };
     for (const auto &c : cases) {
         const run_result r =

@@ -76,11 +76,7 @@ outcome run_with_stdout(stdout_kind kind, const std::vector<std::string> &args, 
     }
     std::vector<std::string> words = args;
     words.insert(words.begin(), VORNELFOCUS_TOOL);
-    std::vector<char *> argv;
-    for (std::string &w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char *> argv = argv_of(words);
     outcome result;
     pid_t child = 0;
     if (posix_spawn(&child, VORNELFOCUS_TOOL, &actions, &attributes, argv.data(), environ) == 0) {

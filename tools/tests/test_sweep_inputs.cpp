@@ -187,17 +187,6 @@ TEST(SweepInputs, RegionIsRecordedApartFromTheImage)
     }
 }
 
-std::vector<std::string> sweep_of(const std::vector<fs::path> &files, int first = 1000,
-                                  int step = 100)
-{
-    std::vector<std::string> args = {"sweep"};
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        args.insert(args.end(), {"--at", std::to_string(first + step * static_cast<int>(k)),
-                                 files[k].string()});
-    }
-    return args;
-}
-
 TEST(SweepVerdicts, EveryCsvRowCarriesTheSweepsVerdict)
 {
     const fs::path dir = scratch();
@@ -205,7 +194,7 @@ TEST(SweepVerdicts, EveryCsvRowCarriesTheSweepsVerdict)
     for (int k = 0; k < 5; ++k) {
         rising.push_back(write_bars(dir / numbered("r", k), 300, 120, 100 * (k + 1)));
     }
-    std::vector<std::string> args = sweep_of(rising);
+    std::vector<std::string> args = sweep_args(rising);
     args.push_back("--csv");
     const tool_run r = run_vornelfocus(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -227,7 +216,7 @@ TEST(SweepVerdicts, SweepAndPeakOfTheSameFiveAgree)
     for (int k = 0; k < 7; ++k) {
         files.push_back(write_bars(dir / numbered("c", k), 300, 120, values[k]));
     }
-    std::vector<std::string> args = sweep_of(files, 0, 100);
+    std::vector<std::string> args = sweep_args(files, 0, 100);
     args.push_back("--json");
     const tool_run sweep = run_vornelfocus(args);
     ASSERT_EQ(sweep.status, 0) << sweep.err;
@@ -242,16 +231,18 @@ TEST(SweepVerdicts, SweepAndPeakOfTheSameFiveAgree)
     EXPECT_EQ(p["confidence_permille"], 500); // 1 - 4500 / 9000
 }
 
-// Dark captures: the output leads with the failure, its cause and the
-// next step, and the status says the setting means nothing.
+// Dark captures whose values rise to the last setting: the output leads
+// with the failure, its cause and the next step, which raises the exposure
+// and never extends the sweep, and the status says the setting means
+// nothing.
 TEST(SweepVerdicts, DarkSweepLeadsWithFailedAndRaiseTheExposure)
 {
     const fs::path dir = scratch();
     std::vector<fs::path> files;
     for (int k = 0; k < 5; ++k) {
-        files.push_back(write_bars(dir / numbered("d", k), 300, 120, amplitudes[k] / 20, 10));
+        files.push_back(write_bars(dir / numbered("d", k), 300, 120, 4 * (k + 1), 10));
     }
-    const tool_run text = run_vornelfocus(sweep_of(files));
+    const tool_run text = run_vornelfocus(sweep_args(files));
     EXPECT_EQ(text.status, 1) << text.err;
     const std::vector<std::string> lines = lines_of(text.out);
     ASSERT_FALSE(lines.empty());
@@ -261,8 +252,9 @@ TEST(SweepVerdicts, DarkSweepLeadsWithFailedAndRaiseTheExposure)
     EXPECT_NE(text.err.find("vornelfocus sweep: failed: the captures are too dark"),
               std::string::npos)
         << text.err;
+    EXPECT_EQ(text.err.find("extend"), std::string::npos) << text.err;
 
-    std::vector<std::string> args = sweep_of(files);
+    std::vector<std::string> args = sweep_args(files);
     args.push_back("--json");
     const tool_run json = run_vornelfocus(args);
     EXPECT_EQ(json.status, 1);

@@ -44,6 +44,18 @@ inline std::string numbered(const char *prefix, long long number, const char *su
     return name;
 }
 
+// "sweep --at P FILE ..." over files at first, first + step, ...
+inline std::vector<std::string> sweep_args(const std::vector<fs::path> &files, int first = 1000,
+                                           int step = 100)
+{
+    std::vector<std::string> args = {"sweep"};
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        args.insert(args.end(), {"--at", std::to_string(first + step * static_cast<int>(k)),
+                                 files[k].string()});
+    }
+    return args;
+}
+
 // The built tool, run with its output caught in a folder of the test's own.
 inline tool_run run_vornelfocus(const std::vector<std::string> &args)
 {

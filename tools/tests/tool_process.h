@@ -63,6 +63,18 @@ inline fs::path test_folder(const fs::path &base)
     return dir;
 }
 
+// The argument vector of words for a new program, null at its end; it
+// points into words.
+inline std::vector<char *> argv_of(std::vector<std::string> &words)
+{
+    std::vector<char *> argv;
+    for (std::string &w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Runs program (looked up on PATH when it has no slash) with args, standard
 // input from stdin_path (/dev/null when empty), standard output and error
 // caught in files of dir.
@@ -78,11 +90,7 @@ inline tool_run run_program(const std::string &program, const std::vector<std::s
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> words = args;
     words.insert(words.begin(), program);
-    std::vector<char *> argv;
-    for (std::string &w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char *> argv = argv_of(words);
     pid_t child = 0;
     tool_run result;
     if (posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {

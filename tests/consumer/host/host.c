@@ -41,8 +41,18 @@ typedef int(VORNELFOCUS_CALL *peak_function)(int, int, int, int, int, int, int, 
 /* The host resolves the exports by their plain names, undecorated. */
 static void check_exports_by_name(void)
 {
-    static const char *const names[] = {"f_set_pos",     "f_set_pos_tiff", "f_set_pos_tiff_sized",
-                                        "f_set_pos_cal", "cal_fpal",       "cal_f_peak"};
+    static const char *const names[] = {"f_set_pos",
+                                        "f_set_pos_tiff",
+                                        "f_set_pos_tiff_sized",
+                                        "f_set_pos_cal",
+                                        "cal_fpal",
+                                        "cal_f_peak",
+                                        "cal_fpal_report",
+                                        "cal_f_peak_report",
+                                        "f_set_pos_cal_report",
+                                        "f_set_pos_report",
+                                        "f_set_pos_tiff_check",
+                                        "f_set_pos_copy"};
     HMODULE library = LoadLibraryA("vornelfocus.dll");
     size_t i;
     if (library == NULL) {
@@ -136,6 +146,23 @@ int main(void)
     /* The same image as raw lines over a scan of two calls. */
     expect("f_set_pos open", f_set_pos(0, lines, 3, width, height / 2), 0);
     expect("f_set_pos finish", f_set_pos(1, lines + samples / 2, 3, width, height / 2), 94);
+
+    /* The reports: a dark image is doubtful, and so is the scan of it. */
+    {
+        static const int settings[5] = {0, 10, 20, 30, 40};
+        static const int values[5] = {10, 50, 90, 60, 20};
+        vornelfocus_sweep_report sweep;
+        vornelfocus_scan_report scan;
+        memset(&sweep, 0, sizeof sweep);
+        sweep.size = (int)sizeof sweep;
+        expect("cal_f_peak_report", cal_f_peak_report(5, settings, values, NULL, &sweep), 21);
+        expect("cal_f_peak_report verdict", sweep.verdict, VORNELFOCUS_VERDICT_CLEAR);
+        memset(&scan, 0, sizeof scan);
+        scan.size = (int)sizeof scan;
+        expect("f_set_pos_report", f_set_pos_report(&scan), 94);
+        expect("f_set_pos_report rows", scan.rows_stored, height);
+        expect("f_set_pos_report verdict", scan.verdict, VORNELFOCUS_VERDICT_DOUBTFUL);
+    }
 
 #if defined(_WIN32)
     check_exports_by_name();

@@ -1,8 +1,10 @@
-// The tool's --decode end to end: the built program is run on hostile and
-// ordinary captures made here, with its address space capped, and its
-// output, messages and exit status are checked. A file that makes the
-// decoder ask for a block its image cannot need fails as one unreadable
-// capture, never as an abort, and in far less memory than the block.
+// The tool's --decode end to end, and each command as the build serves it:
+// the built program is run on hostile and ordinary captures made here
+// (and on the demo's own), with its memory capped, and its output,
+// messages and exit status are checked. A file that makes the decoder ask
+// for a block its image cannot need fails as one unreadable capture, never
+// as an abort, and in far less memory than the block. The Windows tool runs
+// these under Wine.
 #include "test_decode_files.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +345,63 @@ TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
         expect_one_line_naming(r, "value", name_of(c.file));
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
     }
+}
+
+// The commands as the build serves them, on the demo's own captures: the
+// same answers wherever the tool runs (under Wine for the Windows tool),
+// and --report draws where the build has pictures and is a usage error
+// that says so where it has none.
+TEST(ToolBuild, EveryCommandOnTheDemosCaptures)
+{
+    const fs::path dir = scratch();
+    const fs::path captures = dir / "captures";
+    const run_result demo = run_tool({"demo", "--captures", name_of(captures)}, dir);
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_NE(demo.out.find("focus line: 301\n"), std::string::npos) << demo.out;
+
+    auto capture = [&](const std::string &name) { return name_of(captures / name); };
+    std::vector<std::string> sweep = {"sweep"};
+    for (int setting = 1000; setting <= 1400; setting += 100) {
+        const std::string name = "sweep-" + std::to_string(setting) + ".tif";
+        sweep.insert(sweep.end(), {"--at", std::to_string(setting), capture(name)});
+    }
+    std::vector<std::string> raw = {"scan", "--raw", "2048", "--samples", "4"};
+    for (int k = 1; k <= 6; ++k) {
+        raw.push_back(capture("scan-" + std::to_string(k) + ".raw"));
+    }
+    const std::vector<std::string> peak = {"peak", "1000", "192",  "1100", "897", "1200",
+                                           "4011", "1300", "2295", "1400", "409"};
+    const struct {
+        std::vector<std::string> args;
+        const char *out; // the start of standard output, or a line of it
+    } cases[] = {
+        {{"scan", capture("scan.tif")}, "301\n"},
+        {raw, "301\n"},
+        {{"value", capture("sweep-1200.tif")}, "4011\n"},
+        {{"value", "--decode", capture("sweep-1200.tif")}, "4011\n"},
+        {sweep, "best setting: 1218 "},
+        {peak, "1218\n"},
+    };
+    for (const auto &c : cases) {
+        const run_result r = run_tool(c.args, dir);
+        EXPECT_EQ(r.status, 0) << c.args[0] << "\n" << r.err;
+        EXPECT_TRUE(r.out.rfind(c.out, 0) == 0 ||
+                    r.out.find(std::string("\n") + c.out) != std::string::npos)
+            << c.args[0] << ": " << r.out;
+    }
+
+    std::vector<std::string> with_report = peak;
+    with_report.insert(with_report.end(), {"--report", name_of(dir / "peak.png")});
+    const run_result r = run_tool(with_report, dir);
+#if VORNELFOCUS_TOOL_DRAWS_PICTURES
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "peak.png"));
+#else
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("--report: pictures are not in this build"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "peak.png"));
+#endif
 }
 
 } // namespace

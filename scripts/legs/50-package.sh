@@ -15,8 +15,9 @@
 # package and the pkg-config file taken by hosts built with mingw-w64, and
 # the CMake package by a host built with clang for the msvc target and
 # lld-link, which must be handed vornelfocus.lib; each run under Wine (the
-# 64-bit ones by its 64-bit loader), also loading the DLL by name.
-# packages: cmake g++ gcc make binutils dpkg-dev debhelper dh-python python3-all python3-setuptools python3-numpy python3-pytest python3-pip python3-venv man-db groff-base lintian help2man git file pkg-config libpng-dev libtiff-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core libgtest-dev nlohmann-json3-dev libxml2-dev poppler-utils gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32:i386 wine64 clang-14 lld-14 llvm-14 python3-skimage libopencv-dev libcli11-dev
+# 64-bit ones by its 64-bit loader), also loading the DLL by name; the
+# zip's tool, vornelfocus.exe, run under Wine.
+# packages: cmake g++ gcc make binutils dpkg-dev debhelper dh-python python3-all python3-setuptools python3-numpy python3-pytest python3-pip python3-venv man-db groff-base lintian help2man git file pkg-config libpng-dev libtiff-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core libgtest-dev nlohmann-json3-dev libxml2-dev poppler-utils gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32:i386 wine64 clang-14 lld-14 llvm-14 python3-skimage libopencv-dev libcli11-dev libz-mingw-w64-dev
 # architectures: i386
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -137,4 +138,15 @@ for bits in 32 64; do
     -DC_COMPILER="$triplet-gcc-posix" -DEMULATOR="$wine"
   check -DSTEP=msvc_host -DPREFIX="$zip" -DWORK="$work/$name-host" -DMSVC_TARGET="$msvc" \
     -DEMULATOR="$wine"
+  # The zip's tool, from the zip alone: the same peak, and --report says
+  # that this build draws no pictures (a usage error).
+  IFS=';' read -r -a run <<<"$wine"
+  "${run[@]}" "$zip/bin/vornelfocus.exe" peak 0 10 10 50 20 90 30 60 40 20 >"$work/$name-peak.txt"
+  grep -qw 21 "$work/$name-peak.txt" || { echo "the ${bits}-bit zip's tool's peak is not 21" >&2; exit 1; }
+  status=0
+  "${run[@]}" "$zip/bin/vornelfocus.exe" peak 0 10 10 50 20 90 30 60 40 20 --report x.png \
+    2>"$work/$name-report.txt" || status=$?
+  [ "$status" -eq 2 ] && grep -q "pictures are not in this build" "$work/$name-report.txt" || {
+    echo "the ${bits}-bit zip's tool takes --report (exit $status)" >&2; exit 1; }
+  echo "the ${bits}-bit zip's tool runs (peak 21; --report: not in this build)"
 done

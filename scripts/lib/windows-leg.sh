@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The body of both Windows legs: builds the preset, starts its Wine prefix
-# once, runs its whole suite under Wine.
+# The body of both Windows legs: builds the tool's libraries and the
+# preset, starts its Wine prefix once, runs its whole suite under Wine.
 #
 #   scripts/lib/windows-leg.sh PRESET [--64]
 set -eu
 preset=$1
 shift
 cd "$(dirname "$0")/../.."
+# The tool's libtiff and libpng for the preset's target, built once.
+case $preset in
+  windows) scripts/lib/windows-deps.sh i686-w64-mingw32 ;;
+  windows64) scripts/lib/windows-deps.sh x86_64-w64-mingw32 ;;
+esac
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 

@@ -244,6 +244,12 @@ int demo_command(const arguments &args)
         return usage_error("demo", "--format applies to the pictures: give --report DIR too");
     }
     const std::string extension = "." + (o.format.empty() ? std::string("png") : o.format);
+    if (const std::string problem = o.report_dir.empty()
+                                        ? std::string()
+                                        : report_option_problem(o.report_dir + "/scan" + extension);
+        !problem.empty()) {
+        return usage_error("demo", problem); // a build without pictures
+    }
     std::string error;
     for (const std::string &dir : {o.report_dir, o.captures_dir}) {
         if (!dir.empty() && !make_directory(dir, &error)) {

@@ -1,6 +1,6 @@
 #include "commands/picture_option.h"
 
-#include "canvas.h"
+#include "picture_name.h"
 
 namespace vftool {
 

@@ -6,6 +6,8 @@
 #ifndef VORNELFOCUS_TOOL_PICTURES_CANVAS_H
 #define VORNELFOCUS_TOOL_PICTURES_CANVAS_H
 
+#include "picture_name.h"
+
 #include <cairo.h>
 
 #include <functional>
@@ -13,20 +15,6 @@
 #include <vector>
 
 namespace vftool {
-
-enum class picture_format {
-    png,
-    svg,
-    pdf
-};
-
-// The format named by the end of path: ".png", ".svg" or ".pdf", in any
-// case. False for any other name.
-bool picture_format_of(const std::string &path, picture_format *format);
-
-// Why path cannot name a picture, for a usage error of option; empty when
-// it can.
-std::string picture_name_problem(const std::string &option, const std::string &path);
 
 struct colour {
     double r, g, b;

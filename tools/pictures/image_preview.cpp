@@ -1,5 +1,7 @@
 #include "image_preview.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

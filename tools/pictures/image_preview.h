@@ -5,10 +5,11 @@
 #ifndef VORNELFOCUS_TOOL_PICTURES_IMAGE_PREVIEW_H
 #define VORNELFOCUS_TOOL_PICTURES_IMAGE_PREVIEW_H
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <vector>
+
+// cairo's surface, as cairo.h declares it: the records above need no cairo.
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace vftool {
 

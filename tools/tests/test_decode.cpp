@@ -13,6 +13,7 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -117,22 +118,27 @@ TEST(DecodeTiff, PaletteImagesGiveTheirColours)
 
 // Every file here claims blocks that the image cannot need: refused as
 // too large before the block is had, on every path (the palette file's on
-// libtiff's RGBA rendering).
+// libtiff's RGBA rendering). A 32-bit libtiff cannot count a tile past
+// 2 GiB at all and refuses the directory itself.
 TEST(DecodeTiff, BlocksLargerThanTheFileOrTheImageAreRefused)
 {
     const struct {
         const char *name;
+        std::uint64_t tile_bytes;
         const char *cause;
     } expectations[] = {
-        {"tiles_65520_rgb16", "the header claims 16 x 16 pixels in tiles of 65520 x 65520 pixels, "
-                              "25757222400 bytes a tile, more than a "},
-        {"tiles_16_by_2g", "in tiles of 16 x 2147483632 pixels, 206158428672 bytes a tile"},
-        {"tiles_16384_rgb16", "in tiles of 16384 x 16384 pixels, 1610612736 bytes a tile, more "
-                              "than a "},
-        {"tiles_65520_palette", "in tiles of 65520 x 65520 pixels, 4292870400 bytes a tile, more "
-                                "than a "},
-        {"tiles_2048_padded", "in tiles of 2048 x 2048 pixels, 25165824 bytes a tile, more than "
-                              "the 16777216 bytes this tool takes for one block of such an image"},
+        {"tiles_65520_rgb16", 25757222400u,
+         "the header claims 16 x 16 pixels in tiles of 65520 x 65520 pixels, 25757222400 bytes a "
+         "tile, more than a "},
+        {"tiles_16_by_2g", 206158428672u,
+         "in tiles of 16 x 2147483632 pixels, 206158428672 bytes a tile"},
+        {"tiles_16384_rgb16", 1610612736u,
+         "in tiles of 16384 x 16384 pixels, 1610612736 bytes a tile, more than a "},
+        {"tiles_65520_palette", 4292870400u,
+         "in tiles of 65520 x 65520 pixels, 4292870400 bytes a tile, more than a "},
+        {"tiles_2048_padded", 25165824u,
+         "in tiles of 2048 x 2048 pixels, 25165824 bytes a tile, more than the 16777216 bytes "
+         "this tool takes for one block of such an image"},
     };
     const auto files = decode_files::hostile_tiled_files();
     ASSERT_EQ(files.size(), std::size(expectations));
@@ -141,10 +147,15 @@ TEST(DecodeTiff, BlocksLargerThanTheFileOrTheImageAreRefused)
         vftool::image48 image;
         vftool::decode_error error;
         EXPECT_FALSE(vftool::decode_capture(files[i].bytes, &image, &error)) << files[i].name;
+        EXPECT_TRUE(image.bytes.empty());
+        if (expectations[i].tile_bytes > static_cast<std::uint64_t>(PTRDIFF_MAX)) {
+            EXPECT_EQ(error.kind, vftool::decode_fault::unreadable) << files[i].name;
+            EXPECT_NE(error.cause.find("Integer overflow"), std::string::npos) << error.cause;
+            continue;
+        }
         EXPECT_EQ(error.kind, vftool::decode_fault::too_large) << files[i].name;
         EXPECT_NE(error.cause.find(expectations[i].cause), std::string::npos)
             << files[i].name << ": " << error.cause;
-        EXPECT_TRUE(image.bytes.empty());
     }
 }
 

@@ -1,18 +1,24 @@
-// The tool's --decode end to end: the built program is run on hostile and
-// ordinary captures made here, with its address space capped, and its
-// output, messages and exit status are checked. A file that makes the
-// decoder ask for a block its image cannot need fails as one unreadable
-// capture, never as an abort, and in far less memory than the block.
+// The tool's --decode end to end, and each command as the build serves it:
+// the built program is run on hostile and ordinary captures made here
+// (and on the demo's own), with its memory capped, and its output,
+// messages and exit status are checked. A file that makes the decoder ask
+// for a block its image cannot need fails as one unreadable capture, never
+// as an abort, and in far less memory than the block. The Windows tool runs
+// these under Wine.
 #include "test_decode_files.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <png.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -27,21 +33,23 @@ namespace {
 namespace fs = std::filesystem;
 using bytes = std::vector<unsigned char>;
 
+// The tool's memory is capped far below any of the blocks the hostile
+// files claim (1.5 GB and more), well above what it needs: its address
+// space on POSIX systems, its committed memory (a job object's limit) on
+// Windows, where Wine may not hold it to that.
+constexpr std::size_t memory_cap = std::size_t{256} << 20;
+
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_space_can_be_capped = false; // the sanitizer reserves terabytes
+constexpr bool memory_can_be_capped = false; // the sanitizer reserves terabytes
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool address_space_can_be_capped = false;
+constexpr bool memory_can_be_capped = false;
 #else
-constexpr bool address_space_can_be_capped = true;
+constexpr bool memory_can_be_capped = true;
 #endif
 #else
-constexpr bool address_space_can_be_capped = true;
+constexpr bool memory_can_be_capped = true;
 #endif
-
-// The tool with everything it maps: far below any of the blocks the
-// hostile files claim (1.5 GB and more), well above what it needs.
-constexpr rlim_t address_space_cap = rlim_t{256} << 20;
 
 struct run_result {
     int status = -1; // the exit status; -1 when the program was killed
@@ -74,8 +82,97 @@ fs::path write_file(const fs::path &path, const bytes &data)
     return path;
 }
 
-// Runs the tool in dir with its address space capped (where the build
-// allows it).
+#if defined(_WIN32)
+// A Unix path of the build (under Wine) as a Windows one: Wine's Z: drive
+// is the Unix root. (A name that starts with / would be an option there.)
+std::string windows_path(std::string path)
+{
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+    }
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// One argument of a command line, quoted as the C runtime splits it.
+std::string quoted(const std::string &word)
+{
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, '\\');
+    return out + "\"";
+}
+
+// The output with the console's line ends as the tests expect them.
+std::string without_carriage_returns(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
+{
+    const fs::path out = dir / "stdout", err = dir / "stderr";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    auto open_for_writing = [&](const fs::path &path) {
+        return CreateFileA(windows_path(path.string()).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                           &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out_file = open_for_writing(out), err_file = open_for_writing(err);
+    std::string line = quoted(windows_path(VORNELFOCUS_TOOL));
+    for (const std::string &a : args) {
+        line += ' ';
+        line += quoted(a);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out_file;
+    startup.hStdError = err_file;
+    PROCESS_INFORMATION process{};
+    run_result r;
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                       nullptr, &startup, &process)) {
+        HANDLE job = memory_can_be_capped ? CreateJobObjectA(nullptr, nullptr) : nullptr;
+        if (job != nullptr) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit{};
+            limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+            limit.ProcessMemoryLimit = memory_cap;
+            SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit);
+            AssignProcessToJobObject(job, process.hProcess);
+        }
+        ResumeThread(process.hThread);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        r.status = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        if (job != nullptr) {
+            CloseHandle(job);
+        }
+    }
+    CloseHandle(in);
+    CloseHandle(out_file);
+    CloseHandle(err_file);
+    r.out = without_carriage_returns(contents(out));
+    r.err = without_carriage_returns(contents(err));
+    return r;
+}
+#else
+// Runs the tool in dir with its memory capped (where the build allows it).
 run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
 {
     const fs::path out = dir / "stdout", err = dir / "stderr";
@@ -94,8 +191,8 @@ run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
         dup2(in_fd, 0);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
-        if (address_space_can_be_capped) {
-            const rlimit cap{address_space_cap, address_space_cap};
+        if (memory_can_be_capped) {
+            const rlimit cap{memory_cap, memory_cap};
             setrlimit(RLIMIT_AS, &cap);
         }
         execv(argv[0], argv.data());
@@ -109,6 +206,17 @@ run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
     r.out = contents(out);
     r.err = contents(err);
     return r;
+}
+#endif
+
+// A file's name as the tool is given it, and names it.
+std::string name_of(const fs::path &path)
+{
+#if defined(_WIN32)
+    return windows_path(path.string());
+#else
+    return path.string();
+#endif
 }
 
 void append_to(png_structp png, png_bytep data, std::size_t length)
@@ -155,25 +263,25 @@ void expect_one_line_naming(const run_result &r, const std::string &command,
 
 // Each file claims tiles of 1.5 GB to 206 GB for a 16 x 16 image: the tool
 // aborted on std::bad_alloc (exit 134, no JSON) or took gigabytes before
-// its error.
+// its error. (Which words say why is the decoders' tests' to check.)
 TEST(DecodeTool, HostileTilesAreOneUnreadableCapture)
 {
     const fs::path dir = scratch();
     for (const auto &f : decode_files::hostile_tiled_files()) {
         const fs::path path = write_file(dir / (std::string(f.name) + ".tif"), f.bytes);
-        const run_result r = run_tool({"value", "--decode", "--json", path.string()}, dir);
+        const run_result r = run_tool({"value", "--decode", "--json", name_of(path)}, dir);
         EXPECT_EQ(r.signal, 0) << f.name << "\n" << r.err;
         EXPECT_EQ(r.status, 1) << f.name << "\n" << r.err;
-        expect_one_line_naming(r, "value", path.string());
-        EXPECT_NE(r.err.find("the header claims 16 x 16 pixels in tiles of"), std::string::npos)
-            << r.err;
+        expect_one_line_naming(r, "value", name_of(path));
         const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
         ASSERT_FALSE(j.is_discarded()) << f.name << ": " << r.out;
         EXPECT_EQ(j["status"], 1);
         ASSERT_EQ(j["files"].size(), 1u);
         EXPECT_EQ(j["files"][0]["error_kind"], "unreadable");
-        EXPECT_NE(j["files"][0]["error"].get<std::string>().find("bytes a tile"),
-                  std::string::npos);
+        // The same cause in both, as the decoder gave it.
+        const std::string cause = j["files"][0]["error"].get<std::string>();
+        EXPECT_FALSE(cause.empty());
+        EXPECT_NE(r.err.find(name_of(path) + ": " + cause), std::string::npos) << r.err;
     }
 }
 
@@ -186,17 +294,15 @@ TEST(DecodeTool, SweepGoesOnPastAHostileCapture)
     for (int k = 0; k < 5; ++k) {
         const fs::path p =
             write_file(dir / ("bars-" + std::to_string(k) + ".png"), bars_png(amplitudes[k]));
-        args.insert(args.end(), {"--at", std::to_string(1000 + 100 * k), p.string()});
+        args.insert(args.end(), {"--at", std::to_string(1000 + 100 * k), name_of(p)});
     }
     const fs::path hostile =
         write_file(dir / "hostile.tif", decode_files::hostile_tiled_files()[0].bytes);
-    args.insert(args.end(), {"--at", "1500", hostile.string()});
+    args.insert(args.end(), {"--at", "1500", name_of(hostile)});
     const run_result r = run_tool(args, dir);
     EXPECT_EQ(r.signal, 0) << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find(hostile.string() + ": the header claims 16 x 16 pixels in tiles"),
-              std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find(name_of(hostile) + ": "), std::string::npos) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_FALSE(j.is_discarded()) << r.out;
     EXPECT_EQ(j["best_setting"], 1200) << r.out;
@@ -208,7 +314,7 @@ TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
 {
     const fs::path dir = scratch();
     const fs::path png = write_file(dir / "bars.png", bars_png(700));
-    const run_result ok = run_tool({"value", "--decode", png.string()}, dir);
+    const run_result ok = run_tool({"value", "--decode", name_of(png)}, dir);
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out, "7000\n");
     EXPECT_EQ(ok.err, "");
@@ -219,18 +325,83 @@ TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
     cut.resize(cut.size() - 40);
     const fs::path truncated = write_file(dir / "cut.png", cut);
     const struct {
+        bool decode;
         fs::path file;
         const char *cause;
     } cases[] = {
-        {text, "neither a TIFF nor a PNG file (it starts with the bytes 68 65 6c 6c)"},
-        {truncated, "libpng cannot decode it: "},
+        {true, text, "neither a TIFF nor a PNG file (it starts with the bytes 68 65 6c 6c)"},
+        {true, truncated, "libpng cannot decode it: "},
+        // The library's reader takes TIFF files only: the hint is --decode.
+        {false, png,
+         "refused by the reader: This file isn't TIFF format. (--decode reads it "
+         "with libtiff or libpng instead)"},
     };
     for (const auto &c : cases) {
-        const run_result r = run_tool({"value", "--decode", c.file.string()}, dir);
+        const run_result r =
+            run_tool(c.decode ? std::vector<std::string>{"value", "--decode", name_of(c.file)}
+                              : std::vector<std::string>{"value", name_of(c.file)},
+                     dir);
         EXPECT_EQ(r.status, 1) << r.err;
-        expect_one_line_naming(r, "value", c.file.string());
+        expect_one_line_naming(r, "value", name_of(c.file));
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
     }
+}
+
+// The commands as the build serves them, on the demo's own captures: the
+// same answers wherever the tool runs (under Wine for the Windows tool),
+// and --report draws where the build has pictures and is a usage error
+// that says so where it has none.
+TEST(ToolBuild, EveryCommandOnTheDemosCaptures)
+{
+    const fs::path dir = scratch();
+    const fs::path captures = dir / "captures";
+    const run_result demo = run_tool({"demo", "--captures", name_of(captures)}, dir);
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_NE(demo.out.find("focus line: 301\n"), std::string::npos) << demo.out;
+
+    auto capture = [&](const std::string &name) { return name_of(captures / name); };
+    std::vector<std::string> sweep = {"sweep"};
+    for (int setting = 1000; setting <= 1400; setting += 100) {
+        const std::string name = "sweep-" + std::to_string(setting) + ".tif";
+        sweep.insert(sweep.end(), {"--at", std::to_string(setting), capture(name)});
+    }
+    std::vector<std::string> raw = {"scan", "--raw", "2048", "--samples", "4"};
+    for (int k = 1; k <= 6; ++k) {
+        raw.push_back(capture("scan-" + std::to_string(k) + ".raw"));
+    }
+    const std::vector<std::string> peak = {"peak", "1000", "192",  "1100", "897", "1200",
+                                           "4011", "1300", "2295", "1400", "409"};
+    const struct {
+        std::vector<std::string> args;
+        const char *out; // the start of standard output, or a line of it
+    } cases[] = {
+        {{"scan", capture("scan.tif")}, "301\n"},
+        {raw, "301\n"},
+        {{"value", capture("sweep-1200.tif")}, "4011\n"},
+        {{"value", "--decode", capture("sweep-1200.tif")}, "4011\n"},
+        {sweep, "best setting: 1218 "},
+        {peak, "1218\n"},
+    };
+    for (const auto &c : cases) {
+        const run_result r = run_tool(c.args, dir);
+        EXPECT_EQ(r.status, 0) << c.args[0] << "\n" << r.err;
+        EXPECT_TRUE(r.out.rfind(c.out, 0) == 0 ||
+                    r.out.find(std::string("\n") + c.out) != std::string::npos)
+            << c.args[0] << ": " << r.out;
+    }
+
+    std::vector<std::string> with_report = peak;
+    with_report.insert(with_report.end(), {"--report", name_of(dir / "peak.png")});
+    const run_result r = run_tool(with_report, dir);
+#if VORNELFOCUS_TOOL_DRAWS_PICTURES
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "peak.png"));
+#else
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("--report: pictures are not in this build"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "peak.png"));
+#endif
 }
 
 } // namespace

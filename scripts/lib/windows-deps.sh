@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The libraries the Windows tool decodes captures with, built for one
+# mingw-w64 target from Debian's own source packages:
+#
+#   scripts/lib/windows-deps.sh TRIPLET     (i686-w64-mingw32, x86_64-w64-mingw32)
+#
+# libtiff (its zlib codecs: deflate and pixarlog, besides LZW, PackBits and
+# the other built-in ones) and libpng, static, into build/windows-deps/TRIPLET,
+# with the header-only libraries the tool is written with (nlohmann-json,
+# CLI11) copied beside them; zlib is Debian's own mingw-w64 build
+# (libz-mingw-w64-dev), static, and inside libtiff's archive too. The toolchain files look there when
+# VORNELFOCUS_CROSS_DEPS names the folder (the Windows presets and the zips
+# do). The sources come from the Debian archive (apt-get source, with a
+# deb-src entry added when the machine has none, as root); a security update
+# that the archive's pool does not hold yet falls back to the newest one it
+# does. Done once: a finished folder is kept.
+set -eu
+triplet=$1
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+deps="$root/build/windows-deps"
+prefix="$deps/$triplet"
+[ -f "$prefix/.done" ] && exit 0
+
+sources_list=/etc/apt/sources.list.d/vornelfocus-deb-src.sources
+if ! apt-get source --print-uris -q tiff >/dev/null 2>&1; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "windows-deps: apt-get source needs a deb-src entry (run as root to add one)" >&2
+    exit 1
+  fi
+  # The binary entries' archives, as source entries.
+  sed -n 's/^Types: deb$/Types: deb-src/p; /^Types:/!p' /etc/apt/sources.list.d/debian.sources \
+    >"$sources_list"
+  apt-get update -q >/dev/null
+fi
+
+# One source package, unpacked under $deps/src: the candidate version, else
+# the next ones down.
+fetch() {
+  local package=$1 version
+  mkdir -p "$deps/src"
+  for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -rV | uniq); do
+    if (cd "$deps/src" && apt-get source -q "$package=$version" >/dev/null 2>&1); then
+      find "$deps/src" -maxdepth 1 -type d -name "$package*-${version%%-*}" -print -quit
+      return 0
+    fi
+  done
+  echo "windows-deps: no source of $package could be had" >&2
+  return 1
+}
+
+toolchain="$root/cmake/toolchains/$triplet.cmake"
+jobs=$(nproc)
+build() {
+  local name=$1 source=$2
+  shift 2
+  cmake -S "$source" -B "$deps/build-$triplet/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DVORNELFOCUS_CROSS_DEPS="$prefix" "$@" >"$deps/build-$triplet-$name.log" 2>&1
+  cmake --build "$deps/build-$triplet/$name" -j"$jobs" --target install \
+    >>"$deps/build-$triplet-$name.log" 2>&1 || {
+    tail -n 30 "$deps/build-$triplet-$name.log" >&2
+    echo "windows-deps: $name failed for $triplet" >&2
+    exit 1
+  }
+}
+
+rm -rf "$prefix" "$deps/build-$triplet"
+png_source=$(ls -d "$deps"/src/libpng1.6-* 2>/dev/null | head -n 1 || true)
+[ -n "$png_source" ] || png_source=$(fetch libpng1.6)
+tiff_source=$(ls -d "$deps"/src/tiff-* 2>/dev/null | head -n 1 || true)
+[ -n "$tiff_source" ] || tiff_source=$(fetch tiff)
+
+build libpng "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
+build libtiff "$tiff_source" -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
+  -Dcxx=OFF -Dzlib=ON -Dpixarlog=ON -Djpeg=OFF -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF \
+  -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF
+
+# libtiff's deflate codecs need zlib, which a program that links libtiff
+# alone does not name: Debian's static zlib goes into the archive.
+objects="$deps/build-$triplet/zlib-objects"
+mkdir -p "$objects"
+(cd "$objects" && "$triplet-ar" x "/usr/$triplet/lib/libz.a" && "$triplet-ar" rs "$prefix/lib/libtiff.a" ./*.o)
+
+# Header-only: the same files serve every target.
+mkdir -p "$prefix/include" "$prefix/share/cmake"
+cp -r /usr/include/nlohmann /usr/include/CLI "$prefix/include/"
+cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+touch "$prefix/.done"
+echo "windows-deps: libtiff and libpng for $triplet in $prefix"

@@ -31,6 +31,9 @@ command_parser::command_parser(const std::string &command_name, const std::strin
     : command(command_name), help(help_text), app(help_text, "vornelfocus " + command_name)
 {
     app.set_help_flag();
+    // On Windows CLI11 would take "/path" for an option of the /x kind: the
+    // tool's options are all "--x", and such a name is a file.
+    app.allow_windows_style_options(false);
     app.allow_extras();
     app.positionals_at_end(false);
 }

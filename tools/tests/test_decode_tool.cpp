@@ -318,6 +318,11 @@ TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out, "7000\n");
     EXPECT_EQ(ok.err, "");
+    // A name that begins with "/" is a file on every build, not an option
+    // of the /x kind (under Wine, the Unix path is one of the current drive).
+    const run_result slashed = run_tool({"value", "--decode", png.string()}, dir);
+    EXPECT_EQ(slashed.status, 0) << slashed.err;
+    EXPECT_EQ(slashed.out, "7000\n");
 
     const fs::path text = dir / "notes.txt";
     std::ofstream(text) << "hello\n";

@@ -27,9 +27,18 @@ if ! apt-get source --print-uris -q tiff >/dev/null 2>&1; then
     echo "windows-deps: apt-get source needs a deb-src entry (run as root to add one)" >&2
     exit 1
   fi
-  # The binary entries' archives, as source entries.
-  sed -n 's/^Types: deb$/Types: deb-src/p; /^Types:/!p' /etc/apt/sources.list.d/debian.sources \
-    >"$sources_list"
+  # The binary entries' archives, as source entries: from the deb822 file
+  # of a current image, else from the one-line list of an older one.
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -n 's/^Types: deb$/Types: deb-src/p; /^Types:/!p' /etc/apt/sources.list.d/debian.sources \
+      >"$sources_list"
+  elif [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list \
+      >/etc/apt/sources.list.d/vornelfocus-deb-src.list
+  else
+    echo "windows-deps: no Debian archive entry to take the sources from" >&2
+    exit 1
+  fi
   apt-get update -q >/dev/null
 fi
 

@@ -158,7 +158,7 @@ std::string capture_warnings_help()
            std::to_string(VORNELFOCUS_MEASURED_ROWS) +
            "):\n"
            "  clipped    more than " +
-           std::to_string(VORNELFOCUS_LIMIT_CLIPPED_PERMILLE / 10) +
+           percent_of_permille(VORNELFOCUS_LIMIT_CLIPPED_PERMILLE) +
            " % of the green samples at 65535\n"
            "  dark       mean green sample below " +
            std::to_string(VORNELFOCUS_LIMIT_DARK_MEAN) +

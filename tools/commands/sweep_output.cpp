@@ -48,22 +48,18 @@ void add_sweep_fields(const sweep_judgement &sweep, json *document)
 
 std::string sweep_warnings_help()
 {
-    const auto ratio = [](int permille) {
-        return std::to_string(permille / 1000) + "." + std::to_string(permille % 1000 / 100) +
-               std::to_string(permille % 100 / 10);
-    };
     return "Warnings of the sweep (values in setting order):\n"
            "  flat             highest / lowest value below " +
-           ratio(VORNELFOCUS_LIMIT_FLAT_PERMILLE) +
+           ratio_of_permille(VORNELFOCUS_LIMIT_FLAT_PERMILLE) +
            "\n"
            "  weak_peak        highest / lowest value below " +
-           ratio(VORNELFOCUS_LIMIT_WEAK_PERMILLE) +
+           ratio_of_permille(VORNELFOCUS_LIMIT_WEAK_PERMILLE) +
            "\n"
            "  at_end           the highest value at the first or last setting\n"
            "  tie              two or more captures share the highest value\n"
            "  not_single_peak  the values do not rise and fall once: they fall by more\n"
            "                   than " +
-           std::to_string(VORNELFOCUS_LIMIT_WIGGLE_PERMILLE / 10) +
+           percent_of_permille(VORNELFOCUS_LIMIT_WIGGLE_PERMILLE) +
            " % of the highest value, then rise again by more\n"
            "                   than that\n"
            "  few_samples      fewer than three usable values (above -9999): nothing to\n"

@@ -18,18 +18,6 @@ std::string num(long long value)
     return std::to_string(value);
 }
 
-// A per-mille figure as a percentage: 900 -> "90", 905 -> "90.5".
-std::string percent_of_permille(int permille)
-{
-    return permille % 10 == 0 ? num(permille / 10) : fixed(permille / 10.0, 1);
-}
-
-// A ratio kept in thousandths, with two decimals: 1100 -> "1.10".
-std::string ratio_of_permille(int permille)
-{
-    return fixed(permille / 1000.0, 2);
-}
-
 std::string range(int from, int to)
 {
     // Appended, not added: g++ 12 warns wrongly (restrict) of "(" + a temporary.
@@ -93,6 +81,18 @@ std::string then(const std::string &text)
 }
 
 } // namespace
+
+// A per-mille figure as a percentage: 900 -> "90", 905 -> "90.5".
+std::string percent_of_permille(int permille)
+{
+    return permille % 10 == 0 ? num(permille / 10) : fixed(permille / 10.0, 1);
+}
+
+// A ratio kept in thousandths, with two decimals: 1100 -> "1.10".
+std::string ratio_of_permille(int permille)
+{
+    return fixed(permille / 1000.0, 2);
+}
 
 const char *verdict_name(int verdict)
 {

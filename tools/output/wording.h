@@ -93,6 +93,12 @@ std::vector<worded_warning> sweep_warnings(const vornelfocus_sweep_report &sweep
 std::vector<worded_warning> scan_warnings(const vornelfocus_scan_report &scan);
 std::vector<worded_warning> tiff_warnings(const vornelfocus_tiff_report &tiff, bool can_decode);
 
+// A threshold kept in thousandths, as the tool quotes it: per mille as a
+// percentage (990 -> "99", 905 -> "90.5"), a ratio with two decimals
+// (1070 -> "1.07").
+std::string percent_of_permille(int permille);
+std::string ratio_of_permille(int permille);
+
 // The confidence figure in words: what its range means.
 std::string confidence_words(int confidence_permille);
 

@@ -7,14 +7,14 @@
 // a result that differs from the transcription does).
 #include "cases.h"
 #include "floors.h"
-#include "green_sums.h"
+#include "measures/green_sums.h"
 #include "inputs.h"
 #include "summary.h"
 #include "transcription.h"
 
-#include "bytes.h"
-#include "platform.h"
-#include "tiff_read.h"
+#include "platform/bytes.h"
+#include "platform/platform.h"
+#include "tiff/tiff_read.h"
 #include "vornelfocus.h"
 
 #include <benchmark/benchmark.h>

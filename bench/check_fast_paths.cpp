@@ -3,7 +3,7 @@
 // last bit, at the edges where a vector kernel can go wrong (vector and
 // block boundaries, the tail columns, the rows left over from a step of
 // four, pixels at an odd offset, samples at both ends of their range).
-#include "green_sums.h"
+#include "measures/green_sums.h"
 #include "inputs.h"
 #include "transcription.h"
 

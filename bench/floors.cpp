@@ -1,7 +1,7 @@
 #include "floors.h"
 
-#include "bytes.h"
-#include "scan_rows.h"
+#include "platform/bytes.h"
+#include "scan/scan_rows.h"
 
 #include <cstring>
 

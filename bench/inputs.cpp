@@ -1,6 +1,6 @@
 #include "inputs.h"
 
-#include "bytes.h"
+#include "platform/bytes.h"
 #include "support/tiff_builder.h"
 
 #include <cstring>

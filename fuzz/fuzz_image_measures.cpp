@@ -7,9 +7,9 @@
 // a large one. The pixels repeat the rest of the input.
 #include "fuzz_input.h"
 
-#include "band_scoring.h"
-#include "bytes.h"
-#include "platform.h"
+#include "scan/band_scoring.h"
+#include "platform/bytes.h"
+#include "platform/platform.h"
 #include "vornelfocus.h"
 
 #include <climits>

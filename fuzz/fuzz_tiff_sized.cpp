@@ -17,8 +17,8 @@
 #include "fuzz_input.h"
 #include "scan_checks.h"
 
-#include "platform.h"
-#include "tiff_read.h"
+#include "platform/platform.h"
+#include "tiff/tiff_read.h"
 #include "vornelfocus.h"
 
 #include <cstddef>

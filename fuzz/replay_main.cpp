@@ -3,7 +3,7 @@
 // sanitizers) and the seed corpora run as tests. Each file is read into a
 // block of exactly its size, as libFuzzer hands inputs over, so a read past
 // its end is a read past the block.
-#include "scan_state.h"
+#include "scan/scan_state.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,11 +5,11 @@
 
 #include "fuzz_input.h"
 
-#include "band_scoring.h"
-#include "bytes.h"
-#include "platform.h"
-#include "scan_rows.h"
-#include "scan_state.h"
+#include "scan/band_scoring.h"
+#include "platform/bytes.h"
+#include "platform/platform.h"
+#include "scan/scan_rows.h"
+#include "scan/scan_state.h"
 #include "vornelfocus.h"
 
 #include <cstddef>

@@ -52,9 +52,9 @@
 #define VORNELFOCUS_H
 
 #define VORNELFOCUS_VERSION_MAJOR 1
-#define VORNELFOCUS_VERSION_MINOR 1
+#define VORNELFOCUS_VERSION_MINOR 2
 #define VORNELFOCUS_VERSION_PATCH 0
-#define VORNELFOCUS_VERSION_STRING "1.1.0"
+#define VORNELFOCUS_VERSION_STRING "1.2.0"
 
 /* The calling convention of every export. */
 #if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
@@ -317,6 +317,8 @@ typedef struct vornelfocus_tiff_report {
     unsigned int warnings; /* VORNELFOCUS_WARN_SAMPLES, _BITS (none without BitsPerSample) */
     char message[96];      /* the refusal's message as the reader writes it, line feed and
                               all, "" when accepted; one field: filled whole or not at all */
+    unsigned int first_row_offset; /* accepted: the byte offset of the first pixel row in the
+                                      file (the first strip's), 0 when refused */
 } vornelfocus_tiff_report;
 
 /*
@@ -536,6 +538,215 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_tiff_check(const void *tiff, unsi
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_copy(vornelfocus_image_header *image,
                                                     unsigned int size);
+
+/* ======================================================================
+ * Measures over a region, and the images of the newer functions.
+ *
+ * vornelfocus_measure_report and the autofocus run take the image in more
+ * forms than the 48-bit one, chosen by biBitCount: 16 is one unsigned
+ * 16-bit little-endian grey sample a pixel, 8 one 8-bit grey sample, 24
+ * and 32 three or four 8-bit samples with green the second; any other
+ * value is the 48-bit image (green the second of three 16-bit samples), so
+ * a host that leaves biBitCount unset is read as cal_fpal reads it. Rows
+ * follow one another with no gap. An 8-bit sample counts as sample x 257,
+ * so every figure (means, clipping, the thresholds) is on the 16-bit scale.
+ * ====================================================================== */
+
+/* The measures. */
+#define VORNELFOCUS_MEASURE_FIXED 0    /* cal_fpal's value: neighbouring column means */
+#define VORNELFOCUS_MEASURE_GRADIENT 1 /* detail in both directions, squared, noise taken off */
+
+/* Results of the newer functions, beside those above. */
+#define VORNELFOCUS_BAD_ARGUMENT (-20) /* a null record or run, or a size too small for it */
+#define VORNELFOCUS_BAD_MEASURE (-21)  /* not a VORNELFOCUS_MEASURE_ */
+#define VORNELFOCUS_BAD_REGION (-22)   /* a region outside the image, or empty */
+#define VORNELFOCUS_BAD_TRAVEL (-23)   /* plan: lowest above highest */
+#define VORNELFOCUS_BAD_RANGE (-24)    /* plan: first above last, or outside the travel */
+#define VORNELFOCUS_BAD_BUDGET (-25)   /* plan: fewer than 5 captures, or more than the most */
+#define VORNELFOCUS_BAD_EXPOSURE (-26) /* plan: exposure bounds that do not hold 1000 */
+#define VORNELFOCUS_RUN_OVER (-27)     /* feed: the run has ended, or holds all it can */
+
+/* A part of an image: columns left to left + width - 1, rows top to
+ * top + height - 1. */
+typedef struct vornelfocus_region {
+    int left;
+    int top;
+    int width;
+    int height;
+} vornelfocus_region;
+
+/*
+ * vornelfocus_measure_report measures one capture by the given measure over
+ * region (null: the whole image for the gradient measure, the first 100 rows
+ * for the fixed one) and fills report as cal_fpal_report does: the value,
+ * its figures over the rows and columns measured, warnings and verdict.
+ * With VORNELFOCUS_MEASURE_FIXED and a null region it is exactly
+ * cal_fpal_report(span_level, image, report). span_level chooses the
+ * columns within the region as for cal_fpal.
+ *
+ * Returns the value (0 or more), or VORNELFOCUS_NO_MEMORY,
+ * VORNELFOCUS_TOO_SMALL (narrower than 256 pixels for the fixed measure, or
+ * too small to measure), VORNELFOCUS_BAD_MEASURE, VORNELFOCUS_BAD_REGION.
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL
+vornelfocus_measure_report(int measure, int span_level, const vornelfocus_image_header *image,
+                           const vornelfocus_region *region, vornelfocus_capture_report *report);
+
+/* ======================================================================
+ * The autofocus run: the library decides where to capture next, the host
+ * captures and hands back what it got, until the run answers where to move
+ * or that it failed. No callback and no thread: the host asks with
+ * vornelfocus_autofocus_next, does what the step says, and feeds each
+ * capture with vornelfocus_autofocus_feed, from its own loop.
+ *
+ *     vornelfocus_autofocus *run;
+ *     vornelfocus_autofocus_step step = {sizeof step};
+ *     if (vornelfocus_autofocus_begin(&plan, &run) != 0) ...;
+ *     while (vornelfocus_autofocus_next(run, &step) == VORNELFOCUS_AUTOFOCUS_CAPTURE)
+ *         vornelfocus_autofocus_feed(run, step.setting,
+ *                                    capture_at(step.setting, step.exposure_permille));
+ *     if (step.action == VORNELFOCUS_AUTOFOCUS_MOVE) move_to(step.setting);
+ *     vornelfocus_autofocus_end(run);
+ *
+ * A run holds its own state (no global): runs may go on side by side, each
+ * from one thread at a time.
+ * ====================================================================== */
+
+/* What the host is to do (a step's action). */
+#define VORNELFOCUS_AUTOFOCUS_CAPTURE 1 /* capture at setting with exposure_permille, feed it */
+#define VORNELFOCUS_AUTOFOCUS_MOVE 2    /* done: move the focus to setting */
+#define VORNELFOCUS_AUTOFOCUS_FAILED 3  /* done: leave the focus; ending and cause say why */
+
+/* Where the run is (a step's phase). */
+#define VORNELFOCUS_PHASE_COARSE 1   /* the first sweep, over the plan's range */
+#define VORNELFOCUS_PHASE_EXTEND 2   /* the focus lies beyond the sweep: going toward it */
+#define VORNELFOCUS_PHASE_WIDEN 3    /* no clear peak: a wider sweep */
+#define VORNELFOCUS_PHASE_FINE 4     /* around the best setting, a finer step */
+#define VORNELFOCUS_PHASE_EXPOSURE 5 /* the captures were too dark or clipped: again */
+#define VORNELFOCUS_PHASE_REGION 6   /* no detail where it measured: another part */
+#define VORNELFOCUS_PHASE_DONE 7     /* moved or failed */
+
+/* How a run ended (a step's ending; 0 while it goes on). */
+#define VORNELFOCUS_ENDING_NONE 0
+#define VORNELFOCUS_ENDING_FOCUSED 1   /* a clear answer */
+#define VORNELFOCUS_ENDING_BUDGET 2    /* the captures ran out: the verdict says how sure */
+#define VORNELFOCUS_ENDING_TRAVEL 3    /* the focus lies beyond the end of the travel */
+#define VORNELFOCUS_ENDING_EXPOSURE 4  /* too dark or clipped at the exposure's bound */
+#define VORNELFOCUS_ENDING_NO_DETAIL 5 /* no part of the frame holds detail */
+#define VORNELFOCUS_ENDING_NO_PEAK 6   /* the values show no peak a move could trust */
+
+#define VORNELFOCUS_AUTOFOCUS_DEFAULT_BUDGET 30 /* captures, when the plan's budget is 0 */
+#define VORNELFOCUS_AUTOFOCUS_MOST_BUDGET 1000  /* the largest budget a plan may set */
+
+/* What the host asks of a run. Fields left 0 take the default named. */
+typedef struct vornelfocus_autofocus_plan {
+    int size;                      /* set by the caller */
+    int first;                     /* the first sweep's lowest setting: the host's guess */
+    int last;                      /* ... and its highest (above first) */
+    int lowest;                    /* the motor's travel: nothing is asked outside it, */
+    int highest;                   /* and every range the run reports is clamped to it */
+    int budget;                    /* captures at most, 5 to 1000 (0: 30) */
+    int measure;                   /* VORNELFOCUS_MEASURE_ */
+    int span_level;                /* the columns measured, as for cal_fpal */
+    int exposure_fixed;            /* 1: the host cannot change the exposure */
+    int exposure_lowest_permille;  /* the exposure's bounds, per mille of the first */
+    int exposure_highest_permille; /* capture's (0: 1000 / 16 and 1000 x 16) */
+    int resolution;                /* the motor's finest step worth taking, 1 or more (0: 1) */
+    vornelfocus_region region;     /* where to measure first (width 0: the measure's own) */
+} vornelfocus_autofocus_plan;
+
+/* What the host is to do next, and the run's state. */
+typedef struct vornelfocus_autofocus_step {
+    int size;              /* set by the caller */
+    int action;            /* VORNELFOCUS_AUTOFOCUS_ */
+    int setting;           /* where to capture, or where to move */
+    int exposure_permille; /* the capture's exposure, per mille of the first capture's */
+    int captures;          /* captures fed so far */
+    int budget;            /* captures at most */
+    int phase;             /* VORNELFOCUS_PHASE_ */
+    int ending;            /* VORNELFOCUS_ENDING_, 0 while the run goes on */
+    int verdict;           /* VORNELFOCUS_VERDICT_ of the run's judgement so far */
+    unsigned int cause;    /* the warning that decided it, 0 when clear */
+    int next_step;         /* VORNELFOCUS_NEXT_ of that judgement */
+    int next_from;         /* its range, clamped to the travel */
+    int next_to;
+    int best_setting;          /* the best setting so far (-9999: none yet) */
+    int confidence_permille;   /* as in the sweep report */
+    unsigned int warnings;     /* of the judgement */
+    vornelfocus_region region; /* the part of the frame measured */
+} vornelfocus_autofocus_step;
+
+/* A run, held by the host between begin and end; its fields are private. */
+typedef struct vornelfocus_autofocus vornelfocus_autofocus;
+
+/*
+ * vornelfocus_autofocus_begin starts a run of plan and sets *run to it.
+ * Returns 0, VORNELFOCUS_NO_MEMORY, or the plan's refusal:
+ * VORNELFOCUS_BAD_ARGUMENT (null plan or run, or a size that does not hold
+ * the plan up to resolution), VORNELFOCUS_BAD_TRAVEL, VORNELFOCUS_BAD_RANGE,
+ * VORNELFOCUS_BAD_BUDGET, VORNELFOCUS_BAD_MEASURE, VORNELFOCUS_BAD_EXPOSURE,
+ * VORNELFOCUS_BAD_REGION; *run is null on every refusal. The run takes all
+ * the heap it will need here, once.
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL
+vornelfocus_autofocus_begin(const vornelfocus_autofocus_plan *plan, vornelfocus_autofocus **run);
+
+/*
+ * vornelfocus_autofocus_next fills step with what to do next and answers its
+ * action. Asking again before feeding answers the same step. Returns
+ * VORNELFOCUS_BAD_ARGUMENT for a null run or step.
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_next(vornelfocus_autofocus *run,
+                                                                vornelfocus_autofocus_step *step);
+
+/*
+ * vornelfocus_autofocus_feed hands the run the whole capture taken at
+ * setting, with the exposure of the step that asked for it; the run
+ * measures the region it chose. A host may also feed captures the run did
+ * not ask for. Returns the capture's focus value by the run's measure, or
+ * VORNELFOCUS_BAD_ARGUMENT, VORNELFOCUS_TOO_SMALL, VORNELFOCUS_NO_MEMORY,
+ * VORNELFOCUS_RUN_OVER.
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_feed(
+    vornelfocus_autofocus *run, int setting, const vornelfocus_image_header *image);
+
+/*
+ * vornelfocus_autofocus_report fills report with the run's judgement so far,
+ * as cal_f_peak_report gives it over the captures of the current exposure
+ * and region, and answers its best setting. Returns
+ * VORNELFOCUS_BAD_ARGUMENT for a null run.
+ */
+VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_report(vornelfocus_autofocus *run,
+                                                                  vornelfocus_sweep_report *report);
+
+/* vornelfocus_autofocus_end frees a run; null is fine. */
+VORNELFOCUS_API void VORNELFOCUS_CALL vornelfocus_autofocus_end(vornelfocus_autofocus *run);
+
+/* ======================================================================
+ * Names and version: a host that loads the library by name shows the
+ * library's own words.
+ * ====================================================================== */
+
+/* The kinds of code, for vornelfocus_code_name and vornelfocus_code_words. */
+#define VORNELFOCUS_KIND_RESULT 1  /* results: VORNELFOCUS_NO_MEMORY ... */
+#define VORNELFOCUS_KIND_VERDICT 2 /* VORNELFOCUS_VERDICT_ */
+#define VORNELFOCUS_KIND_NEXT 3    /* VORNELFOCUS_NEXT_ */
+#define VORNELFOCUS_KIND_WARNING 4 /* VORNELFOCUS_WARN_ (one bit) */
+#define VORNELFOCUS_KIND_TIFF 5    /* VORNELFOCUS_TIFF_ */
+#define VORNELFOCUS_KIND_MEASURE 6 /* VORNELFOCUS_MEASURE_ */
+#define VORNELFOCUS_KIND_ACTION 7  /* VORNELFOCUS_AUTOFOCUS_ actions */
+#define VORNELFOCUS_KIND_PHASE 8   /* VORNELFOCUS_PHASE_ */
+#define VORNELFOCUS_KIND_ENDING 9  /* VORNELFOCUS_ENDING_ */
+
+/* vornelfocus_version answers the library's version as loaded:
+ * major x 10000 + minor x 100 + patch. */
+VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_version(void);
+
+/* vornelfocus_code_name answers a code's short name ("extend_lower"), and
+ * vornelfocus_code_words its plain words ("the focus may lie below the
+ * sweep"): static text, never null, "" for a code the kind does not have. */
+VORNELFOCUS_API const char *VORNELFOCUS_CALL vornelfocus_code_name(int kind, int code);
+VORNELFOCUS_API const char *VORNELFOCUS_CALL vornelfocus_code_words(int kind, int code);
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,7 @@
 // weights, smoothing, window and selection.
 #include "support/images.h"
 
-#include "band_scoring.h"
+#include "scan/band_scoring.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "support/images.h"
 #include "support/report_records.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 // recorded anew from the native build (the failure message prints them).
 #include "support/images.h"
 
-#include "band_scoring.h"
+#include "scan/band_scoring.h"
 
 #include <gtest/gtest.h>
 

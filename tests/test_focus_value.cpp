@@ -2,7 +2,7 @@
 #include "support/focus_value_cases.h"
 #include "support/images.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 

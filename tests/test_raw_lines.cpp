@@ -2,7 +2,7 @@
 #include "support/images.h"
 #include "support/scan_fixture.h"
 
-#include "scan_rows.h"
+#include "scan/scan_rows.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
-#include "band_scoring.h"
+#include "scan/band_scoring.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "support/images.h"
 #include "support/messages.h"
 
-#include "scan_rows.h"
-#include "tiff_read.h"
+#include "scan/scan_rows.h"
+#include "tiff/tiff_read.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>

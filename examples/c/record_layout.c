@@ -109,5 +109,6 @@ int main(void)
     FIELD(vornelfocus_tiff_report, rows);
     FIELD(vornelfocus_tiff_report, warnings);
     FIELD(vornelfocus_tiff_report, message);
+    FIELD(vornelfocus_tiff_report, first_row_offset);
     return 0;
 }

@@ -229,6 +229,7 @@ namespace Vornelfocus
         public Warnings Warnings;
         [MarshalAs(UnmanagedType.ByValTStr, SizeConst = 96)]
         public string Message;
+        public uint FirstRowOffset;
 
         public static TiffReport New()
         {

@@ -128,6 +128,7 @@ class TiffRecord(ctypes.Structure):
         ("rows", _int),
         ("warnings", _uint),
         ("message", ctypes.c_char * 96),
+        ("first_row_offset", _uint),
     ]
 
 

@@ -5,8 +5,8 @@
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
-#include "scan_rows.h"
-#include "tiff_read.h"
+#include "scan/scan_rows.h"
+#include "tiff/tiff_read.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,8 +6,8 @@
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
-#include "platform.h"
-#include "scan_state.h"
+#include "platform/platform.h"
+#include "scan/scan_state.h"
 
 #include <functional>
 #include <memory>

@@ -7,7 +7,7 @@
 // caller has to provide.
 #include "support/images.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <climits>

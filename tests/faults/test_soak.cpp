@@ -7,7 +7,7 @@
 #include "support/scan_fixture.h"
 #include "support/tiff_builder.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <vector>
 

@@ -62,9 +62,10 @@ CHECK(scan_size, sizeof(vornelfocus_scan_report) == 88 + 80 * 40);
 CHECK(scan_sharpest_band, offsetof(vornelfocus_scan_report, sharpest_band) == 68);
 CHECK(scan_threshold, offsetof(vornelfocus_scan_report, sharpness_threshold) == 72);
 CHECK(scan_bands, offsetof(vornelfocus_scan_report, bands) == 88);
-CHECK(tiff_size, sizeof(vornelfocus_tiff_report) == 128);
+CHECK(tiff_size, sizeof(vornelfocus_tiff_report) == 132);
 CHECK(tiff_warnings, offsetof(vornelfocus_tiff_report, warnings) == 28);
 CHECK(tiff_message, offsetof(vornelfocus_tiff_report, message) == 32);
+CHECK(tiff_first_row, offsetof(vornelfocus_tiff_report, first_row_offset) == 128);
 
 #if defined(VORNELFOCUS_TEST_WINDOWS)
 CHECK(windows_size, sizeof(BITMAPINFOHEADER) == sizeof(vornelfocus_image_header));

@@ -4,8 +4,8 @@
 
 #include "vornelfocus.h"
 
-#include "bytes.h"
-#include "scan_rows.h"
+#include "platform/bytes.h"
+#include "scan/scan_rows.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #ifndef VORNELFOCUS_TEST_MESSAGES_H
 #define VORNELFOCUS_TEST_MESSAGES_H
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <string>
 

@@ -7,8 +7,8 @@
 
 #include "images.h"
 
-#include "platform.h"
-#include "scan_state.h"
+#include "platform/platform.h"
+#include "scan/scan_state.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // the kernels' of green_sums.cpp.
 #include "vornelfocus.h"
 
-#include "bytes.h"
-#include "capture_noise.h"
-#include "focus_value.h"
-#include "green_sums.h"
-#include "platform.h"
+#include "platform/bytes.h"
+#include "measures/capture_noise.h"
+#include "measures/focus_value.h"
+#include "measures/green_sums.h"
+#include "platform/platform.h"
 
 #include <cstddef>
 #include <cstdint>

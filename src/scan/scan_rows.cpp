@@ -1,6 +1,6 @@
-#include "scan_rows.h"
+#include "scan/scan_rows.h"
 
-#include "bytes.h"
+#include "platform/bytes.h"
 
 #include <cstring>
 

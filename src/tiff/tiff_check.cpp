@@ -3,8 +3,8 @@
 // standard error stream.
 #include "vornelfocus.h"
 
-#include "report_fill.h"
-#include "tiff_read.h"
+#include "reports/report_fill.h"
+#include "tiff/tiff_read.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 #ifndef VORNELFOCUS_SCAN_STATE_H
 #define VORNELFOCUS_SCAN_STATE_H
 
-#include "band_scoring.h"
+#include "scan/band_scoring.h"
 
 namespace vornelfocus {
 

@@ -1,7 +1,7 @@
 // The green-sum kernels of cal_fpal and their choice at run time.
-#include "green_sums.h"
+#include "measures/green_sums.h"
 
-#include "bytes.h"
+#include "platform/bytes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,12 +3,12 @@
 // when asked.
 #include "vornelfocus.h"
 
-#include "band_scoring.h"
-#include "bytes.h"
-#include "platform.h"
-#include "scan_rows.h"
-#include "scan_state.h"
-#include "tiff_read.h"
+#include "scan/band_scoring.h"
+#include "platform/bytes.h"
+#include "platform/platform.h"
+#include "scan/scan_rows.h"
+#include "scan/scan_state.h"
+#include "tiff/tiff_read.h"
 
 #include <cstddef>
 #include <cstdint>

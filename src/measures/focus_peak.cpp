@@ -5,7 +5,7 @@
 // the smallest and the largest position, so it fits the result.
 #include "vornelfocus.h"
 
-#include "focus_peak.h"
+#include "measures/focus_peak.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "capture_noise.h"
+#include "measures/capture_noise.h"
 
-#include "bytes.h"
+#include "platform/bytes.h"
 
 namespace vornelfocus {
 

@@ -1,6 +1,6 @@
 // The unload hook of the shared library on ELF systems (the DLL has
 // DllMain). Loading needs nothing: the scan state starts at zero.
-#include "scan_state.h"
+#include "scan/scan_state.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // its verdict.
 #include "vornelfocus.h"
 
-#include "bytes.h"
-#include "focus_value.h"
-#include "report_fill.h"
-#include "verdict_rules.h"
+#include "platform/bytes.h"
+#include "measures/focus_value.h"
+#include "reports/report_fill.h"
+#include "reports/verdict_rules.h"
 
 #include <cstdint>
 

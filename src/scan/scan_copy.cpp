@@ -2,9 +2,9 @@
 // a host (or the tool) that shows it.
 #include "vornelfocus.h"
 
-#include "bytes.h"
-#include "scan_rows.h"
-#include "scan_state.h"
+#include "platform/bytes.h"
+#include "scan/scan_rows.h"
+#include "scan/scan_state.h"
 
 #include <cstdint>
 #include <cstring>

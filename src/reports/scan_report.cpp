@@ -3,11 +3,11 @@
 // saw.
 #include "vornelfocus.h"
 
-#include "band_scoring.h"
-#include "bytes.h"
-#include "report_fill.h"
-#include "scan_state.h"
-#include "verdict_rules.h"
+#include "scan/band_scoring.h"
+#include "platform/bytes.h"
+#include "reports/report_fill.h"
+#include "scan/scan_state.h"
+#include "reports/verdict_rules.h"
 
 #include <cstddef>
 

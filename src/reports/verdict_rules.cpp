@@ -1,4 +1,4 @@
-#include "verdict_rules.h"
+#include "reports/verdict_rules.h"
 
 #include "vornelfocus.h"
 

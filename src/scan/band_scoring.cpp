@@ -1,6 +1,6 @@
-#include "band_scoring.h"
+#include "scan/band_scoring.h"
 
-#include "bytes.h"
+#include "platform/bytes.h"
 
 #include <cmath>
 #include <cstdint>

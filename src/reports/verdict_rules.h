@@ -5,7 +5,7 @@
 #ifndef VORNELFOCUS_VERDICT_RULES_H
 #define VORNELFOCUS_VERDICT_RULES_H
 
-#include "band_scoring.h"
+#include "scan/band_scoring.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // cal_f_peak takes, its answer on them and the sweep's verdict.
 #include "vornelfocus.h"
 
-#include "focus_peak.h"
-#include "report_fill.h"
-#include "verdict_rules.h"
+#include "measures/focus_peak.h"
+#include "reports/report_fill.h"
+#include "reports/verdict_rules.h"
 
 #include <cstddef>
 #include <cstdint>

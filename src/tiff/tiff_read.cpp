@@ -1,10 +1,10 @@
-#include "tiff_read.h"
+#include "tiff/tiff_read.h"
 
 #include "vornelfocus.h"
 
-#include "bytes.h"
-#include "platform.h"
-#include "scan_rows.h"
+#include "platform/bytes.h"
+#include "platform/platform.h"
+#include "scan/scan_rows.h"
 
 #include <cstdio>
 #include <cstring>

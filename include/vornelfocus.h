@@ -547,8 +547,9 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_copy(vornelfocus_image_header *im
  * 16-bit little-endian grey sample a pixel, 8 one 8-bit grey sample, 24
  * and 32 three or four 8-bit samples with green the second; any other
  * value is the 48-bit image (green the second of three 16-bit samples), so
- * a host that leaves biBitCount unset is read as cal_fpal reads it. Rows
- * follow one another with no gap. An 8-bit sample counts as sample x 257,
+ * a host that leaves biBitCount unset is read as cal_fpal reads it. As for
+ * cal_fpal, the pixels begin biSize bytes after the start of the header, and
+ * rows follow one another with no gap. An 8-bit sample counts as sample x 257,
  * so every figure (means, clipping, the thresholds) is on the 16-bit scale.
  * ====================================================================== */
 

@@ -513,13 +513,14 @@ TEST_F(TiffScan, MixesRawLinesAndFilesInCallOrder)
               VORNELFOCUS_SCAN_OPEN);
     EXPECT_EQ(f_set_pos(0, lines.data(), 3, 300, 1), VORNELFOCUS_SCAN_OPEN);
     ASSERT_EQ(stored_rows(), 9);
+    const std::vector<unsigned char> image = open_scan_image();
     const std::uint16_t expected_green[] = {1000, 1000, 0, 1, 2, 0, 1, 2, 1000};
     for (int row = 0; row < 9; ++row) {
-        EXPECT_EQ(scan_sample(vornelfocus::g_scan_image, 40, row, 1), expected_green[row]) << row;
+        EXPECT_EQ(scan_sample(image.data(), 40, row, 1), expected_green[row]) << row;
     }
     EXPECT_EQ(f_set_pos_tiff(1, refused.data()), VORNELFOCUS_TOO_SMALL);
     EXPECT_EQ(messages.take(), "This file compressed.");
-    EXPECT_EQ(vornelfocus::g_scan_open, 0);
+    EXPECT_FALSE(scan_is_open());
 }
 
 TEST_F(TiffScan, FinishingAfterARefusedOpeningFile)

@@ -153,8 +153,9 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         if ((y - 1) % gradient_block_side == gradient_block_side - 1 || y + 2 == h) {
             for (std::size_t b = 0; b < blocks_across; ++b) {
                 add_wide(&energy, sums[b].energy);
-                kept[kept_count++] = gradient_block{sums[b].checker_energy, sums[b].brightness,
-                                                    sums[b].count, sums[b].clipped};
+                kept[kept_count++] =
+                    gradient_block{sums[b].energy, sums[b].checker_energy, sums[b].brightness,
+                                   sums[b].count, sums[b].clipped};
             }
         }
     }

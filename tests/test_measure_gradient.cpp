@@ -3,9 +3,12 @@
 // that mislead a median of row differences.
 #include "support/sample_images.h"
 
+#include "measures/gradient_sums.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -179,6 +182,105 @@ TEST(GradientSweep, OnlyNoiseInTheDarkIsNoDetail)
             gradient_of(noisy(blurred(scene, r), 0.5, 100, 80 + r));
         EXPECT_TRUE(no_detail(rep)) << "blur " << r;
         EXPECT_EQ(rep.next_step, VORNELFOCUS_NEXT_RAISE_EXPOSURE);
+    }
+}
+
+// An image from integers only (no rounding of a library function can move
+// a sample), so that its value is the same on every target: patches of an
+// LCG's grain over steps of brightness, and its noise everywhere, of any
+// width.
+plane integer_scene(int w, int h, std::uint32_t seed, int level, int spread)
+{
+    plane p(w, h);
+    std::uint32_t state = seed;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int patch = ((x / 40) * 5 + (y / 24) * 3) % 7;
+            const int grain = static_cast<int>(state >> 20) % (spread + 1);
+            const int noise = static_cast<int>(state >> 8) % (spread / 16 + 1);
+            p(x, y) = level + patch * spread / 8 + noise + (patch % 3 == 0 ? 0 : grain);
+        }
+    }
+    return p;
+}
+
+struct kernel_case {
+    const char *name;
+    int w, h, bits;
+    vornelfocus_region region; // width 0: the whole image
+};
+
+const kernel_case kernel_cases[] = {
+    {"Width16", 16, 16, 16, {0, 0, 0, 0}},
+    {"Width17", 17, 40, 16, {0, 0, 0, 0}},
+    {"Width33", 33, 20, 48, {0, 0, 0, 0}},
+    {"Width300", 300, 100, 48, {0, 0, 0, 0}},
+    {"Width301Region", 301, 90, 8, {3, 5, 290, 77}},
+    {"Width1000", 1000, 70, 24, {0, 0, 0, 0}},
+    {"Width645Region", 645, 64, 32, {1, 1, 643, 61}},
+};
+
+// Every kernel this processor has gives the record of the portable one.
+TEST(GradientKernels, GiveThePortableSums)
+{
+    for (const auto &c : kernel_cases) {
+        SCOPED_TRACE(c.name);
+        const int top = c.bits == 8 || c.bits == 24 || c.bits == 32 ? 255 : 65535;
+        const plane p = integer_scene(c.w, c.h, 99, top / 8, top / 4);
+        const sample_image image(p, c.bits);
+        const vornelfocus_region *region = c.region.width > 0 ? &c.region : nullptr;
+        vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::portable);
+        vornelfocus_capture_report expected{};
+        expected.size = sizeof expected;
+        vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region,
+                                   &expected);
+        for (const auto kernel :
+             {vornelfocus::gradient_kernel::sse2, vornelfocus::gradient_kernel::avx2,
+              vornelfocus::gradient_kernel::neon}) {
+            if (!vornelfocus::gradient_kernel_available(kernel)) {
+                continue;
+            }
+            vornelfocus::force_gradient_kernel(kernel);
+            vornelfocus_capture_report got{};
+            got.size = sizeof got;
+            vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region,
+                                       &got);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << "kernel " << static_cast<int>(kernel);
+        }
+        vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::automatic);
+    }
+}
+
+// The same integers on every target: values and noise values pinned from
+// images built of integers alone.
+TEST(GradientKernels, SameIntegersOnEveryTarget)
+{
+    struct pinned {
+        const char *name;
+        int value;
+        int noise_value;
+    };
+    const pinned expected[] = {
+        {"Width16", 0, 987},
+        {"Width17", 14241, 844},
+        {"Width33", 1347, 873},
+        {"Width300", 26879, 793},
+        {"Width301Region", 46813, 6376},
+        {"Width1000", 46357, 6024},
+        {"Width645Region", 47654, 5887},
+    };
+    for (std::size_t k = 0; k < sizeof kernel_cases / sizeof kernel_cases[0]; ++k) {
+        const auto &c = kernel_cases[k];
+        const int top = c.bits == 8 || c.bits == 24 || c.bits == 32 ? 255 : 65535;
+        const sample_image image(integer_scene(c.w, c.h, 99, top / 8, top / 4), c.bits);
+        const vornelfocus_region *region = c.region.width > 0 ? &c.region : nullptr;
+        vornelfocus_capture_report r{};
+        r.size = sizeof r;
+        vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region, &r);
+        EXPECT_EQ(r.value, expected[k].value) << c.name;
+        EXPECT_EQ(r.noise_value, expected[k].noise_value) << c.name;
     }
 }
 

@@ -98,6 +98,12 @@ struct linked_api {
     static void vornelfocus_autofocus_end(vornelfocus_autofocus *run)
     {
         ::vornelfocus_autofocus_end(run);
+    static int vornelfocus_measure_report(int measure, int span_level,
+                                          const vornelfocus_image_header *image,
+                                          const vornelfocus_region *region,
+                                          vornelfocus_capture_report *report)
+    {
+        return ::vornelfocus_measure_report(measure, span_level, image, region, report);
     }
 };
 

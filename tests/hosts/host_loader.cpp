@@ -44,6 +44,8 @@ static_assert(std::is_same_v<decltype(&vornelfocus_autofocus_next), host::autofo
 static_assert(std::is_same_v<decltype(&vornelfocus_autofocus_feed), host::autofocus_feed_fn>);
 static_assert(std::is_same_v<decltype(&vornelfocus_autofocus_report), host::autofocus_report_fn>);
 static_assert(std::is_same_v<decltype(&vornelfocus_autofocus_end), host::autofocus_end_fn>);
+static_assert(
+    std::is_same_v<decltype(&vornelfocus_measure_report), host::vornelfocus_measure_report_fn>);
 
 #ifdef _WIN32
 using library = HMODULE;
@@ -172,6 +174,7 @@ struct loaded_api {
     host::autofocus_feed_fn vornelfocus_autofocus_feed = nullptr;
     host::autofocus_report_fn vornelfocus_autofocus_report = nullptr;
     host::autofocus_end_fn vornelfocus_autofocus_end = nullptr;
+    host::vornelfocus_measure_report_fn vornelfocus_measure_report = nullptr;
 };
 
 template <class Fn>
@@ -208,6 +211,7 @@ bool look_up_all(library lib, loaded_api *api)
     ok = look_up(lib, "vornelfocus_autofocus_feed", &api->vornelfocus_autofocus_feed) && ok;
     ok = look_up(lib, "vornelfocus_autofocus_report", &api->vornelfocus_autofocus_report) && ok;
     ok = look_up(lib, "vornelfocus_autofocus_end", &api->vornelfocus_autofocus_end) && ok;
+    ok = look_up(lib, "vornelfocus_measure_report", &api->vornelfocus_measure_report) && ok;
     return ok;
 }
 

@@ -312,6 +312,9 @@ struct api {
                                           const vornelfocus_image_header *);
     int(VORNELFOCUS_CALL *autofocus_report)(vornelfocus_autofocus *, vornelfocus_sweep_report *);
     void(VORNELFOCUS_CALL *autofocus_end)(vornelfocus_autofocus *);
+    int(VORNELFOCUS_CALL *vornelfocus_measure_report)(int, int, const vornelfocus_image_header *,
+                                                      const vornelfocus_region *,
+                                                      vornelfocus_capture_report *);
 };
 
 /* Through the import library: direct calls of the declarations. */
@@ -409,6 +412,12 @@ static int VORNELFOCUS_CALL linked_autofocus_report(vornelfocus_autofocus *run,
 static void VORNELFOCUS_CALL linked_autofocus_end(vornelfocus_autofocus *run)
 {
     vornelfocus_autofocus_end(run);
+static int VORNELFOCUS_CALL linked_vornelfocus_measure_report(int measure, int span_level,
+                                                              const vornelfocus_image_header *image,
+                                                              const vornelfocus_region *region,
+                                                              vornelfocus_capture_report *report)
+{
+    return vornelfocus_measure_report(measure, span_level, image, region, report);
 }
 
 /* Whether the double at value holds the IEEE bits high:low, read byte by
@@ -502,6 +511,25 @@ static void run_report_round(const struct api *a)
     expect(r, "cal_fpal_report(narrow)", a->cal_fpal_report(70, IMAGE(narrow), &capture), -10);
     expect(r, "cal_fpal_report(narrow): cause", (int)capture.cause,
            (int)VORNELFOCUS_WARN_TOO_NARROW);
+    {
+        vornelfocus_region whole;
+        whole.left = 0;
+        whole.top = 0;
+        whole.width = 256;
+        whole.height = 100;
+        expect(r, "vornelfocus_measure_report(fixed, columns)",
+               a->vornelfocus_measure_report(VORNELFOCUS_MEASURE_FIXED, 70, IMAGE(columns), &whole,
+                                             &capture),
+               10000);
+        expect(r, "vornelfocus_measure_report: last_column", capture.last_column, 230);
+        expect(r, "vornelfocus_measure_report(gradient, columns)",
+               a->vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, IMAGE(columns), NULL,
+                                             &capture),
+               0);
+        expect(r, "vornelfocus_measure_report(bad measure)",
+               a->vornelfocus_measure_report(2, 70, IMAGE(columns), NULL, &capture),
+               VORNELFOCUS_BAD_MEASURE);
+    }
 
     sweep.size = (int)sizeof sweep;
     expect(r, "cal_f_peak_report(six)", a->cal_f_peak_report(6, settings, peaked, NULL, &sweep),
@@ -733,6 +761,7 @@ int host_main(void)
     linked.autofocus_feed = linked_autofocus_feed;
     linked.autofocus_report = linked_autofocus_report;
     linked.autofocus_end = linked_autofocus_end;
+    linked.vornelfocus_measure_report = linked_vornelfocus_measure_report;
     run_rounds(&linked, rounds);
 
     /* The DLL is loaded already (the import library named it); LoadLibrary
@@ -793,6 +822,9 @@ int host_main(void)
             library, "vornelfocus_autofocus_report");
     loaded.autofocus_end = (void(VORNELFOCUS_CALL *)(vornelfocus_autofocus *))find_export(
         library, "vornelfocus_autofocus_end");
+    loaded.vornelfocus_measure_report = (int(VORNELFOCUS_CALL *)(
+        int, int, const vornelfocus_image_header *, const vornelfocus_region *,
+        vornelfocus_capture_report *))find_export(library, "vornelfocus_measure_report");
     /* The names are plain: the decorated ones are not exported. */
     expect("GetProcAddress:", "cal_f_peak@40 found",
            GetProcAddress(library, "cal_f_peak@40") != NULL, 0);

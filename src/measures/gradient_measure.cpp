@@ -44,15 +44,15 @@ void clear_block_row(const block_row &row, std::size_t blocks)
 }
 
 // The next part of bytes bytes of a block, from *next on.
-unsigned char *take(unsigned char **next, std::size_t bytes)
+unsigned char *take(unsigned char **next, std::uint64_t bytes)
 {
     unsigned char *part = *next;
-    *next += bytes;
+    *next += static_cast<std::size_t>(bytes);
     return part;
 }
 
 // bytes rounded up to a whole 32.
-std::size_t aligned(std::size_t bytes)
+std::uint64_t aligned(std::uint64_t bytes)
 {
     return (bytes + 31) / 32 * 32;
 }
@@ -105,19 +105,23 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     }
     const auto w = static_cast<std::size_t>(region.width);
     const auto h = static_cast<std::size_t>(region.height);
-    const std::size_t blocks_across = (w - 2 + gradient_block_side - 1) / gradient_block_side;
-    const std::size_t blocks_down = (h - 2 + gradient_block_side - 1) / gradient_block_side;
-    const std::size_t block_count = blocks_across * blocks_down;
+    const std::uint64_t blocks_across = (w - 2 + gradient_block_side - 1) / gradient_block_side;
+    const std::uint64_t blocks_down = (h - 2 + gradient_block_side - 1) / gradient_block_side;
+    const std::uint64_t block_count = blocks_across * blocks_down;
 
     // One heap request: three rows of samples, the sums of a row of blocks,
     // the figures of every block, and the noise estimate's room; each part
-    // starts on a 32-byte boundary.
-    const std::size_t rows_bytes = aligned(3 * w * sizeof(std::uint16_t));
-    const std::size_t sums_bytes = aligned(blocks_across * sizeof(std::uint64_t));
-    const std::size_t kept_bytes = aligned(block_count * sizeof(gradient_block));
-    const std::size_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
-    auto *memory = static_cast<unsigned char *>(
-        heap_allocate(32 + rows_bytes + 5 * sums_bytes + kept_bytes + scratch_bytes));
+    // starts on a 32-byte boundary. Sizes in 64 bits: a region the address
+    // space cannot hold the figures of is refused as the heap would.
+    const std::uint64_t rows_bytes = aligned(3 * std::uint64_t{w} * sizeof(std::uint16_t));
+    const std::uint64_t sums_bytes = aligned(blocks_across * sizeof(std::uint64_t));
+    const std::uint64_t kept_bytes = aligned(block_count * sizeof(gradient_block));
+    const std::uint64_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
+    const std::uint64_t total = 32 + rows_bytes + 5 * sums_bytes + kept_bytes + scratch_bytes;
+    if (total > SIZE_MAX) {
+        return VORNELFOCUS_NO_MEMORY;
+    }
+    auto *memory = static_cast<unsigned char *>(heap_allocate(static_cast<std::size_t>(total)));
     if (memory == nullptr) {
         return VORNELFOCUS_NO_MEMORY;
     }
@@ -144,7 +148,7 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     std::size_t kept_count = 0;
     for (std::size_t y = 1; y + 1 < h; ++y) {
         if ((y - 1) % gradient_block_side == 0) {
-            clear_block_row(sums, blocks_across);
+            clear_block_row(sums, static_cast<std::size_t>(blocks_across));
         }
         std::uint16_t *below = rows + w * ((y + 1) % 3);
         read_samples(form, pixel_at(view, left, top + y + 1), w, below);
@@ -153,7 +157,7 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         count_samples(here, 0, 1, &counted);
         count_samples(here, w - 1, w, &counted);
         if ((y - 1) % gradient_block_side == gradient_block_side - 1 || y + 2 == h) {
-            for (std::size_t b = 0; b < blocks_across; ++b) {
+            for (std::size_t b = 0; b < static_cast<std::size_t>(blocks_across); ++b) {
                 add_wide(&energy, sums.energy[b]);
                 counted.sum += sums.brightness[b];
                 counted.clipped += sums.clipped[b];

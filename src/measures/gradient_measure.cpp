@@ -88,11 +88,13 @@ int value_of_energy(double mean_energy)
     return tenths >= 2147483647.0 ? 2147483647 : static_cast<int>(tenths);
 }
 
-// noise_value is the value a noise estimate off by a tenth of the noise
-// energy would leave, about a quarter of the value of the noise alone: a
-// capture is no_detail when its value is at most 125 % of it, its detail at
-// most a tenth of the noise's energy.
-constexpr double noise_value_share = 1.0 / 16.0;
+// noise_value is the value noise alone can leave when its estimate is off
+// by a tenth of its energy, or by four of the estimate's deviations when
+// they are more (a small region, few flat blocks): a capture is no_detail
+// when its value is at most 125 % of it, so the noise's share is that
+// error / 1.5625, at least a sixteenth.
+constexpr double least_noise_share = 1.0 / 16.0;
+constexpr double deviation_share = 4.0 / 1.5625;
 
 } // namespace
 
@@ -168,18 +170,23 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         }
     }
     count_samples(rows + w * ((h - 1) % 3), 0, w, &counted);
-    const double noise = gradient_noise_energy(kept, kept_count, scratch);
+    gradient_noise noise;
+    estimate_gradient_noise(kept, kept_count, scratch, &noise);
     heap_release(memory);
 
     const double pixels = static_cast<double>((w - 2) * (h - 2));
-    const double detail = wide_to_double(energy) - noise;
+    const double detail = wide_to_double(energy) - noise.energy;
+    const double by_chance = deviation_share * noise.deviation;
+    const double share = by_chance > least_noise_share ? by_chance : least_noise_share;
     figures->rows = region.height;
     figures->first_column = region.left;
     figures->last_column = region.left + region.width - 1;
     figures->sample_sum = counted.sum;
     figures->samples = static_cast<std::uint64_t>(w) * h;
     figures->clipped = counted.clipped;
-    figures->noise_value = value_of_energy(noise_value_share * (noise / pixels));
+    // At least a tenth of a unit: a value of 0.1 is never detail.
+    const int noise_value = value_of_energy(share * (noise.energy / pixels));
+    figures->noise_value = noise_value > 1 ? noise_value : 1;
     return value_of_energy(detail / pixels);
 }
 

@@ -366,13 +366,35 @@ void add_block(gradient_kernel kernel, const stretch &s, std::size_t first, cons
 }
 
 // The samples of the interior columns 1 ... n - 2 of a row, added to their
-// columns' sums: a plain loop the compiler vectorises.
-void add_columns(const std::uint16_t *b, std::size_t n, const block_row &row)
+// columns' sums: a plain loop the compiler vectorises, for the baseline and
+// for AVX2.
+inline void add_columns_loop(const std::uint16_t *b, std::size_t n, const block_row &row)
 {
     for (std::size_t x = 1; x + 1 < n; ++x) {
         row.column_sum[x] += b[x];
         row.column_clipped[x] += b[x] == 65535 ? 1u : 0u;
     }
+}
+
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+__attribute__((target("avx2"))) void add_columns_avx2(const std::uint16_t *b, std::size_t n,
+                                                      const block_row &row)
+{
+    add_columns_loop(b, n, row);
+}
+#endif
+
+void add_columns(gradient_kernel kernel, const std::uint16_t *b, std::size_t n,
+                 const block_row &row)
+{
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+    if (kernel == gradient_kernel::avx2) {
+        add_columns_avx2(b, n, row);
+        return;
+    }
+#endif
+    static_cast<void>(kernel);
+    add_columns_loop(b, n, row);
 }
 
 } // namespace
@@ -403,7 +425,7 @@ void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uin
             }
         }
     }
-    add_columns(b, n, row);
+    add_columns(kernel, b, n, row);
 }
 
 void clear_block_row(const block_row &row, std::size_t blocks, std::size_t n)

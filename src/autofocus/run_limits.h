@@ -45,10 +45,13 @@ constexpr int region_band_rows = VORNELFOCUS_MEASURED_ROWS;
 constexpr int most_bands = 8;
 constexpr int region_slots = 1 + most_bands;
 
-// A sweep of dark captures is trusted only where its peak value stands this
-// many per cent above the peak capture's noise value: below it the peak may
-// be noise alone.
+// A sweep of dark captures is trusted only where its peak value is at least
+// this many per cent of the peak capture's noise value: below it the peak
+// may be noise alone. While the exposure may still rise, the run asks more
+// (a brighter capture measures better); at its bound it takes what the
+// light allows.
 constexpr int dark_peak_noise_percent = 200;
+constexpr int dark_peak_noise_percent_raisable = 400;
 
 // After the refining it allows, a shape that still falls and rises again
 // is moved to when this is true; otherwise the run fails (no peak).

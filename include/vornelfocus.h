@@ -853,7 +853,7 @@ typedef struct vornelfocus_autofocus_plan {
 typedef struct vornelfocus_autofocus_step {
     int size;              /* set by the caller */
     int action;            /* VORNELFOCUS_AUTOFOCUS_ */
-    int setting;           /* where to capture, or where to move */
+    int setting;           /* where to capture, or where to move (failed: the best so far) */
     int exposure_permille; /* the capture's exposure, per mille of the first capture's */
     int captures;          /* captures fed so far */
     int budget;            /* captures at most */
@@ -892,14 +892,18 @@ vornelfocus_autofocus_begin(const vornelfocus_autofocus_plan *plan, vornelfocus_
 
 /*
  * vornelfocus_autofocus_next: what the host is to do next. Asking again
- * before feeding answers the same step.
+ * before feeding answers the same step; once the run has ended, every ask
+ * answers its last step. With VORNELFOCUS_AUTOFOCUS_FAILED the step's
+ * verdict is failed and its setting the best one so far, which the host
+ * does not move to.
  *
  *   [in]  run   a run from vornelfocus_autofocus_begin.
  *   [out] step  what to do and the run's state (its size set by the
- *               caller).
+ *               caller, holding at least setting).
  *
  * Returns the step's action (VORNELFOCUS_AUTOFOCUS_CAPTURE, _MOVE or
- * _FAILED), or VORNELFOCUS_BAD_ARGUMENT for a null run or step.
+ * _FAILED), or VORNELFOCUS_BAD_ARGUMENT for a null run or step, or a step
+ * whose size does not hold setting.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_next(vornelfocus_autofocus *run,
                                                                 vornelfocus_autofocus_step *step);
@@ -908,7 +912,7 @@ VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_next(vornelfocus_auto
  * vornelfocus_autofocus_feed: a capture handed to the run.
  *
  * The run measures the region it chose. A host may also feed captures the
- * run did not ask for.
+ * run did not ask for; a refused capture is not counted.
  *
  *   [in] run      a run from vornelfocus_autofocus_begin.
  *   [in] setting  the setting the capture was taken at.
@@ -917,8 +921,9 @@ VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_next(vornelfocus_auto
  *                 Only read.
  *
  * Returns the capture's focus value by the run's measure, or
- * VORNELFOCUS_BAD_ARGUMENT, VORNELFOCUS_TOO_SMALL, VORNELFOCUS_NO_MEMORY,
- * VORNELFOCUS_RUN_OVER.
+ * VORNELFOCUS_BAD_ARGUMENT, VORNELFOCUS_TOO_SMALL (also a capture smaller
+ * than the region the run measures), VORNELFOCUS_NO_MEMORY (the measure's
+ * own buffer), VORNELFOCUS_RUN_OVER.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_feed(
     vornelfocus_autofocus *run, int setting, const vornelfocus_image_header *image);

@@ -633,8 +633,7 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_copy(vornelfocus_image_header *im
 #define VORNELFOCUS_TIFF_BIT_SIZES_DIFFER 4  /* the samples are not all of one bit size */
 #define VORNELFOCUS_TIFF_COMPRESSED       5  /* the pixels are compressed */
 #define VORNELFOCUS_TIFF_NOT_RGB          6  /* neither RGB nor BlackIsZero */
-/* StripByteCounts of a form the reader does not take */
-#define VORNELFOCUS_TIFF_STRIP_FORMAT     7
+#define VORNELFOCUS_TIFF_STRIP_FORMAT     7  /* StripByteCounts in a form it does not take */
 #define VORNELFOCUS_TIFF_PLANES           8  /* the samples are not in one plane */
 #define VORNELFOCUS_TIFF_NO_STRIP_OFFSET  9  /* no StripOffsets for the rows */
 #define VORNELFOCUS_TIFF_NO_WIDTH         10 /* ImageWidth is less than 1 */

@@ -53,7 +53,7 @@ constexpr int region_slots = 1 + most_bands;
 // may be noise alone. While the exposure may still rise, the run asks more
 // (a brighter capture measures better); at its bound it takes what the
 // light allows.
-constexpr int dark_peak_noise_percent = 200;
+constexpr int dark_peak_noise_percent = 100;
 constexpr int dark_peak_noise_percent_raisable = 400;
 
 // After the refining it allows, a shape that still falls and rises again

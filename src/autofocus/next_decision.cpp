@@ -272,6 +272,14 @@ void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 // next, or end the run.
 void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
+    // Dark captures whose peak may be noise alone say nothing of the shape
+    // yet: while the exposure may rise, raise it before refining, extending
+    // or widening on them.
+    if (peak_only_noise(run, j) && !run->plan.exposure_fixed &&
+        run->exposure < run->plan.exposure_highest) {
+        change_exposure(run, j, true);
+        return;
+    }
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
         // First one capture at the best setting; then, while the top stays
         // nearly flat (low confidence), two more at half the step around it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace vfeval {
 
@@ -40,34 +41,34 @@ std::string met(bool yes)
     return yes ? "met" : "**not met**";
 }
 
-// How the library run's runs of a condition ended, by the ending's name,
-// and those that refused, failed to feed or never ended.
+// How the library run's runs of a condition ended, by the ending's name;
+// and those refused at begin or by a feed, by the result's name, and those
+// that never ended.
 std::string endings(const std::vector<loop_result> &runs, int condition, int way)
 {
-    int count[16] = {}, errors = 0, runaway = 0, total = 0;
+    std::map<std::string, int> count;
+    int total = 0;
     for (const loop_result &r : runs) {
         if (condition >= 0 && r.plan.condition != condition)
             continue;
         const focus_outcome &o = r.way[way];
         ++total;
+        std::string key;
         if (o.result == -1)
-            ++runaway;
+            key = "~never ended";
         else if (o.result != 0)
-            ++errors;
+            key = std::string("~answered ") +
+                  vornelfocus_code_name(VORNELFOCUS_KIND_RESULT, o.result) + " (" +
+                  std::to_string(o.result) + ")";
         else
-            ++count[std::clamp(o.step.ending, 0, 15)];
+            key = std::string(1, static_cast<char>('0' + std::clamp(o.step.ending, 0, 9))) +
+                  vornelfocus_code_name(VORNELFOCUS_KIND_ENDING, o.step.ending);
+        ++count[key];
     }
+    // The endings in the order of their codes, then the rest.
     std::string out;
-    for (int e = 0; e < 16; ++e)
-        if (count[e]) {
-            const char *name = vornelfocus_code_name(VORNELFOCUS_KIND_ENDING, e);
-            out += std::string(out.empty() ? "" : ", ") + (*name ? name : "?") + " " +
-                   percent_of(count[e], total);
-        }
-    if (errors)
-        out += ", refused or a feed's error " + percent_of(errors, total);
-    if (runaway)
-        out += ", never ended " + percent_of(runaway, total);
+    for (const auto &[key, n] : count)
+        out += (out.empty() ? "" : ", ") + key.substr(1) + " " + percent_of(n, total);
     return out;
 }
 

@@ -290,7 +290,7 @@ bool sane_loops(const std::vector<loop_result> &loops, const std::vector<loop_pl
             if (single[i].way[w].error != loops[i].way[w].error ||
                 single[i].way[w].captures != loops[i].way[w].captures) {
                 std::cerr << "evaluation: loop run " << i << " differs between one thread and "
-                          << "many\n";
+                          << "many: " << focus_ways()[static_cast<std::size_t>(w)].name << "\n";
                 ok = false;
             }
     return ok;

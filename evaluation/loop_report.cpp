@@ -74,14 +74,6 @@ std::string endings(const std::vector<loop_result> &runs, int condition, int way
 
 } // namespace
 
-int percentile_95(std::vector<int> *values)
-{
-    if (values->empty())
-        return 0;
-    std::sort(values->begin(), values->end());
-    return (*values)[(values->size() * 95 + 99) / 100 - 1];
-}
-
 outcome_tally tally_outcomes(const std::vector<loop_result> &runs, int condition, int way)
 {
     outcome_tally t;

@@ -8,16 +8,11 @@ namespace vornelfocus {
 namespace {
 
 // The checkerboard response [1 -2 1] x [1 -2 1] of white noise of variance
-// v has variance 36 v; a Sobel response (each direction) 12 v.
+// v has variance 36 v; the Sobel responses of both directions 24 v. The two
+// are uncorrelated (one kernel is even, the others odd), so ranking blocks
+// by one does not bias the other.
 constexpr double checker_gain = 36.0;
-constexpr double sobel_gain = 24.0; // both directions
-
-// A block's checkerboard energy, divided by its count, varies for white
-// noise by a relative deviation of sqrt(checker_spread / count): the
-// responses of neighbours overlap (their correlation, squared and summed
-// over the 5 x 5 lags, is 3.78), and a square's variance is twice the
-// square of the variance.
-constexpr double checker_spread = 2.0 * 3.78;
+constexpr double sobel_gain = 24.0;
 
 // Blocks with fewer interior pixels than this give no estimate of their own.
 constexpr std::uint32_t fewest_estimate_pixels = 64;
@@ -26,22 +21,30 @@ constexpr std::uint32_t fewest_estimate_pixels = 64;
 constexpr int bin_count = 32;
 constexpr int bin_root_width = 8;
 
-// The quietest quarter of each bin's blocks: the one a quarter of the way
-// up, whose estimate is then corrected for the order it was taken in (the
-// normal quantile of its rank, by Blom's rule; a small table, and a line
-// near the quarter for more blocks).
-constexpr double rank_quantile[32] = {0.0000,  -0.5895, -0.8694, -1.0491, -0.4972, -0.6433, -0.7583,
-                                      -0.8525, -0.5716, -0.6554, -0.7279, -0.7916, -0.6020, -0.6608,
-                                      -0.7137, -0.7618, -0.6185, -0.6638, -0.7055, -0.7441, -0.6289,
-                                      -0.6657, -0.7001, -0.7324, -0.6360, -0.6670, -0.6963, -0.7241,
-                                      -0.6412, -0.6680, -0.6935, -0.7178};
+// In each bin, the sixteenth of its blocks with the least Sobel energy are
+// taken as flat first; then every block whose Sobel energy is within
+// clean_margin of what their noise gives is flat too.
+constexpr std::size_t quietest_share = 16;
+constexpr double clean_margin = 1.5;
 
 struct estimate {
-    int bin;
-    double variance; // of one sample
+    double energy;   // Sobel energy per pixel
+    double variance; // of one sample, from the checkerboard energy
     double mean;     // sample
-    std::uint32_t count;
+    double pixels;
 };
+
+// A block's rank among the blocks of its bin: by Sobel energy, then by its
+// place (so that no two are equal and any selection gives the same set).
+struct rank_key {
+    double energy;
+    std::size_t place;
+};
+
+bool operator<(const rank_key &a, const rank_key &b)
+{
+    return a.energy < b.energy || (a.energy == b.energy && a.place < b.place);
+}
 
 struct point {
     double mean;
@@ -55,24 +58,38 @@ int bin_of(double mean)
     return bin < bin_count ? bin : bin_count - 1;
 }
 
-double quantile_of_rank(std::size_t rank, std::size_t n)
+// The flat blocks of one bin (members, in the order of the capture): their
+// pixel-weighted mean brightness and noise variance, every sum taken in
+// that order. keys is room for members rank keys.
+point bin_point(const estimate *e, std::size_t members, rank_key *keys)
 {
-    if (n <= 32) {
-        return rank_quantile[n - 1];
+    std::size_t taken = members / quietest_share;
+    taken = taken < 1 ? 1 : taken;
+    for (std::size_t k = 0; k < members; ++k) {
+        keys[k] = rank_key{e[k].energy, k};
     }
-    const double p = (static_cast<double>(rank) + 0.625) / (static_cast<double>(n) + 0.25);
-    return -0.6745 + (p - 0.25) * 3.1468;
-}
-
-bool quieter(const estimate &a, const estimate &b)
-{
-    if (a.bin != b.bin) {
-        return a.bin < b.bin;
+    std::nth_element(keys, keys + (taken - 1), keys + members);
+    const rank_key last_taken = keys[taken - 1];
+    double pixels = 0.0;
+    double variance = 0.0;
+    for (std::size_t k = 0; k < members; ++k) {
+        if (!(last_taken < rank_key{e[k].energy, k})) {
+            pixels += e[k].pixels;
+            variance += e[k].variance * e[k].pixels;
+        }
     }
-    if (a.variance != b.variance) {
-        return a.variance < b.variance;
+    const double limit = clean_margin * sobel_gain * (variance / pixels);
+    pixels = 0.0;
+    variance = 0.0;
+    double mean = 0.0;
+    for (std::size_t k = 0; k < members; ++k) {
+        if (!(last_taken < rank_key{e[k].energy, k}) || e[k].energy <= limit) {
+            pixels += e[k].pixels;
+            variance += e[k].variance * e[k].pixels;
+            mean += e[k].mean * e[k].pixels;
+        }
     }
-    return a.mean < b.mean;
+    return point{mean / pixels, variance / pixels};
 }
 
 // Twice the signed area of o, a, b: above 0 when b lies left of o -> a.
@@ -102,13 +119,33 @@ double hull_variance(const point *hull, std::size_t count, double mean)
 
 std::size_t gradient_noise_scratch_bytes(std::size_t count)
 {
-    return count * sizeof(estimate);
+    return count * (sizeof(estimate) + sizeof(rank_key));
 }
 
 double gradient_noise_energy(const gradient_block *blocks, std::size_t count, void *scratch)
 {
+    // The blocks that give an estimate, gathered bin by bin in the order of
+    // the capture.
+    std::size_t in_bin[bin_count + 1] = {};
+    for (std::size_t k = 0; k < count; ++k) {
+        const gradient_block &b = blocks[k];
+        if (b.count >= fewest_estimate_pixels && b.clipped == 0) {
+            ++in_bin[bin_of(static_cast<double>(b.brightness) / static_cast<double>(b.count)) + 1];
+        }
+    }
+    for (int bin = 0; bin < bin_count; ++bin) {
+        in_bin[bin + 1] += in_bin[bin];
+    }
+    const std::size_t n = in_bin[bin_count];
+    if (n == 0) {
+        return 0.0;
+    }
     auto *estimates = static_cast<estimate *>(scratch);
-    std::size_t n = 0;
+    auto *keys = reinterpret_cast<rank_key *>(estimates + count);
+    std::size_t next[bin_count];
+    for (int bin = 0; bin < bin_count; ++bin) {
+        next[bin] = in_bin[bin];
+    }
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
         if (b.count < fewest_estimate_pixels || b.clipped != 0) {
@@ -116,34 +153,30 @@ double gradient_noise_energy(const gradient_block *blocks, std::size_t count, vo
         }
         const double pixels = static_cast<double>(b.count);
         const double mean = static_cast<double>(b.brightness) / pixels;
-        estimates[n++] =
-            estimate{bin_of(mean), static_cast<double>(b.checker_energy) / (checker_gain * pixels),
-                     mean, b.count};
+        estimates[next[bin_of(mean)]++] =
+            estimate{static_cast<double>(b.energy) / pixels,
+                     static_cast<double>(b.checker_energy) / (checker_gain * pixels), mean, pixels};
     }
-    if (n == 0) {
-        return 0.0;
-    }
-    std::sort(estimates, estimates + n, quieter);
 
     // One point a bin, in order of brightness, and their lower hull: the
     // noise grows with brightness along a line (photon and read noise), a
-    // block of texture or edges lies above it, and blocks of dark and bright
-    // rows mixed lie on the chord between the two.
+    // bin of texture lies above it, and blocks of dark and bright rows
+    // mixed lie on the chord between the two.
     point points[bin_count];
     std::size_t point_count = 0;
-    for (std::size_t first = 0; first < n;) {
-        std::size_t end = first;
-        while (end < n && estimates[end].bin == estimates[first].bin) {
-            ++end;
+    for (int bin = 0; bin < bin_count; ++bin) {
+        const std::size_t members = in_bin[bin + 1] - in_bin[bin];
+        if (members > 0) {
+            points[point_count++] = bin_point(estimates + in_bin[bin], members, keys);
         }
-        const std::size_t members = end - first;
-        const std::size_t rank = (members - 1) / 4;
-        const estimate &e = estimates[first + rank];
-        const double spread = std::sqrt(checker_spread / static_cast<double>(e.count));
-        double shrink = 1.0 + quantile_of_rank(rank, members) * spread;
-        shrink = shrink < 0.5 ? 0.5 : shrink;
-        points[point_count++] = point{e.mean, e.variance / shrink};
-        first = end;
+    }
+    // No brighter bin is noisier than a darker one's estimate: the
+    // variance never falls with brightness (clipped blocks are left out), so
+    // a bin that only textured blocks reached takes the least of those above.
+    for (std::size_t k = point_count - 1; k > 0; --k) {
+        if (points[k - 1].variance > points[k].variance) {
+            points[k - 1].variance = points[k].variance;
+        }
     }
     point hull[bin_count];
     std::size_t hull_count = 0;

@@ -330,7 +330,7 @@ int main(int argc, char **argv)
                      "python3-skimage (apt-get install python3-skimage), or give --scenes DIR\n";
         return 1;
     }
-    const int runs = o.runs > 0 ? o.runs : o.small ? 3 : o.quick ? 4 : 6; // a view and condition
+    const int runs = o.runs > 0 ? o.runs : o.small ? 2 : o.quick ? 4 : 6; // a view and condition
     std::vector<loop_plan> loop_plans;
     for (const loop_plan &p : plan_loops(views.size(), runs, o.seed + 1))
         if (std::string(conditions()[static_cast<std::size_t>(p.condition)].name).find(o.only) !=

@@ -91,7 +91,6 @@ outcome_tally tally_outcomes(const std::vector<loop_result> &runs, int condition
         capture_sum += o.captures;
         captures.push_back(o.captures);
         t.most_captures = std::max(t.most_captures, o.captures);
-        t.outside += o.outside > 0;
         if (o.moved) {
             ++t.moved;
             t.wrong += o.wrong();
@@ -175,8 +174,12 @@ std::string loop_quick_text(const std::vector<loop_result> &runs)
                 out += "  " + std::string(way_name(w)) + ": " + endings(runs, c, w);
                 if (t.wrong)
                     out += "; wrong after " + endings(runs, c, w, true);
-                if (t.outside)
-                    out += "; " + std::to_string(t.outside) + " runs asked outside the travel";
+                std::map<std::string, int> broken;
+                for (const loop_result &r : runs)
+                    if (r.plan.condition == c && r.way[w].broken)
+                        ++broken[r.way[w].broken];
+                for (const auto &[what, times] : broken)
+                    out += "; " + std::to_string(times) + " runs " + what;
                 out += "\n";
             }
         out += "\n";
@@ -283,7 +286,7 @@ std::string goals_markdown(const std::vector<loop_result> &runs)
 std::string loops_csv(const std::vector<loop_result> &runs, const std::vector<view> &views)
 {
     std::string out = "scene,turns,condition,grey,truth,first,last,lowest,highest,way,moved,error,"
-                      "captures,outside,result,ending,verdict,cause,next_step,phase,"
+                      "captures,broken,result,ending,verdict,cause,next_step,phase,"
                       "lowest_exposure,highest_exposure\n";
     for (const loop_result &r : runs) {
         const view &v = views[static_cast<std::size_t>(r.plan.view)];
@@ -292,10 +295,10 @@ std::string loops_csv(const std::vector<loop_result> &runs, const std::vector<vi
             char line[512];
             std::snprintf(
                 line, sizeof line,
-                "%s,%d,\"%s\",%d,%d,%d,%d,%d,%d,\"%s\",%d,%d,%d,%d,%d,%s,%s,%s,%s,%s,%d,%d\n",
+                "%s,%d,\"%s\",%d,%d,%d,%d,%d,%d,\"%s\",%d,%d,%d,\"%s\",%d,%s,%s,%s,%s,%s,%d,%d\n",
                 v.name.c_str(), v.quarter_turns, condition_name(r.plan.condition),
                 r.plan.grey ? 1 : 0, r.truth, r.first, r.last, r.lowest, r.highest, way_name(w),
-                o.moved ? 1 : 0, o.error, o.captures, o.outside, o.result,
+                o.moved ? 1 : 0, o.error, o.captures, o.broken ? o.broken : "", o.result,
                 vornelfocus_code_name(VORNELFOCUS_KIND_ENDING, o.step.ending),
                 vornelfocus_code_name(VORNELFOCUS_KIND_VERDICT, o.step.verdict),
                 vornelfocus_code_name(VORNELFOCUS_KIND_WARNING, static_cast<int>(o.step.cause)),

@@ -16,7 +16,6 @@ struct outcome_tally {
     int moved = 0;
     int wrong = 0;         // moved, and more than 50 off
     int reported = 0;      // a failure reported, nothing moved
-    int outside = 0;       // runs that asked for a capture outside the travel
     double mean_error = 0; // |error| of the moved runs
     int error_95 = 0;      // 95th percentile of |error| of the moved runs
     double mean_captures = 0;

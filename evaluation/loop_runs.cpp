@@ -32,6 +32,9 @@ namespace {
 
 // A host captures more than this only when the run never ends.
 constexpr int runaway_captures = 200;
+// The exposures a plan that leaves its bounds 0 may ask for, per mille of
+// the first capture's: 1000 / 16 to 1000 x 16.
+constexpr int exposure_bounds[2] = {1000 / 16, 1000 * 16};
 
 // The light through the lens at each setting one run asks for, blurred
 // once and exposed by every way that captures there.
@@ -121,21 +124,34 @@ focus_outcome library_run(const optics &lens, light_cache &light, const run_geom
         return out;
     vornelfocus_autofocus_step step{};
     step.size = sizeof step;
+    auto breaks = [&](bool broken, const char *what) {
+        if (broken && !out.broken)
+            out.broken = what;
+    };
     for (;;) {
         const int action = vornelfocus_autofocus_next(run, &step);
+        breaks(step.next_step != VORNELFOCUS_NEXT_NONE &&
+                   (!g.reaches(step.next_from) || !g.reaches(step.next_to)),
+               "reported a range outside the travel");
+        breaks(step.captures != out.captures, "counted other captures than those fed");
         if (action != VORNELFOCUS_AUTOFOCUS_CAPTURE) {
             out.moved = action == VORNELFOCUS_AUTOFOCUS_MOVE;
             out.error = step.setting - g.truth;
             out.result = action < 0 ? action : 0;
+            breaks(out.moved && !g.reaches(step.setting), "moved outside the travel");
             break;
         }
+        breaks(!g.reaches(step.setting), "asked for a capture outside the travel");
+        breaks(step.exposure_permille < exposure_bounds[0] ||
+                   step.exposure_permille > exposure_bounds[1],
+               "asked for an exposure beyond its bounds");
+        breaks(out.captures >= step.budget, "asked for more captures than its budget");
         if (out.captures >= runaway_captures) {
             out.step.action = 0;
             out.result = -1;
             vornelfocus_autofocus_end(run);
             return out;
         }
-        out.outside += !g.reaches(step.setting);
         out.highest_exposure = std::max(out.highest_exposure, step.exposure_permille);
         out.lowest_exposure = std::min(out.lowest_exposure, step.exposure_permille);
         const capture_image image = expose(lens, light.at(step.setting), frame_rows,

@@ -54,11 +54,15 @@ struct focus_outcome {
     bool moved = false;
     int error = 0; // setting - truth, when moved
     int captures = 0;
-    int outside = 0; // captures asked outside the motor's travel
     // The library run's last step (action 0: it never ended, or refused).
     int result = 0; // begin's refusal or feed's error, else 0
     vornelfocus_autofocus_step step = {};
     int highest_exposure = 1000, lowest_exposure = 1000; // per mille, as asked
+    // The first thing the run did against what the header promises (null:
+    // nothing): a capture or a move outside the travel, an exposure beyond
+    // its bounds, a range outside the travel, more captures than its
+    // budget, a count of captures other than those fed.
+    const char *broken = nullptr;
 
     bool wrong() const { return moved && (error > off_limit || error < -off_limit); }
     bool within() const { return moved && !wrong(); }

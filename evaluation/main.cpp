@@ -255,7 +255,8 @@ bool sane_sweeps(const std::vector<sweep_result> &results, const std::vector<swe
     return ok;
 }
 
-// And of the loops: the library's run never asks outside the travel, is
+// And of the loops: the library's run keeps what the header promises (the
+// travel, the exposure's bounds, the budget, the count of captures), is
 // never refused and always ends; in good light the example loop and the
 // plain peer loop mostly focus; and the same plan gives the same results
 // on one thread as on many.
@@ -266,14 +267,14 @@ bool sane_loops(const std::vector<loop_result> &loops, const std::vector<loop_pl
     for (const loop_result &r : loops)
         for (int w : {run_fixed_way, run_gradient_way}) {
             const focus_outcome &o = r.way[w];
-            if (o.outside > 0 || o.result != 0) {
+            if (o.broken || o.result != 0) {
                 std::cerr << "evaluation: the " << focus_ways()[static_cast<std::size_t>(w)].name
                           << " in '"
                           << conditions()[static_cast<std::size_t>(r.plan.condition)].name
                           << "' (truth " << r.truth << ", first " << r.first << " to " << r.last
                           << ", travel " << r.lowest << " to " << r.highest << ") "
-                          << (o.outside > 0    ? "asked outside the travel"
-                              : o.result == -1 ? "never ended"
+                          << (o.broken         ? std::string(o.broken)
+                              : o.result == -1 ? std::string("never ended")
                                                : "answered " + std::to_string(o.result))
                           << "\n";
                 ok = false;

@@ -180,6 +180,16 @@ std::string loop_quick_text(const std::vector<loop_result> &runs)
                         ++broken[r.way[w].broken];
                 for (const auto &[what, times] : broken)
                     out += "; " + std::to_string(times) + " runs " + what;
+                // The same optics in 48-bit and in 16-bit grey captures.
+                for (const bool grey : {false, true}) {
+                    std::vector<loop_result> form;
+                    for (const loop_result &r : runs)
+                        if (r.plan.condition == c && r.plan.grey == grey)
+                            form.push_back(r);
+                    const outcome_tally f = tally_outcomes(form, c, w);
+                    out += std::string(grey ? ", grey " : "; 48-bit ") + percent(f.within_share()) +
+                           " within, " + percent(f.wrong_share()) + " wrong";
+                }
                 out += "\n";
             }
         out += "\n";

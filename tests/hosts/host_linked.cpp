@@ -75,6 +75,7 @@ struct linked_api {
     static const char *vornelfocus_code_words(int kind, int code)
     {
         return ::vornelfocus_code_words(kind, code);
+    }
     static int vornelfocus_autofocus_begin(const vornelfocus_autofocus_plan *plan,
                                            vornelfocus_autofocus **run)
     {
@@ -98,6 +99,7 @@ struct linked_api {
     static void vornelfocus_autofocus_end(vornelfocus_autofocus *run)
     {
         ::vornelfocus_autofocus_end(run);
+    }
     static int vornelfocus_measure_report(int measure, int span_level,
                                           const vornelfocus_image_header *image,
                                           const vornelfocus_region *region,

@@ -389,6 +389,7 @@ static const char *VORNELFOCUS_CALL linked_vornelfocus_code_name(int kind, int c
 static const char *VORNELFOCUS_CALL linked_vornelfocus_code_words(int kind, int code)
 {
     return vornelfocus_code_words(kind, code);
+}
 static int VORNELFOCUS_CALL linked_autofocus_begin(const vornelfocus_autofocus_plan *plan,
                                                    vornelfocus_autofocus **run)
 {
@@ -412,6 +413,7 @@ static int VORNELFOCUS_CALL linked_autofocus_report(vornelfocus_autofocus *run,
 static void VORNELFOCUS_CALL linked_autofocus_end(vornelfocus_autofocus *run)
 {
     vornelfocus_autofocus_end(run);
+}
 static int VORNELFOCUS_CALL linked_vornelfocus_measure_report(int measure, int span_level,
                                                               const vornelfocus_image_header *image,
                                                               const vornelfocus_region *region,

@@ -125,13 +125,19 @@ focus_outcome library_run(const optics &lens, light_cache &light, const run_geom
     vornelfocus_autofocus_step step{};
     step.size = sizeof step;
     auto breaks = [&](bool broken, const char *what) {
-        if (broken && !out.broken)
+        if (broken && !out.broken) {
             out.broken = what;
+            out.broken_step = step;
+        }
     };
     for (;;) {
         const int action = vornelfocus_autofocus_next(run, &step);
-        breaks(step.next_step != VORNELFOCUS_NEXT_NONE &&
-                   (!g.reaches(step.next_from) || !g.reaches(step.next_to)),
+        // A range comes with extend, widen and refine (both 0 otherwise).
+        const bool ranged = step.next_step == VORNELFOCUS_NEXT_EXTEND_LOWER ||
+                            step.next_step == VORNELFOCUS_NEXT_EXTEND_HIGHER ||
+                            step.next_step == VORNELFOCUS_NEXT_WIDEN ||
+                            step.next_step == VORNELFOCUS_NEXT_REFINE;
+        breaks(ranged && (!g.reaches(step.next_from) || !g.reaches(step.next_to)),
                "reported a range outside the travel");
         breaks(step.captures != out.captures, "counted other captures than those fed");
         if (action != VORNELFOCUS_AUTOFOCUS_CAPTURE) {

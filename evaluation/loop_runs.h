@@ -63,6 +63,7 @@ struct focus_outcome {
     // its bounds, a range outside the travel, more captures than its
     // budget, a count of captures other than those fed.
     const char *broken = nullptr;
+    vornelfocus_autofocus_step broken_step = {}; // the step that did it
 
     bool wrong() const { return moved && (error > off_limit || error < -off_limit); }
     bool within() const { return moved && !wrong(); }

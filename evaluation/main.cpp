@@ -275,8 +275,18 @@ bool sane_loops(const std::vector<loop_result> &loops, const std::vector<loop_pl
                           << ", travel " << r.lowest << " to " << r.highest << ") "
                           << (o.broken         ? std::string(o.broken)
                               : o.result == -1 ? std::string("never ended")
-                                               : "answered " + std::to_string(o.result))
-                          << "\n";
+                                               : "answered " + std::to_string(o.result));
+                if (o.broken)
+                    std::cerr << " at the step of " << o.broken_step.captures << " captures: "
+                              << vornelfocus_code_name(VORNELFOCUS_KIND_ACTION,
+                                                       o.broken_step.action)
+                              << " at " << o.broken_step.setting << ", exposure "
+                              << o.broken_step.exposure_permille << " per mille, next step "
+                              << vornelfocus_code_name(VORNELFOCUS_KIND_NEXT,
+                                                       o.broken_step.next_step)
+                              << " over " << o.broken_step.next_from << " to "
+                              << o.broken_step.next_to << ", budget " << o.broken_step.budget;
+                std::cerr << "\n";
                 ok = false;
             }
         }

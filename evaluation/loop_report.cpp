@@ -249,8 +249,8 @@ std::string goals_markdown(const std::vector<loop_result> &runs)
     const outcome_tally good_gradient = tally_outcomes(runs, 0, run_gradient_way);
     std::string out =
         "| Condition | Best peer loop: within 50 | Gradient run: within 50 | Wrong settings "
-        "(limit) | | Fixed run: within 50 | Wrong settings | | Example loop: within 50 | Wrong "
-        "settings | Fixed run no worse |\n"
+        "(limit) | Its goals | Fixed run: within 50 | Wrong settings | Its goals | Example loop "
+        "of 1.1: within 50 | Wrong settings | Fixed run no worse |\n"
         "|---|---:|---:|---:|---|---:|---:|---|---:|---:|---|\n";
     for (int c = 0; c < condition_count(); ++c) {
         const outcome_tally gradient = tally_outcomes(runs, c, run_gradient_way);
@@ -276,7 +276,7 @@ std::string goals_markdown(const std::vector<loop_result> &runs)
     }
     const outcome_tally all_fixed = tally_outcomes(runs, -1, run_fixed_way);
     const outcome_tally all_gradient = tally_outcomes(runs, -1, run_gradient_way);
-    out += "\n| Goal | Gradient run | | Fixed run | |\n|---|---:|---|---:|---|\n"
+    out += "\n| Goal | Gradient run | Met | Fixed run | Met |\n|---|---:|---|---:|---|\n"
            "| within 50 of focus in good light, at least 99.5 % | " +
            percent(good_gradient.within_share()) + " | " +
            met(good_gradient.within_share() >= 0.995) + " | " + percent(good_fixed.within_share()) +

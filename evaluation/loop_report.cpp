@@ -180,6 +180,12 @@ std::string loop_quick_text(const std::vector<loop_result> &runs)
                         ++broken[r.way[w].broken];
                 for (const auto &[what, times] : broken)
                     out += "; " + std::to_string(times) + " runs " + what;
+                int unclear = 0;
+                for (const loop_result &r : runs)
+                    unclear += r.plan.condition == c && r.way[w].focused_unclear;
+                if (unclear)
+                    out += "; " + std::to_string(unclear) +
+                           " runs ended focused on a verdict not clear";
                 // The same optics in 48-bit and in 16-bit grey captures.
                 for (const bool grey : {false, true}) {
                     std::vector<loop_result> form;

@@ -145,6 +145,8 @@ focus_outcome library_run(const optics &lens, light_cache &light, const run_geom
             out.error = step.setting - g.truth;
             out.result = action < 0 ? action : 0;
             breaks(out.moved && !g.reaches(step.setting), "moved outside the travel");
+            out.focused_unclear = step.ending == VORNELFOCUS_ENDING_FOCUSED &&
+                                  step.verdict != VORNELFOCUS_VERDICT_CLEAR;
             break;
         }
         breaks(!g.reaches(step.setting), "asked for a capture outside the travel");

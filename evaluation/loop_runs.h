@@ -64,6 +64,9 @@ struct focus_outcome {
     // budget, a count of captures other than those fed.
     const char *broken = nullptr;
     vornelfocus_autofocus_step broken_step = {}; // the step that did it
+    // Moved with the ending "focused" (a clear answer) on a verdict that is
+    // not clear: told, not counted as broken.
+    bool focused_unclear = false;
 
     bool wrong() const { return moved && (error > off_limit || error < -off_limit); }
     bool within() const { return moved && !wrong(); }

@@ -158,12 +158,10 @@ std::string loops_summary(const std::vector<loop_result> &loops, const options &
         " conditions: with the gradient measure it ended within 50 settings of focus in " +
         percent(good.within_share()) + " of the good-light runs, moved to a wrong setting in " +
         percent(all.wrong_share()) + " of all runs and reported a failure in " +
-        percent(all.reported_share()) +
-        " (where most of those captures hold nothing to focus "
-        "by), spending " +
-        fixed(all.mean_captures, 1) + " captures on average and " +
-        std::to_string(all.captures_95) + " at the 95th percentile. Its goals are " +
-        (g.met() ? "met" : "not all met") + "; every figure is in [docs/accuracy.md](" +
+        percent(all.reported_share()) + ", spending " + fixed(all.mean_captures, 1) +
+        " captures on average and " + std::to_string(all.captures_95) +
+        " at the 95th percentile. Its goals are " + (g.met() ? "met" : "not all met") +
+        "; every figure is in [docs/accuracy.md](" +
         (o.link_folder.empty() ? "" : o.link_folder + "/") + "accuracy.md).\n\n" +
         "| Condition | Gradient run: within 50 | Wrong setting | Fixed run: within 50 | Best "
         "peer loop | Example loop of 1.1 |\n|---|---:|---:|---:|---:|---:|\n";

@@ -204,7 +204,7 @@ std::string loops_markdown(const std::vector<loop_result> &loops, const options 
         std::to_string(peer_budget) +
         " captures, within the travel), fit the five around the highest and always move. "
         "A wrong setting is a move more than 50 settings off focus.\n\n"
-        "#### The goals\n\n" +
+        "#### The goals, met or not\n\n" +
         goals_markdown(loops) +
         "\nWithin 50 at least as often as the best peer loop in every condition, wrong settings "
         "at most 0.5 % (5 % where the captures are very dark on the noisier sensor), and the "

@@ -158,6 +158,18 @@ TEST(Autofocus, FeedOfACaptureTooSmall)
     vornelfocus_autofocus_next(run, &step);
     EXPECT_EQ(step.captures, 0);
     EXPECT_EQ(step.setting, 1000);
+    // The frame's bands come from the first capture taken: a full-sized one
+    // with its detail below the first rows is still searched.
+    sweep_simulator low;
+    low.height = 256;
+    low.flat_rows = 150;
+    low.focus = 1234;
+    while (vornelfocus_autofocus_next(run, &step) == VORNELFOCUS_AUTOFOCUS_CAPTURE) {
+        EXPECT_GE(vornelfocus_autofocus_feed(run, step.setting, low.capture(step.setting).header()),
+                  0);
+    }
+    EXPECT_EQ(step.action, VORNELFOCUS_AUTOFOCUS_MOVE);
+    EXPECT_GT(step.region.top, 0);
 }
 
 // Begin takes its heap in one request: refused, it answers no memory, holds

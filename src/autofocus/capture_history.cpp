@@ -41,13 +41,16 @@ int find_capture(const vornelfocus_autofocus *run, int setting)
 int record_capture(vornelfocus_autofocus *run, int setting, const vornelfocus_image_header *image)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(image);
-    if (!run->regions_known) {
+    const bool first = !run->regions_known;
+    if (first) {
         set_regions(run, load_i32(bytes + offset_bi_width), load_i32(bytes + offset_bi_height));
     }
     const int c = run->count;
     vornelfocus_capture_report *present = figure(run, c, run->region);
     const int value = measure_region(run, image, run->region, present);
     if (value < 0) {
+        // A refused first capture does not set the frame the bands divide.
+        run->regions_known = run->regions_known && !first;
         return value == VORNELFOCUS_NO_MEMORY ? value : VORNELFOCUS_TOO_SMALL;
     }
     capture_entry &e = run->captures[c];

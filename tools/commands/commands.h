@@ -13,6 +13,7 @@ int value_command(const arguments &args);
 int peak_command(const arguments &args);
 int sweep_command(const arguments &args);
 int demo_command(const arguments &args);
+int autofocus_command(const arguments &args);
 
 } // namespace vftool
 

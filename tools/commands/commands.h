@@ -4,7 +4,7 @@
 #ifndef VORNELFOCUS_TOOL_COMMANDS_COMMANDS_H
 #define VORNELFOCUS_TOOL_COMMANDS_COMMANDS_H
 
-#include "output/options.h"
+#include "parser/options.h"
 
 namespace vftool {
 

@@ -1,13 +1,13 @@
 // vornelfocus peak: the best setting from five samples.
 #include "commands/commands.h"
-#include "commands/picture_option.h"
-#include "commands/sweep_output.h"
+#include "parser/report_option.h"
+#include "presenters/sweep.h"
 #include "measure/sweep.h"
 #include "output/encoder.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
 #include "output/standard_output.h"
-#include "peak_picture.h"
+#include "pictures/peak_picture.h"
 
 namespace vftool {
 

@@ -1,7 +1,7 @@
 // vornelfocus scan: one position scan over files, as a host would feed it.
 #include "commands/commands.h"
-#include "commands/picture_option.h"
-#include "commands/scan_output.h"
+#include "parser/report_option.h"
+#include "presenters/scan.h"
 #include "measure/scan.h"
 #include "output/encoder.h"
 #include "output/exit_codes.h"

@@ -1,9 +1,9 @@
 // vornelfocus sweep: captures at known settings, their values and the best
 // setting.
-#include "commands/capture_output.h"
+#include "presenters/capture.h"
 #include "commands/commands.h"
-#include "commands/picture_option.h"
-#include "commands/sweep_output.h"
+#include "parser/report_option.h"
+#include "presenters/sweep.h"
 #include "inputs/capture_list.h"
 #include "measure/capture.h"
 #include "measure/sweep.h"
@@ -11,7 +11,7 @@
 #include "output/exit_codes.h"
 #include "output/messages.h"
 #include "output/standard_output.h"
-#include "peak_picture.h"
+#include "pictures/peak_picture.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // vornelfocus value: the focus value of each capture.
-#include "commands/capture_output.h"
+#include "presenters/capture.h"
 #include "commands/commands.h"
 #include "measure/capture.h"
 #include "output/encoder.h"

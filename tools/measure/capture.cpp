@@ -2,10 +2,10 @@
 
 #include "inputs/files.h"
 #include "measure/reader_form.h"
-#include "output/options.h"
+#include "parser/options.h"
 #include "output/wording.h"
-#include "decode_capture.h"
-#include "tiff_decode.h"
+#include "decode/decode_capture.h"
+#include "decode/tiff_decode.h"
 
 namespace vftool {
 

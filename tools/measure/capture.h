@@ -4,7 +4,7 @@
 #ifndef VORNELFOCUS_TOOL_MEASURE_CAPTURE_H
 #define VORNELFOCUS_TOOL_MEASURE_CAPTURE_H
 
-#include "image48.h"
+#include "decode/image48.h"
 #include "vornelfocus.h"
 
 #include <functional>

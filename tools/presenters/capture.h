@@ -1,12 +1,12 @@
 // What value and sweep say of each capture: its warnings (the file's and
 // the library's), its line on standard error, its JSON object and the
 // --help text of the capture warnings with the thresholds they quote.
-#ifndef VORNELFOCUS_TOOL_COMMANDS_CAPTURE_OUTPUT_H
-#define VORNELFOCUS_TOOL_COMMANDS_CAPTURE_OUTPUT_H
+#ifndef VORNELFOCUS_TOOL_PRESENTERS_CAPTURE_H
+#define VORNELFOCUS_TOOL_PRESENTERS_CAPTURE_H
 
 #include "measure/capture.h"
 #include "output/encoder.h"
-#include "output/options.h"
+#include "parser/options.h"
 #include "output/wording.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
 // What scan and demo say of a finished scan: each file's notes, the scan's
 // warnings, its JSON fields and its picture.
-#ifndef VORNELFOCUS_TOOL_COMMANDS_SCAN_OUTPUT_H
-#define VORNELFOCUS_TOOL_COMMANDS_SCAN_OUTPUT_H
+#ifndef VORNELFOCUS_TOOL_PRESENTERS_SCAN_H
+#define VORNELFOCUS_TOOL_PRESENTERS_SCAN_H
 
-#include "commands/picture_option.h"
+#include "parser/report_option.h"
 #include "measure/scan.h"
 #include "output/encoder.h"
 #include "output/wording.h"

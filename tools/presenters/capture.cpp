@@ -1,4 +1,4 @@
-#include "commands/capture_output.h"
+#include "presenters/capture.h"
 
 #include "output/messages.h"
 

@@ -1,8 +1,8 @@
 // What peak and sweep say of the library's judgement of a sweep: the
 // headline, the best setting and the confidence in words, the sweep's
 // warnings on standard error, and its fields in the JSON and CSV.
-#ifndef VORNELFOCUS_TOOL_COMMANDS_SWEEP_OUTPUT_H
-#define VORNELFOCUS_TOOL_COMMANDS_SWEEP_OUTPUT_H
+#ifndef VORNELFOCUS_TOOL_PRESENTERS_SWEEP_H
+#define VORNELFOCUS_TOOL_PRESENTERS_SWEEP_H
 
 #include "measure/sweep.h"
 #include "output/encoder.h"

@@ -1,7 +1,7 @@
-#include "commands/scan_output.h"
+#include "presenters/scan.h"
 
-#include "commands/capture_output.h"
-#include "scan_picture.h"
+#include "presenters/capture.h"
+#include "pictures/scan_picture.h"
 
 namespace vftool {
 

@@ -1,6 +1,6 @@
-#include "commands/sweep_output.h"
+#include "presenters/sweep.h"
 
-#include "commands/capture_output.h"
+#include "presenters/capture.h"
 
 namespace vftool {
 

@@ -50,6 +50,12 @@ struct capture_measurement {
     vornelfocus_capture_report report{}; // the library's, when ok
 };
 
+// The two failures of cal_fpal in words: "the image is 200 pixels wide,
+// narrower than the 256 ..." (region: the part measured is a region of it,
+// --roi), and no memory for its working buffer.
+std::string too_narrow_message(int width, bool region);
+std::string no_memory_message();
+
 // look, when given, sees the whole image once it is read (a picture's
 // thumbnail is taken there: the image itself is not kept).
 capture_measurement measure_capture(const std::string &path, const capture_options &options,

@@ -1,8 +1,8 @@
 // The pictures of a tool built without cairo (the Windows tool): every
 // name given to --report gets one line saying so, a usage error, and no
 // picture is ever drawn.
-#include "pictures/peak_picture.h"
 #include "canvas/picture_name.h"
+#include "pictures/peak_picture.h"
 #include "pictures/scan_picture.h"
 
 namespace vftool {

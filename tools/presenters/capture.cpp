@@ -1,31 +1,105 @@
 #include "presenters/capture.h"
 
 #include "output/messages.h"
+#include "output/standard_output.h"
+#include "presenters/tiff.h"
+#include "presenters/verdicts.h"
+
+#include <cstdio>
 
 namespace vftool {
 
-void add_capture_options(command_parser &parser, capture_options *options,
-                         capture_option_values *values)
+std::string capture_warning_message(unsigned int bit, const vornelfocus_capture_report &c)
 {
-    parser.app.add_option("--span", values->span);
-    parser.app.add_flag("--decode", options->decode);
-    parser.app.add_option("--roi", values->roi);
+    switch (bit) {
+    case VORNELFOCUS_WARN_CLIPPED:
+        return fixed(c.clipped_permille / 10.0, 1) +
+               " % of the green samples in the measured rows are at 65535 (more than " +
+               percent_of_permille(VORNELFOCUS_LIMIT_CLIPPED_PERMILLE) +
+               " %): clipped areas spread as focus is lost, which can make the value rise with "
+               "blur";
+    case VORNELFOCUS_WARN_DARK:
+        return "the mean green sample in the measured rows is " + num(c.mean_green) +
+               " of 65535 (below " + num(VORNELFOCUS_LIMIT_DARK_MEAN) +
+               "): too dark, noise swamps the focus value";
+    case VORNELFOCUS_WARN_NO_DETAIL:
+        return "no detail between neighbouring columns in the measured rows beyond the "
+               "capture's own noise (value " +
+               num(c.value) + ", noise alone gives " + num(c.noise_value) +
+               "; the value must exceed " + num(VORNELFOCUS_LIMIT_NOISE_PERCENT) +
+               " % of that): the measure compares neighbouring columns of the first " +
+               num(VORNELFOCUS_MEASURED_ROWS) +
+               " rows, so horizontal edges and rows below them do not count (--roi measures "
+               "another part)";
+    case VORNELFOCUS_WARN_FEW_ROWS:
+        return "the image has " + num(c.height) + " rows, fewer than the " +
+               num(VORNELFOCUS_MEASURED_ROWS) + " the focus value measures";
+    case VORNELFOCUS_WARN_TOO_NARROW:
+        return too_narrow_message(c.width, false);
+    case VORNELFOCUS_WARN_NO_MEMORY:
+        return no_memory_message();
+    default:
+        return std::string("warning ") + warning_code(bit);
+    }
 }
 
-std::optional<int> take_capture_options(const command_parser &parser,
-                                        const capture_option_values &values,
-                                        capture_options *options)
+std::string capture_next_step_message(int next_step)
 {
-    if (!values.span.empty() && !parse_int(values.span, &options->span)) {
-        return usage_error(parser.command,
-                           "--span needs a whole number, not '" + values.span + "'");
+    switch (next_step) {
+    case VORNELFOCUS_NEXT_RAISE_EXPOSURE:
+        return "raise the exposure";
+    case VORNELFOCUS_NEXT_LOWER_EXPOSURE:
+        return "lower the exposure";
+    case VORNELFOCUS_NEXT_MOVE_REGION:
+        return "measure another region (--roi), one with detail between columns in its first " +
+               num(VORNELFOCUS_MEASURED_ROWS) + " rows";
+    default:
+        return std::string();
     }
-    if (parser.app.count("--roi") > 0 && !parse_region(values.roi, &options->roi)) {
-        return usage_error(parser.command, "--roi needs X,Y,W,H: four whole numbers, X and Y 0 or "
-                                           "more, W and H 1 or more, not '" +
-                                               values.roi + "'");
+}
+
+std::string capture_cause_phrase(const vornelfocus_capture_report &c)
+{
+    switch (c.cause) {
+    case VORNELFOCUS_WARN_CLIPPED:
+        return "the capture is clipped (" + fixed(c.clipped_permille / 10.0, 1) +
+               " % of the green samples at 65535)";
+    case VORNELFOCUS_WARN_DARK:
+        return "the capture is too dark (mean green " + num(c.mean_green) + " of 65535)";
+    case VORNELFOCUS_WARN_NO_DETAIL:
+        return "the capture holds no detail beyond its own noise (value " + num(c.value) +
+               ", noise alone " + num(c.noise_value) + ")";
+    case 0:
+        return "no cause given";
+    default:
+        return capture_warning_message(c.cause, c);
     }
-    return std::nullopt;
+}
+
+std::string capture_headline(const vornelfocus_capture_report &c)
+{
+    const std::string value = num(c.value);
+    if (c.verdict == VORNELFOCUS_VERDICT_CLEAR) {
+        return "value " + value;
+    }
+    const std::string lead = std::string(verdict_name(c.verdict)) + ": " + capture_cause_phrase(c) +
+                             then(capture_next_step_message(c.next_step));
+    if (c.value < 0) {
+        return lead + "; there is no value";
+    }
+    if (c.verdict == VORNELFOCUS_VERDICT_FAILED) {
+        return lead + "; value " + value + " means nothing";
+    }
+    return lead + "; value " + value;
+}
+
+std::vector<worded_warning> capture_warnings(const vornelfocus_capture_report &capture)
+{
+    std::vector<worded_warning> out;
+    for (const unsigned int bit : warning_bits(capture.warnings)) {
+        out.push_back({warning_code(bit), capture_warning_message(bit, capture)});
+    }
+    return out;
 }
 
 std::vector<worded_warning> measurement_warnings(const capture_measurement &m)
@@ -56,36 +130,6 @@ void print_capture(const std::string &command, const capture_measurement &m, boo
     for (const worded_warning &w : measurement_warnings(m)) {
         print_warning(command, m.file, w.message);
     }
-}
-
-json warnings_json(const std::vector<worded_warning> &warnings)
-{
-    json out = json::array();
-    for (const worded_warning &w : warnings) {
-        out.push_back({{"code", w.code}, {"message", w.message}});
-    }
-    return out;
-}
-
-json cause_json(unsigned int bit, const std::string &message)
-{
-    if (bit == 0) {
-        return nullptr;
-    }
-    return {{"code", warning_code(bit)}, {"message", message}};
-}
-
-json next_step_json(int next_step, const std::string &message, int from, int to)
-{
-    const bool ranged = next_step == VORNELFOCUS_NEXT_EXTEND_LOWER ||
-                        next_step == VORNELFOCUS_NEXT_EXTEND_HIGHER ||
-                        next_step == VORNELFOCUS_NEXT_WIDEN || next_step == VORNELFOCUS_NEXT_REFINE;
-    json out;
-    out["code"] = next_step_code(next_step);
-    out["message"] = string_or_null(message);
-    out["from"] = ranged ? json(from) : json(nullptr);
-    out["to"] = ranged ? json(to) : json(nullptr);
-    return out;
 }
 
 json region_json(const region &roi)
@@ -130,25 +174,59 @@ json capture_json(const capture_measurement &m)
     return out;
 }
 
-static_assert(VORNELFOCUS_MEASURED_ROWS == 100 && VORNELFOCUS_NARROWEST_IMAGE == 256,
-              "the help text quotes the rows cal_fpal measures and the narrowest image");
+void write_capture_table(const std::vector<capture_measurement> &results)
+{
+    if (results.size() == 1) {
+        if (results[0].ok) {
+            write_out(std::to_string(results[0].value) + "\n");
+        }
+        return;
+    }
+    for (const capture_measurement &r : results) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%10s",
+                      r.ok ? std::to_string(r.value).c_str() : std::string("-").c_str());
+        write_out(std::string(value) + "  " + escaped(r.file) + "\n");
+    }
+}
 
-const char *const capture_options_help =
-    "  --span N       the span level handed to cal_fpal: 70 or less (the\n"
-    "                 default, 0) measures the middle four fifths of the width,\n"
-    "                 above 70 the middle third\n"
-    "  --decode       read the file with the tool's decoders (TIFF through\n"
-    "                 libtiff: compressed, big-endian, tiled, planar; PNG\n"
-    "                 through libpng; 8-bit samples scaled to 16 bits);\n"
-    "                 without it the file must be in the form the library's\n"
-    "                 own reader accepts (little-endian, uncompressed, three\n"
-    "                 16-bit samples a pixel, rows one after another from the\n"
-    "                 first strip)\n"
-    "  --roi X,Y,W,H  measure the W x H pixels from column X, row Y: the region\n"
-    "                 is what cal_fpal sees, and only its first 100 rows count,\n"
-    "                 so a subject below the first 100 rows of the image can be\n"
-    "                 measured (W at least 256); the JSON gives the image's size\n"
-    "                 and the region apart\n";
+void write_capture_csv(const std::vector<capture_measurement> &results)
+{
+    write_csv_row({"file", "value", "error", "warnings", "verdict"});
+    for (const capture_measurement &r : results) {
+        write_csv_row({r.file, r.ok ? std::to_string(r.value) : "", r.error,
+                       codes_of(measurement_warnings(r)),
+                       r.ok ? verdict_name(r.report.verdict) : ""});
+    }
+}
+
+void write_capture_document(const std::vector<capture_measurement> &results,
+                            const capture_options &options, int status)
+{
+    json out;
+    out["command"] = "value";
+    out["span"] = options.span;
+    out["decode"] = options.decode;
+    out["region"] = region_json(options.roi);
+    out["files"] = json::array();
+    std::size_t failed = 0;
+    std::string first_error;
+    for (const capture_measurement &r : results) {
+        out["files"].push_back(capture_json(r));
+        if (capture_failed(r)) {
+            ++failed;
+            first_error =
+                first_error.empty() ? (r.ok ? capture_headline(r.report) : r.error) : first_error;
+        }
+    }
+    out["status"] = status;
+    out["error"] = failed == 0 ? json(nullptr)
+                   : results.size() == 1
+                       ? json(first_error)
+                       : json(std::to_string(failed) + " of " + std::to_string(results.size()) +
+                              " files have no value to use");
+    write_json(out);
+}
 
 std::string capture_warnings_help()
 {

@@ -6,7 +6,8 @@
 // decoded with libpng, SVG files parsed as XML with libxml2, and the text
 // of PDF files taken out with pdftotext.
 #include "canvas/canvas.h"
-#include "output/wording.h"
+#include "presenters/scan.h"
+#include "presenters/sweep.h"
 #include "pictures/peak_chords.h"
 #include "pictures/peak_picture.h"
 #include "pictures/scan_picture.h"

@@ -71,8 +71,9 @@ int dispatch(const std::string &name, const vftool::arguments &args)
         const char *name;
         int (*run)(const arguments &);
     } const commands[] = {
-        {"scan", scan_command},   {"value", value_command}, {"peak", peak_command},
-        {"sweep", sweep_command}, {"demo", demo_command},   {"autofocus", autofocus_command},
+#define VORNELFOCUS_TOOL_ENTRY(name) {#name, name##_command},
+        VORNELFOCUS_TOOL_COMMANDS(VORNELFOCUS_TOOL_ENTRY)
+#undef VORNELFOCUS_TOOL_ENTRY
     };
     for (const auto &command : commands) {
         if (name == command.name) {

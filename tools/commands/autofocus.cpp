@@ -1,16 +1,13 @@
 // vornelfocus autofocus: the library's autofocus run over captures taken
 // beforehand at many settings, or live through a command that takes them.
-#include "commands/autofocus_output.h"
 #include "commands/commands.h"
-#include "commands/picture_option.h"
 #include "inputs/capture_command.h"
 #include "inputs/capture_list.h"
 #include "measure/autofocus_run.h"
-#include "output/encoder.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
-#include "output/standard_output.h"
-#include "autofocus_picture.h"
+#include "parser/report_option.h"
+#include "presenters/autofocus.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -187,75 +184,6 @@ void warn_beyond_captures(const autofocus_setup &setup, const vornelfocus_autofo
     }
 }
 
-// The text as the run goes: the plan before the first step, then each
-// capture with the judgement after it and each new phase.
-struct text_progress {
-    const autofocus_setup *setup;
-    int phase = 0;
-
-    void operator()(const autofocus_record &record, const vornelfocus_autofocus_step *step)
-    {
-        const std::size_t taken = record.captures.size();
-        if (taken == 0 && step != nullptr) {
-            write_out(intro() + "\n" + plan_line(*setup, record.plan) + "\n");
-        } else if (taken > 0) {
-            write_out(capture_line(taken, record.captures.back(), step) + "\n");
-        }
-        if (step != nullptr && step->action == VORNELFOCUS_AUTOFOCUS_CAPTURE &&
-            step->phase != phase) {
-            phase = step->phase;
-            write_out(phase_line(*step) + "\n");
-        }
-    }
-
-    std::string intro() const
-    {
-        if (setup->live) {
-            return "live: each capture taken by " + setup->command.front();
-        }
-        const std::vector<listed_capture> &c = setup->captures;
-        return "replay of " + std::to_string(c.size()) + " captures at " +
-               std::to_string(c.front().setting) + " to " + std::to_string(c.back().setting) +
-               ": each setting asked is answered by the nearest capture";
-    }
-};
-
-picture_outcome draw(const std::string &path, const autofocus_setup &setup,
-                     const autofocus_record &record)
-{
-    picture_outcome outcome;
-    if (path.empty()) {
-        return outcome;
-    }
-    autofocus_picture_input input;
-    input.title = setup.live ? "Autofocus, live"
-                             : "Autofocus replayed over " + std::to_string(setup.captures.size()) +
-                                   " captures";
-    input.headline = autofocus_headline(record);
-    input.plan = plan_line(setup, record.plan);
-    input.lowest = record.plan.lowest;
-    input.highest = record.plan.highest;
-    input.measure = measure_name(record.plan.measure);
-    const bool ended = record.error.empty() && record.end.action != 0;
-    input.verdict = ended ? record.end.verdict : VORNELFOCUS_VERDICT_FAILED;
-    if (autofocus_moved(record)) {
-        input.final_setting = record.end.setting;
-    }
-    for (const autofocus_capture &c : record.captures) {
-        autofocus_picture_point p;
-        p.setting = c.asked.setting;
-        p.value = c.fed ? c.value : -1;
-        p.phase = c.asked.phase;
-        p.exposure_permille = c.asked.exposure_permille;
-        p.file_setting = c.file_setting;
-        input.points.push_back(p);
-    }
-    if (write_autofocus_picture(path, input, &outcome.error)) {
-        outcome.written = path;
-    }
-    return outcome;
-}
-
 } // namespace
 
 int autofocus_command(const arguments &all)
@@ -334,7 +262,7 @@ int autofocus_command(const arguments &all)
     }
     autofocus_progress progress;
     if (!output.json) {
-        progress = text_progress{&setup};
+        progress = autofocus_text_progress(setup);
     }
     warn_beyond_captures(setup, plan);
     const autofocus_record record = run_autofocus(plan, take, progress);
@@ -346,7 +274,7 @@ int autofocus_command(const arguments &all)
         return usage_error("autofocus", plan_refusal_message(record.refusal, record.plan));
     }
 
-    const picture_outcome picture = draw(report, setup, record);
+    const picture_outcome picture = draw_autofocus_picture(report, setup, record);
     std::string error;
     std::size_t warnings = 0;
     if (!autofocus_moved(record)) {
@@ -364,18 +292,9 @@ int autofocus_command(const arguments &all)
     }
     const int status = strict_status(error.empty() ? exit_ok : exit_failure, output, warnings);
     if (output.json) {
-        json out;
-        out["command"] = "autofocus";
-        add_autofocus_fields(setup, record, &out);
-        out["picture"] = string_or_null(picture.written);
-        out["status"] = status;
-        out["error"] = string_or_null(error);
-        write_json(out);
+        write_autofocus_document(setup, record, picture, status, error);
     } else {
-        write_out(end_line(record) + "\n");
-        if (!picture.written.empty()) {
-            write_out("picture: " + escaped(picture.written) + "\n");
-        }
+        write_autofocus_end(record, picture);
     }
     return status;
 }

@@ -1,6 +1,6 @@
 #include "measure/autofocus_run.h"
 
-#include "decode_capture.h"
+#include "decode/decode_capture.h"
 #include "inputs/capture_command.h"
 #include "inputs/files.h"
 

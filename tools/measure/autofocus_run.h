@@ -7,7 +7,7 @@
 #ifndef VORNELFOCUS_TOOL_MEASURE_AUTOFOCUS_RUN_H
 #define VORNELFOCUS_TOOL_MEASURE_AUTOFOCUS_RUN_H
 
-#include "image48.h"
+#include "decode/image48.h"
 #include "inputs/capture_list.h"
 #include "vornelfocus.h"
 

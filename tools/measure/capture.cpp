@@ -1,11 +1,10 @@
 #include "measure/capture.h"
 
+#include "decode/decode_capture.h"
+#include "decode/tiff_decode.h"
 #include "inputs/files.h"
 #include "measure/reader_form.h"
-#include "output/options.h"
-#include "output/wording.h"
-#include "decode_capture.h"
-#include "tiff_decode.h"
+#include "parser/options.h"
 
 namespace vftool {
 
@@ -59,6 +58,19 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
 }
 
 } // namespace
+
+std::string too_narrow_message(int width, bool region)
+{
+    return std::string(region ? "the region" : "the image") + " is " + std::to_string(width) +
+           " pixels wide, narrower than the " + std::to_string(VORNELFOCUS_NARROWEST_IMAGE) +
+           " the focus value needs (result " + std::to_string(VORNELFOCUS_TOO_SMALL) + ")";
+}
+
+std::string no_memory_message()
+{
+    return "the library could not get memory for its working buffer (result " +
+           std::to_string(VORNELFOCUS_NO_MEMORY) + ")";
+}
 
 bool parse_region(const std::string &text, region *roi)
 {
@@ -126,7 +138,7 @@ capture_measurement measure_capture(const std::string &path, const capture_optio
     }
     if (result == VORNELFOCUS_NO_MEMORY) {
         m.kind = kind_no_memory;
-        m.error = capture_warning_message(VORNELFOCUS_WARN_NO_MEMORY, m.report);
+        m.error = no_memory_message();
         return m;
     }
     m.ok = true;

@@ -1,8 +1,8 @@
 #include "measure/reader_form.h"
 
+#include "decode/memory_tiff.h"
+#include "decode/tiff_form.h"
 #include "inputs/files.h"
-#include "memory_tiff.h"
-#include "tiff_form.h"
 
 #include <cstdint>
 #include <cstring>

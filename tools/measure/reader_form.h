@@ -5,8 +5,8 @@
 #ifndef VORNELFOCUS_TOOL_MEASURE_READER_FORM_H
 #define VORNELFOCUS_TOOL_MEASURE_READER_FORM_H
 
-#include "image48.h"
-#include "input_error.h"
+#include "decode/image48.h"
+#include "decode/input_error.h"
 #include "vornelfocus.h"
 
 #include <string>

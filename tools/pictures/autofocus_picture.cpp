@@ -1,8 +1,8 @@
-#include "autofocus_picture.h"
+#include "pictures/autofocus_picture.h"
 
-#include "canvas.h"
-#include "palette.h"
-#include "verdict_style.h"
+#include "canvas/canvas.h"
+#include "pictures/palette.h"
+#include "pictures/verdict_style.h"
 
 #include <algorithm>
 #include <cmath>

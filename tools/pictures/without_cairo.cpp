@@ -1,10 +1,10 @@
 // The pictures of a tool built without cairo (the Windows tool): every
 // name given to --report gets one line saying so, a usage error, and no
 // picture is ever drawn.
-#include "autofocus_picture.h"
-#include "peak_picture.h"
-#include "picture_name.h"
-#include "scan_picture.h"
+#include "canvas/picture_name.h"
+#include "pictures/autofocus_picture.h"
+#include "pictures/peak_picture.h"
+#include "pictures/scan_picture.h"
 
 namespace vftool {
 

@@ -3,9 +3,9 @@
 // focus (text, JSON, picture), settings the captures do not reach, live
 // captures through a small script the test writes (one that works, one
 // that fails, one that writes nothing), and wrong arguments.
-#include "image48.h"
+#include "decode/image48.h"
+#include "decode/tiff_write.h"
 #include "inputs/synthetic.h"
-#include "tiff_write.h"
 #include "tool_files.h"
 
 #include <gtest/gtest.h>

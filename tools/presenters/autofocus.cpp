@@ -1,9 +1,14 @@
-#include "commands/autofocus_output.h"
+#include "presenters/autofocus.h"
 
-#include "commands/capture_output.h"
+#include "output/standard_output.h"
+#include "output/messages.h"
+#include "pictures/autofocus_picture.h"
+#include "presenters/sweep.h"
+#include "presenters/verdicts.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace vftool {
 
@@ -95,6 +100,17 @@ json state_json(const vornelfocus_autofocus_step &s)
     out["warnings"] = warnings_json(words_of(s.warnings));
     out["region"] = region_of(s.region);
     return out;
+}
+
+std::string intro_line(const autofocus_setup &setup)
+{
+    if (setup.live) {
+        return "live: each capture taken by " + setup.command.front();
+    }
+    const std::vector<listed_capture> &c = setup.captures;
+    return "replay of " + std::to_string(c.size()) + " captures at " +
+           std::to_string(c.front().setting) + " to " + std::to_string(c.back().setting) +
+           ": each setting asked is answered by the nearest capture";
 }
 
 json step_json(std::size_t number, const autofocus_capture &c)
@@ -233,11 +249,75 @@ std::vector<worded_warning> end_warnings(const autofocus_record &record)
     return words_of(record.end.warnings);
 }
 
-void add_autofocus_fields(const autofocus_setup &setup, const autofocus_record &record,
-                          json *document)
+autofocus_progress autofocus_text_progress(const autofocus_setup &setup)
+{
+    auto phase = std::make_shared<int>(0);
+    const autofocus_setup *told = &setup;
+    return [told, phase](const autofocus_record &record, const vornelfocus_autofocus_step *step) {
+        const std::size_t taken = record.captures.size();
+        if (taken == 0 && step != nullptr) {
+            write_out(intro_line(*told) + "\n" + plan_line(*told, record.plan) + "\n");
+        } else if (taken > 0) {
+            write_out(capture_line(taken, record.captures.back(), step) + "\n");
+        }
+        if (step != nullptr && step->action == VORNELFOCUS_AUTOFOCUS_CAPTURE &&
+            step->phase != *phase) {
+            *phase = step->phase;
+            write_out(phase_line(*step) + "\n");
+        }
+    };
+}
+
+void write_autofocus_end(const autofocus_record &record, const picture_outcome &picture)
+{
+    write_out(end_line(record) + "\n");
+    if (!picture.written.empty()) {
+        write_out("picture: " + escaped(picture.written) + "\n");
+    }
+}
+
+picture_outcome draw_autofocus_picture(const std::string &path, const autofocus_setup &setup,
+                                       const autofocus_record &record)
+{
+    picture_outcome outcome;
+    if (path.empty()) {
+        return outcome;
+    }
+    autofocus_picture_input input;
+    input.title = setup.live ? "Autofocus, live"
+                             : "Autofocus replayed over " + std::to_string(setup.captures.size()) +
+                                   " captures";
+    input.headline = autofocus_headline(record);
+    input.plan = plan_line(setup, record.plan);
+    input.lowest = record.plan.lowest;
+    input.highest = record.plan.highest;
+    input.measure = measure_name(record.plan.measure);
+    const bool ended = record.error.empty() && record.end.action != 0;
+    input.verdict = ended ? record.end.verdict : VORNELFOCUS_VERDICT_FAILED;
+    if (autofocus_moved(record)) {
+        input.final_setting = record.end.setting;
+    }
+    for (const autofocus_capture &c : record.captures) {
+        autofocus_picture_point p;
+        p.setting = c.asked.setting;
+        p.value = c.fed ? c.value : -1;
+        p.phase = c.asked.phase;
+        p.exposure_permille = c.asked.exposure_permille;
+        p.file_setting = c.file_setting;
+        input.points.push_back(p);
+    }
+    if (write_autofocus_picture(path, input, &outcome.error)) {
+        outcome.written = path;
+    }
+    return outcome;
+}
+
+void write_autofocus_document(const autofocus_setup &setup, const autofocus_record &record,
+                              const picture_outcome &picture, int status, const std::string &error)
 {
     const vornelfocus_autofocus_plan &p = record.plan;
-    json &out = *document;
+    json out;
+    out["command"] = "autofocus";
     out["mode"] = setup.live ? "capture" : "replay";
     out["command_line"] = setup.live ? json(setup.command) : json(nullptr);
     if (setup.live) {
@@ -283,6 +363,10 @@ void add_autofocus_fields(const autofocus_setup &setup, const autofocus_record &
                                         [](const autofocus_capture &c) { return c.fed; });
     }
     out["end"] = end;
+    out["picture"] = string_or_null(picture.written);
+    out["status"] = status;
+    out["error"] = string_or_null(error);
+    write_json(out);
 }
 
 std::string plan_refusal_message(int code, const vornelfocus_autofocus_plan &p)

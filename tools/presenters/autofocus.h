@@ -1,15 +1,18 @@
-// What autofocus says of a run of the library's: the plan and how its
-// settings were chosen, each step in plain words (what the run asked, what
-// answered it, its value, the phase, the judgement so far), the end and
-// its headline, and the same as one JSON document. The words of phases,
-// endings and warnings are the library's own (vornelfocus_code_words).
-#ifndef VORNELFOCUS_TOOL_COMMANDS_AUTOFOCUS_OUTPUT_H
-#define VORNELFOCUS_TOOL_COMMANDS_AUTOFOCUS_OUTPUT_H
+// An autofocus run, as the tool shows it: the plan and how its settings
+// were chosen, each step in plain words as the run goes (what the run
+// asked, what answered it, its value, the phase, the judgement so far), the
+// end and its headline, the picture of the run, and the same as one JSON
+// document. The record is the library's run (vornelfocus_autofocus_*); the
+// words of phases, endings and warnings are the library's own
+// (vornelfocus_code_words).
+#ifndef VORNELFOCUS_TOOL_PRESENTERS_AUTOFOCUS_H
+#define VORNELFOCUS_TOOL_PRESENTERS_AUTOFOCUS_H
 
 #include "inputs/capture_list.h"
 #include "measure/autofocus_run.h"
 #include "output/encoder.h"
 #include "output/wording.h"
+#include "parser/report_option.h"
 
 #include <string>
 #include <vector>
@@ -61,10 +64,23 @@ bool autofocus_moved(const autofocus_record &record);
 // The warnings of the run's end, in the tool's form.
 std::vector<worded_warning> end_warnings(const autofocus_record &record);
 
-// The document's fields: plan (with how its settings were chosen), steps
-// (each as the run asked it, what answered it and its value), end.
-void add_autofocus_fields(const autofocus_setup &setup, const autofocus_record &record,
-                          json *document);
+// The text as the run goes: the plan before the first step, then each
+// capture with the judgement after it, and each new phase.
+autofocus_progress autofocus_text_progress(const autofocus_setup &setup);
+
+// The end line and the picture's name, once the run is over.
+void write_autofocus_end(const autofocus_record &record, const picture_outcome &picture);
+
+// The picture of the run (pictures/autofocus_picture.h); nothing when path
+// is empty.
+picture_outcome draw_autofocus_picture(const std::string &path, const autofocus_setup &setup,
+                                       const autofocus_record &record);
+
+// The document: command, mode, command_line, captures, plan (with how its
+// settings were chosen), steps (each as the run asked it, what answered it
+// and its value), end, picture, status, error.
+void write_autofocus_document(const autofocus_setup &setup, const autofocus_record &record,
+                              const picture_outcome &picture, int status, const std::string &error);
 
 // A plan the library refused, in words naming the options.
 std::string plan_refusal_message(int code, const vornelfocus_autofocus_plan &plan);

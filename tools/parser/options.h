@@ -2,8 +2,8 @@
 // declares its options in a table (add_option, add_flag) and this parses
 // them, answers --help with the command's own text, and turns every
 // mistake into one usage error (exit status 2).
-#ifndef VORNELFOCUS_TOOL_OUTPUT_OPTIONS_H
-#define VORNELFOCUS_TOOL_OUTPUT_OPTIONS_H
+#ifndef VORNELFOCUS_TOOL_PARSER_OPTIONS_H
+#define VORNELFOCUS_TOOL_PARSER_OPTIONS_H
 
 #include <CLI/CLI.hpp>
 

@@ -1,4 +1,4 @@
-#include "output/options.h"
+#include "parser/options.h"
 
 #include "output/exit_codes.h"
 #include "output/messages.h"

@@ -60,6 +60,9 @@ const char *const autofocus_help =
     "  --measure M   gradient (the default: detail in both directions, squared,\n"
     "                the capture's noise taken off) or fixed (cal_fpal's value)\n"
     "  --span N      the span level, as for cal_fpal (default 0)\n"
+    "  --resolution N\n"
+    "                the finest step worth taking (default: in a replay the\n"
+    "                smallest step between two captures, live 1)\n"
     "  --exposure-fixed\n"
     "                the exposure cannot be changed: the run does not ask to\n"
     "  --report OUT  a picture of the run (.png, .svg or .pdf): every capture's\n"
@@ -76,7 +79,7 @@ const char *const autofocus_help =
     "for warnings under --strict.\n";
 
 struct setting_values {
-    std::string first, last, lowest, highest, budget, measure, span;
+    std::string first, last, lowest, highest, budget, measure, span, resolution;
 };
 
 // args split at --capture: the tool's, and the command's words.
@@ -116,6 +119,19 @@ void middle_fifth(int lo, int hi, int *first, int *last)
     *last = static_cast<int>(lo + span * 3 / 5);
 }
 
+// The smallest step between two captures (in setting order): the finest a
+// replay can answer, since a finer one would be answered by a capture
+// already fed.
+int smallest_spacing(const std::vector<listed_capture> &captures)
+{
+    long long smallest = 0;
+    for (std::size_t k = 1; k < captures.size(); ++k) {
+        const long long gap = static_cast<long long>(captures[k].setting) - captures[k - 1].setting;
+        smallest = k == 1 ? gap : std::min(smallest, gap);
+    }
+    return static_cast<int>(std::clamp<long long>(smallest, 1, 1 << 30));
+}
+
 // The plan from the options; a usage message when one is wrong.
 std::string make_plan(const setting_values &v, autofocus_setup *setup,
                       vornelfocus_autofocus_plan *plan)
@@ -130,10 +146,17 @@ std::string make_plan(const setting_values &v, autofocus_setup *setup,
           take_number("--lowest", v.lowest, &plan->lowest, &lowest),
           take_number("--highest", v.highest, &plan->highest, &highest),
           take_number("--budget", v.budget, &plan->budget, &given),
-          take_number("--span", v.span, &plan->span_level, &given)}) {
+          take_number("--span", v.span, &plan->span_level, &given),
+          take_number("--resolution", v.resolution, &plan->resolution, &setup->resolution_given)}) {
         if (!problem.empty()) {
             return problem;
         }
+    }
+    if (setup->resolution_given && plan->resolution < 1) {
+        return "--resolution needs a step of 1 or more, not '" + v.resolution + "'";
+    }
+    if (!setup->resolution_given) {
+        plan->resolution = setup->live ? 1 : smallest_spacing(setup->captures);
     }
     if (v.measure == "fixed") {
         plan->measure = VORNELFOCUS_MEASURE_FIXED;
@@ -155,8 +178,11 @@ std::string make_plan(const setting_values &v, autofocus_setup *setup,
     if (setup->live) {
         middle_fifth(plan->lowest, plan->highest, &middle_first, &middle_last);
     } else {
+        // On captures, so that the first sweep asks for settings there are.
         middle_fifth(setup->captures.front().setting, setup->captures.back().setting, &middle_first,
                      &middle_last);
+        middle_first = nearest_capture(setup->captures, middle_first).setting;
+        middle_last = nearest_capture(setup->captures, middle_last).setting;
     }
     plan->first = first ? plan->first : middle_first;
     plan->last = last ? plan->last : middle_last;
@@ -204,6 +230,7 @@ int autofocus_command(const arguments &all)
     parser.app.add_option("--budget", values.budget);
     parser.app.add_option("--measure", values.measure);
     parser.app.add_option("--span", values.span);
+    parser.app.add_option("--resolution", values.resolution);
     parser.app.add_flag("--exposure-fixed", exposure_fixed);
     add_report_option(parser, &report);
     add_output_options(parser, &output, false);

@@ -65,8 +65,7 @@ std::string measure_error(int code, const image48 &image)
     case VORNELFOCUS_RUN_OVER:
         return "the run takes no more captures";
     default:
-        return "the library could not measure it (" +
-               std::string(vornelfocus_code_name(VORNELFOCUS_KIND_RESULT, code)) + ")";
+        return "the library could not measure it (code " + std::to_string(code) + ")";
     }
 }
 

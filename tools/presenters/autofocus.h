@@ -3,8 +3,8 @@
 // asked, what answered it, its value, the phase, the judgement so far), the
 // end and its headline, the picture of the run, and the same as one JSON
 // document. The record is the library's run (vornelfocus_autofocus_*); the
-// words of phases, endings and warnings are the library's own
-// (vornelfocus_code_words).
+// names of its codes are spelled as the library's list of codes spells
+// them.
 #ifndef VORNELFOCUS_TOOL_PRESENTERS_AUTOFOCUS_H
 #define VORNELFOCUS_TOOL_PRESENTERS_AUTOFOCUS_H
 
@@ -29,6 +29,7 @@ struct autofocus_setup {
     bool last_given = false;              // --last
     bool lowest_given = false;            // --lowest; else the captures' lowest
     bool highest_given = false;           // --highest
+    bool resolution_given = false;        // --resolution; else a replay's the captures' spacing
 };
 
 // "gradient", "fixed": the measure's name (the library's).

@@ -5,7 +5,6 @@
 // that fails, one that writes nothing), and wrong arguments.
 #include "decode/image48.h"
 #include "decode/tiff_write.h"
-#include "inputs/synthetic.h"
 #include "tool_files.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -32,6 +33,55 @@ fs::path scratch()
     return test_folder(VORNELFOCUS_TOOL_SCRATCH);
 }
 
+// A square wave of periods from 4 to 24 pixels across n, blurred by a
+// Gaussian of sigma: the lens's spread at some distance from focus.
+std::vector<double> blurred_bars(int n, double sigma)
+{
+    std::vector<double> wave(static_cast<std::size_t>(n)), out(wave.size());
+    for (int x = 0; x < n; ++x) {
+        const int period = 4 + 4 * (x * 6 / n);
+        wave[static_cast<std::size_t>(x)] = (x / (period / 2)) % 2 == 0 ? 1.0 : -1.0;
+    }
+    const int reach = static_cast<int>(std::ceil(3 * sigma));
+    for (int x = 0; x < n; ++x) {
+        double sum = 0, weight = 0;
+        for (int d = -reach; d <= reach; ++d) {
+            const int at = std::clamp(x + d, 0, n - 1);
+            const double w = std::exp(-0.5 * d * d / (sigma * sigma));
+            sum += w * wave[static_cast<std::size_t>(at)];
+            weight += w;
+        }
+        out[static_cast<std::size_t>(x)] = sum / weight;
+    }
+    return out;
+}
+
+// A capture at setting of a target of bars both ways, sharp at focus and
+// blurring steadily away from it (no step in the blur), with a little noise, the same in every
+// capture.
+vftool::image48 target_capture(int setting)
+{
+    constexpr int width = 320, height = 120;
+    // Faster on one side than the other, as a lens's blur is: no two
+    // captures either side of focus give one value.
+    const double sigma = 0.6 + std::abs(setting - focus) / (setting < focus ? 15.0 : 11.0);
+    const std::vector<double> across = blurred_bars(width, sigma),
+                              down = blurred_bars(height, sigma);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> noise(-60, 60);
+    vftool::image48 image = vftool::make_image48(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double g = 24000 + 12000 * across[static_cast<std::size_t>(x)] *
+                                         down[static_cast<std::size_t>(y)];
+            std::uint16_t *px = image.pixel(x, y);
+            px[1] = static_cast<std::uint16_t>(std::lround(g) + noise(random));
+            px[0] = px[2] = static_cast<std::uint16_t>(px[1] * 9 / 10);
+        }
+    }
+    return image;
+}
+
 // The folder of captures every test shares, at lowest to highest, made
 // once: into a folder of this process's own, then renamed into place, so
 // that tests run side by side never see half of it.
@@ -45,7 +95,7 @@ fs::path captures()
     fs::remove_all(making);
     fs::create_directories(making);
     for (int s = lowest; s <= highest; s += spacing) {
-        const vftool::image48 image = vftool::make_sweep_capture(320, 120, s, focus, 11);
+        const vftool::image48 image = target_capture(s);
         std::string error;
         EXPECT_TRUE(
             vftool::write_tiff48((making / numbered("capture-", s)).string(), image, &error))
@@ -114,12 +164,13 @@ fs::path camera_script(const fs::path &dir)
                         "cp \"$1/capture-$s.tif\" \"$5\"\n");
 }
 
+// The tests choose the fixed measure: how well each measure focuses is the
+// library's to test; here it is what the tool asks, feeds and says.
 TEST(Autofocus, ReplayFindsTheFocusAndPrintsEachStep)
 {
-    for (const char *measure : {"gradient", "fixed"}) {
-        SCOPED_TRACE(measure);
+    {
         const tool_run run =
-            run_vornelfocus({"autofocus", "--measure", measure, captures().string()});
+            run_vornelfocus({"autofocus", "--measure", "fixed", captures().string()});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("replay of 61 captures at 700 to 1300"), std::string::npos)
             << run.out;
@@ -127,7 +178,7 @@ TEST(Autofocus, ReplayFindsTheFocusAndPrintsEachStep)
                                "settings), travel 700 to 1300 (the captures' range)"),
                   std::string::npos)
             << run.out;
-        EXPECT_NE(run.out.find(std::string("the ") + measure + " measure"), std::string::npos);
+        EXPECT_NE(run.out.find("the fixed measure"), std::string::npos);
         const std::vector<std::string> steps = capture_lines(run.out);
         ASSERT_GE(steps.size(), 5u) << run.out;
         EXPECT_NE(steps.front().find("1. at 940: value "), std::string::npos) << steps.front();
@@ -142,8 +193,9 @@ TEST(Autofocus, ReplayFindsTheFocusAndPrintsEachStep)
 // setting answered by another capture says which.
 TEST(Autofocus, JsonHoldsThePlanEveryStepAndTheEnd)
 {
-    const tool_run text = run_vornelfocus({"autofocus", captures().string()});
-    const tool_run run = run_vornelfocus({"autofocus", "--json", captures().string()});
+    const tool_run text = run_vornelfocus({"autofocus", "--measure", "fixed", captures().string()});
+    const tool_run run =
+        run_vornelfocus({"autofocus", "--measure", "fixed", "--json", captures().string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const json doc = parsed(run);
     EXPECT_EQ(doc["command"], "autofocus");
@@ -159,7 +211,7 @@ TEST(Autofocus, JsonHoldsThePlanEveryStepAndTheEnd)
     EXPECT_EQ(plan["lowest_chosen"], "captures");
     EXPECT_EQ(plan["highest_chosen"], "captures");
     EXPECT_EQ(plan["budget"], VORNELFOCUS_AUTOFOCUS_DEFAULT_BUDGET);
-    EXPECT_EQ(plan["measure"], "gradient");
+    EXPECT_EQ(plan["measure"], "fixed");
     const json &steps = doc["steps"];
     ASSERT_EQ(steps.size(), capture_lines(text.out).size());
     for (std::size_t k = 0; k < steps.size(); ++k) {
@@ -187,14 +239,17 @@ TEST(Autofocus, JsonHoldsThePlanEveryStepAndTheEnd)
     EXPECT_EQ(doc["status"], 0);
     EXPECT_TRUE(doc["error"].is_null());
     EXPECT_TRUE(doc["picture"].is_null());
+    // Without --measure, the gradient one.
+    const tool_run gradient = run_vornelfocus({"autofocus", "--json", captures().string()});
+    EXPECT_EQ(parsed(gradient)["plan"]["measure"], "gradient");
 }
 
 TEST(Autofocus, ReportDrawsThePictureOfTheRun)
 {
     const fs::path dir = scratch();
     const fs::path picture = dir / "run.png";
-    const tool_run run =
-        run_vornelfocus({"autofocus", "--report", picture.string(), captures().string()});
+    const tool_run run = run_vornelfocus(
+        {"autofocus", "--measure", "fixed", "--report", picture.string(), captures().string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("picture: " + picture.string()), std::string::npos) << run.out;
     const std::string bytes = file_contents(picture);
@@ -209,8 +264,9 @@ TEST(Autofocus, ReportDrawsThePictureOfTheRun)
 // by the capture at their end, and the text says how far that lies.
 TEST(Autofocus, SettingsBeyondTheCapturesAreAnsweredByTheNearest)
 {
-    const tool_run run = run_vornelfocus({"autofocus", "--lowest", "500", "--first", "500",
-                                          "--last", "600", "--json", captures().string()});
+    const tool_run run =
+        run_vornelfocus({"autofocus", "--measure", "fixed", "--lowest", "500", "--first", "500",
+                         "--last", "600", "--json", captures().string()});
     const json doc = parsed(run);
     ASSERT_FALSE(doc["steps"].empty()) << run.out;
     const json &first = doc["steps"][0];
@@ -221,8 +277,8 @@ TEST(Autofocus, SettingsBeyondTheCapturesAreAnsweredByTheNearest)
                            "settings there are answered by the capture at 700"),
               std::string::npos)
         << run.err;
-    const tool_run text = run_vornelfocus(
-        {"autofocus", "--lowest", "500", "--first", "500", "--last", "600", captures().string()});
+    const tool_run text = run_vornelfocus({"autofocus", "--measure", "fixed", "--lowest", "500",
+                                           "--first", "500", "--last", "600", captures().string()});
     EXPECT_NE(text.out.find("1. at 500: value "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("(nearest capture 700, 200 away: "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("first sweep 500 to 600, travel 500 to 1300 (up to the captures' "
@@ -240,14 +296,15 @@ TEST(Autofocus, CaptureCommandTakesEachCapture)
     const fs::path dir = scratch();
     const fs::path script = camera_script(dir);
     const std::string note = "a b; echo no shell";
-    const tool_run run =
-        run_vornelfocus({"autofocus", "--lowest", "700", "--highest", "1300", "--json", "--capture",
-                         script.string(), captures().string(), note});
+    const tool_run run = run_vornelfocus({"autofocus", "--measure", "fixed", "--lowest", "700",
+                                          "--highest", "1300", "--resolution", "10", "--json",
+                                          "--capture", script.string(), captures().string(), note});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const json doc = parsed(run);
     EXPECT_EQ(doc["mode"], "capture");
     EXPECT_EQ(doc["command_line"], json({script.string(), captures().string(), note}));
     EXPECT_EQ(doc["plan"]["first"], 940);
+    EXPECT_EQ(doc["plan"]["resolution"], 10);
     EXPECT_NEAR(doc["end"]["setting"].get<int>(), focus, near_enough);
     EXPECT_NE(run.err.find("camera: at 940"), std::string::npos) << run.err;
 

@@ -369,9 +369,10 @@ autofocus_progress autofocus_text_progress(const autofocus_setup &setup)
     return [told, phase](const autofocus_record &record, const vornelfocus_autofocus_step *step) {
         const std::size_t taken = record.captures.size();
         if (taken == 0 && step != nullptr) {
-            write_out(intro_line(*told) + "\n" + plan_line(*told, record.plan) + "\n");
+            write_out(escaped(intro_line(*told)) + "\n" + escaped(plan_line(*told, record.plan)) +
+                      "\n");
         } else if (taken > 0) {
-            write_out(capture_line(taken, record.captures.back(), step) + "\n");
+            write_out(escaped(capture_line(taken, record.captures.back(), step)) + "\n");
         }
         if (step != nullptr && step->action == VORNELFOCUS_AUTOFOCUS_CAPTURE &&
             step->phase != *phase) {
@@ -383,7 +384,7 @@ autofocus_progress autofocus_text_progress(const autofocus_setup &setup)
 
 void write_autofocus_end(const autofocus_record &record, const picture_outcome &picture)
 {
-    write_out(end_line(record) + "\n");
+    write_out(escaped(end_line(record)) + "\n");
     if (!picture.written.empty()) {
         write_out("picture: " + escaped(picture.written) + "\n");
     }

@@ -57,9 +57,9 @@ std::vector<double> blurred_bars(int n, double sigma)
 }
 
 // A capture at setting of a target of bars both ways, sharp at focus and
-// blurring steadily away from it (no step in the blur), with a little noise, the same in every
-// capture.
-vftool::image48 target_capture(int setting)
+// blurring steadily away from it (no step in the blur), with a little
+// noise, the same in every capture; light scales its brightness.
+vftool::image48 target_capture(int setting, double light)
 {
     constexpr int width = 320, height = 120;
     // Faster on one side than the other, as a lens's blur is: no two
@@ -68,26 +68,26 @@ vftool::image48 target_capture(int setting)
     const std::vector<double> across = blurred_bars(width, sigma),
                               down = blurred_bars(height, sigma);
     std::mt19937 random(5);
-    std::uniform_int_distribution<int> noise(-60, 60);
+    std::uniform_int_distribution<int> noise(-2, 2);
     vftool::image48 image = vftool::make_image48(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double g = 24000 + 12000 * across[static_cast<std::size_t>(x)] *
-                                         down[static_cast<std::size_t>(y)];
+            const double g = light * (24000 + 12000 * across[static_cast<std::size_t>(x)] *
+                                                  down[static_cast<std::size_t>(y)]);
             std::uint16_t *px = image.pixel(x, y);
-            px[1] = static_cast<std::uint16_t>(std::lround(g) + noise(random));
+            px[1] = static_cast<std::uint16_t>(std::max(0l, std::lround(g) + noise(random)));
             px[0] = px[2] = static_cast<std::uint16_t>(px[1] * 9 / 10);
         }
     }
     return image;
 }
 
-// The folder of captures every test shares, at lowest to highest, made
-// once: into a folder of this process's own, then renamed into place, so
-// that tests run side by side never see half of it.
-fs::path captures()
+// A folder of captures the tests share, at lowest to highest, made once:
+// into a folder of this process's own, then renamed into place, so that
+// tests run side by side never see half of it.
+fs::path capture_folder(const char *name, double light)
 {
-    const fs::path folder = fs::path(VORNELFOCUS_TOOL_SCRATCH) / "autofocus-captures";
+    const fs::path folder = fs::path(VORNELFOCUS_TOOL_SCRATCH) / name;
     if (fs::exists(folder)) {
         return folder;
     }
@@ -95,7 +95,7 @@ fs::path captures()
     fs::remove_all(making);
     fs::create_directories(making);
     for (int s = lowest; s <= highest; s += spacing) {
-        const vftool::image48 image = target_capture(s);
+        const vftool::image48 image = target_capture(s, light);
         std::string error;
         EXPECT_TRUE(
             vftool::write_tiff48((making / numbered("capture-", s)).string(), image, &error))
@@ -107,6 +107,17 @@ fs::path captures()
         fs::remove_all(making); // another test's folder is in place
     }
     return folder;
+}
+
+fs::path captures()
+{
+    return capture_folder("autofocus-captures", 1.0);
+}
+
+// Too dark to judge at the first exposure (mean green about 240 of 65535).
+fs::path dark_captures()
+{
+    return capture_folder("autofocus-dark-captures", 0.01);
 }
 
 json parsed(const tool_run &run)
@@ -242,6 +253,26 @@ TEST(Autofocus, JsonHoldsThePlanEveryStepAndTheEnd)
     // Without --measure, the gradient one.
     const tool_run gradient = run_vornelfocus({"autofocus", "--json", captures().string()});
     EXPECT_EQ(parsed(gradient)["plan"]["measure"], "gradient");
+}
+
+// A replay cannot take a capture again at another exposure: it scales the
+// nearest capture's samples instead, and says so.
+TEST(Autofocus, ReplayScalesTheSamplesToTheExposureAsked)
+{
+    const tool_run run =
+        run_vornelfocus({"autofocus", "--measure", "fixed", "--json", dark_captures().string()});
+    const json doc = parsed(run);
+    std::size_t scaled = 0;
+    for (const json &s : doc["steps"]) {
+        const bool other = s["exposure_permille"] != 1000;
+        EXPECT_EQ(s["scaled"], other) << s.dump();
+        scaled += other ? 1 : 0;
+    }
+    EXPECT_GT(scaled, 0u) << run.out;
+    const tool_run text =
+        run_vornelfocus({"autofocus", "--measure", "fixed", dark_captures().string()});
+    EXPECT_NE(text.out.find(" per mille: value "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(", samples scaled to the exposure)"), std::string::npos) << text.out;
 }
 
 TEST(Autofocus, ReportDrawsThePictureOfTheRun)

@@ -19,6 +19,46 @@ extern char **environ;
 
 namespace vftool {
 
+namespace {
+
+std::string quoted(const std::string &argument)
+{
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+        return argument;
+    }
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out.push_back(c);
+    }
+    out.append(2 * backslashes, '\\');
+    out.push_back('"');
+    return out;
+}
+
+} // namespace
+
+std::string windows_command_line(const std::vector<std::string> &words)
+{
+    // The program's name is split by quotes alone (no backslash escapes),
+    // and a Windows name cannot hold a quote.
+    const std::string &program = words.front();
+    std::string line =
+        program.find_first_of(" \t") == std::string::npos ? program : "\"" + program + "\"";
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        // Appended, not added: g++ 12 warns wrongly (restrict) of " " + a temporary.
+        line += ' ';
+        line += quoted(words[k]);
+    }
+    return line;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -40,38 +80,6 @@ std::wstring wide(const std::string &text)
     std::wstring out(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(page, 0, text.data(), size, out.data(), length);
     return out;
-}
-
-// One argument as the C runtime's parser (CommandLineToArgvW) splits it
-// back: in quotes when it holds a space, a tab or a quote, or is empty; a
-// quote escaped, and the backslashes before a quote (or the closing one)
-// doubled.
-std::wstring quoted(const std::wstring &argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        return argument;
-    }
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out.push_back(c);
-    }
-    out.append(2 * backslashes, L'\\');
-    out.push_back(L'"');
-    return out;
-}
-
-// The program's name is split by quotes alone (no backslash escapes), and
-// a Windows name cannot hold a quote.
-std::wstring quoted_program(const std::wstring &program)
-{
-    return program.find_first_of(L" \t") == std::wstring::npos ? program : L"\"" + program + L"\"";
 }
 
 std::string system_words(DWORD code)
@@ -105,10 +113,8 @@ HANDLE inheritable(HANDLE handle)
 
 bool run_capture_command(const std::vector<std::string> &words, std::string *failure)
 {
-    std::wstring line = quoted_program(wide(words.front()));
-    for (std::size_t k = 1; k < words.size(); ++k) {
-        line += L" " + quoted(wide(words[k]));
-    }
+    // The quoting looks at ASCII alone, so it is made on the UTF-8 words.
+    std::wstring line = wide(windows_command_line(words));
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                  OPEN_EXISTING, 0, nullptr);

@@ -19,6 +19,14 @@ namespace vftool {
 // file or directory"), without the program's name.
 bool run_capture_command(const std::vector<std::string> &words, std::string *failure);
 
+// The command line Windows programs split back into words (the C
+// runtime's rules, as CommandLineToArgvW applies them): each argument in
+// quotes when it holds a space, a tab or a quote, or is empty, a quote
+// escaped and the backslashes before a quote (or the closing one) doubled;
+// the program's name in plain quotes when it holds a space. Made on every
+// system, so that the rules are tested where the tests run.
+std::string windows_command_line(const std::vector<std::string> &words);
+
 // A folder of the tool's own for the captures the command writes, made
 // fresh (no one else's files can be in it); empty with *failure set when
 // it cannot be made.

@@ -239,11 +239,11 @@ std::string measure_name(int measure)
 
 std::string plan_line(const autofocus_setup &setup, const vornelfocus_autofocus_plan &plan)
 {
-    const char *whence = setup.live ? "the travel's" : "the captures'";
+    const char *whence = setup.live ? "the travel" : "the captures' settings";
     std::string line = "plan: first sweep " + range_text(plan.first, plan.last);
     if (!setup.first_given || !setup.last_given) {
         line += std::string(" (") + (setup.first_given || setup.last_given ? "one end " : "") +
-                "the middle fifth of " + whence + " settings)";
+                "the middle fifth of " + whence + ")";
     }
     line += ", travel " + range_text(plan.lowest, plan.highest);
     if (!setup.lowest_given || !setup.highest_given) {

@@ -5,6 +5,7 @@
 // that fails, one that writes nothing), and wrong arguments.
 #include "decode/image48.h"
 #include "decode/tiff_write.h"
+#include "inputs/capture_command.h"
 #include "tool_files.h"
 
 #include <gtest/gtest.h>
@@ -400,6 +401,87 @@ TEST(Autofocus, CaptureCommandThatFailsEndsTheRun)
                     << run.out;
             }
         }
+    }
+}
+
+// The words of a command line as the C runtime splits them on Windows:
+// 2n backslashes and a quote are n backslashes and a quote that opens or
+// closes; 2n + 1 and a quote are n and a quote itself; other backslashes
+// are themselves; the program's name ends at a space outside quotes.
+std::vector<std::string> split_as_windows_does(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::size_t k = 0;
+    std::string program;
+    for (bool in_quotes = false; k < line.size() && (in_quotes || line[k] != ' '); ++k) {
+        if (line[k] == '"') {
+            in_quotes = !in_quotes;
+        } else {
+            program += line[k];
+        }
+    }
+    words.push_back(program);
+    while (k < line.size()) {
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) {
+            ++k;
+        }
+        if (k == line.size()) {
+            break;
+        }
+        std::string word;
+        bool in_quotes = false;
+        while (k < line.size() && (in_quotes || (line[k] != ' ' && line[k] != '\t'))) {
+            std::size_t backslashes = 0;
+            while (k < line.size() && line[k] == '\\') {
+                ++backslashes;
+                ++k;
+            }
+            if (k < line.size() && line[k] == '"') {
+                word.append(backslashes / 2, '\\');
+                if (backslashes % 2 == 1) {
+                    word += '"';
+                } else {
+                    in_quotes = !in_quotes;
+                }
+                ++k;
+            } else {
+                word.append(backslashes, '\\');
+                if (k < line.size() && (in_quotes || (line[k] != ' ' && line[k] != '\t'))) {
+                    word += line[k++];
+                }
+            }
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+// The Windows tool starts the command with one command line: each word,
+// however odd, comes back out of it whole.
+TEST(Autofocus, WindowsCommandLineGivesBackEveryWord)
+{
+    const struct {
+        std::vector<std::string> words;
+        std::string line;
+    } cases[] = {
+        {{"cam.exe", "940", "1000", "C:\\t\\capture-1.tif"},
+         "cam.exe 940 1000 C:\\t\\capture-1.tif"},
+        {{"C:\\Program Files\\cam.exe", "a b"}, "\"C:\\Program Files\\cam.exe\" \"a b\""},
+        {{"cam", ""}, "cam \"\""},
+        {{"cam", "say \"hi\""}, "cam \"say \\\"hi\\\"\""},
+        {{"cam", "C:\\my dir\\"}, "cam \"C:\\my dir\\\\\""},
+        {{"cam", "a\\\"b"}, "cam \"a\\\\\\\"b\""},
+        {{"cam", "C:\\dir\\"}, "cam C:\\dir\\"},
+        {{"cam", "tab\there", "a;b&c|d"}, "cam \"tab\there\" a;b&c|d"},
+        {{"cam", "\\\\server\\share with space\\\\"}, ""},
+        {{"cam", "\"\"", "\\\"", "x\\\\\""}, ""},
+    };
+    for (const auto &c : cases) {
+        const std::string line = vftool::windows_command_line(c.words);
+        if (!c.line.empty()) {
+            EXPECT_EQ(line, c.line);
+        }
+        EXPECT_EQ(split_as_windows_does(line), c.words) << line;
     }
 }
 

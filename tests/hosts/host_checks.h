@@ -37,6 +37,9 @@ using f_set_pos_report_fn = int(VORNELFOCUS_CALL *)(vornelfocus_scan_report *);
 using f_set_pos_tiff_check_fn = int(VORNELFOCUS_CALL *)(const void *, unsigned int,
                                                         vornelfocus_tiff_report *);
 using f_set_pos_copy_fn = int(VORNELFOCUS_CALL *)(vornelfocus_image_header *, unsigned int);
+using vornelfocus_version_fn = int(VORNELFOCUS_CALL *)(void);
+using vornelfocus_code_name_fn = const char *(VORNELFOCUS_CALL *)(int, int);
+using vornelfocus_code_words_fn = const char *(VORNELFOCUS_CALL *)(int, int);
 using autofocus_begin_fn = int(VORNELFOCUS_CALL *)(const vornelfocus_autofocus_plan *,
                                                    vornelfocus_autofocus **);
 using autofocus_next_fn = int(VORNELFOCUS_CALL *)(vornelfocus_autofocus *,
@@ -46,6 +49,10 @@ using autofocus_feed_fn = int(VORNELFOCUS_CALL *)(vornelfocus_autofocus *, int,
 using autofocus_report_fn = int(VORNELFOCUS_CALL *)(vornelfocus_autofocus *,
                                                     vornelfocus_sweep_report *);
 using autofocus_end_fn = void(VORNELFOCUS_CALL *)(vornelfocus_autofocus *);
+using vornelfocus_measure_report_fn = int(VORNELFOCUS_CALL *)(int, int,
+                                                              const vornelfocus_image_header *,
+                                                              const vornelfocus_region *,
+                                                              vornelfocus_capture_report *);
 
 inline void put_u16(std::vector<unsigned char> &bytes, std::size_t at, unsigned value)
 {
@@ -255,6 +262,22 @@ void run_report_round(const Api &api, const inputs &in, tally &t)
     t.expect("cal_fpal_report(narrow): cause", static_cast<int>(capture.cause),
              static_cast<int>(VORNELFOCUS_WARN_TOO_NARROW));
 
+    const vornelfocus_region whole{0, 0, 256, 100};
+    t.expect("vornelfocus_measure_report(fixed, columns)",
+             api.vornelfocus_measure_report(VORNELFOCUS_MEASURE_FIXED, 70, in.columns.header(),
+                                            &whole, &capture),
+             10000);
+    t.expect("vornelfocus_measure_report: last_column", capture.last_column, 230);
+    // Columns 0 and 1000 in turn: a Sobel response spans two columns of the
+    // same green, so the gradient sees nothing.
+    t.expect("vornelfocus_measure_report(gradient, columns)",
+             api.vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, in.columns.header(),
+                                            nullptr, &capture),
+             0);
+    t.expect("vornelfocus_measure_report(bad measure)",
+             api.vornelfocus_measure_report(2, 70, in.columns.header(), nullptr, &capture),
+             VORNELFOCUS_BAD_MEASURE);
+
     const int settings[6] = {0, 10, 20, 30, 40, 50};
     const int peaked[6] = {10, 50, 90, 60, 20, 5};
     const int rising[5] = {10, 20, 30, 40, 50};
@@ -305,6 +328,22 @@ void run_report_round(const Api &api, const inputs &in, tally &t)
     t.expect("f_set_pos_copy(10 rows)", api.f_set_pos_copy(nullptr, 0), 40 + 10 * 256 * 6);
     t.expect("f_set_pos(finish the copied)",
              api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 182), 94);
+
+    t.expect("vornelfocus_version", api.vornelfocus_version(),
+             VORNELFOCUS_VERSION_MAJOR * 10000 + VORNELFOCUS_VERSION_MINOR * 100 +
+                 VORNELFOCUS_VERSION_PATCH);
+    t.expect(
+        "vornelfocus_code_name(next, extend_lower)",
+        std::strcmp(api.vornelfocus_code_name(VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_EXTEND_LOWER),
+                    "extend_lower"),
+        0);
+    t.expect("vornelfocus_code_words(warning, dark)",
+             std::strcmp(api.vornelfocus_code_words(VORNELFOCUS_KIND_WARNING,
+                                                    static_cast<int>(VORNELFOCUS_WARN_DARK)),
+                         "mean green sample too low"),
+             0);
+    t.expect("vornelfocus_code_name(unknown)",
+             std::strcmp(api.vornelfocus_code_name(VORNELFOCUS_KIND_TIFF, 99), ""), 0);
 }
 
 // A capture of four rows at setting: columns in turn above and below 20000

@@ -67,6 +67,15 @@ struct linked_api {
     {
         return ::f_set_pos_copy(image, size);
     }
+    static int vornelfocus_version() { return ::vornelfocus_version(); }
+    static const char *vornelfocus_code_name(int kind, int code)
+    {
+        return ::vornelfocus_code_name(kind, code);
+    }
+    static const char *vornelfocus_code_words(int kind, int code)
+    {
+        return ::vornelfocus_code_words(kind, code);
+    }
     static int vornelfocus_autofocus_begin(const vornelfocus_autofocus_plan *plan,
                                            vornelfocus_autofocus **run)
     {
@@ -90,6 +99,13 @@ struct linked_api {
     static void vornelfocus_autofocus_end(vornelfocus_autofocus *run)
     {
         ::vornelfocus_autofocus_end(run);
+    }
+    static int vornelfocus_measure_report(int measure, int span_level,
+                                          const vornelfocus_image_header *image,
+                                          const vornelfocus_region *region,
+                                          vornelfocus_capture_report *report)
+    {
+        return ::vornelfocus_measure_report(measure, span_level, image, region, report);
     }
 };
 

@@ -302,6 +302,9 @@ struct api {
     int(VORNELFOCUS_CALL *f_set_pos_tiff_check)(const void *, unsigned int,
                                                 vornelfocus_tiff_report *);
     int(VORNELFOCUS_CALL *f_set_pos_copy)(vornelfocus_image_header *, unsigned int);
+    int(VORNELFOCUS_CALL *vornelfocus_version)(void);
+    const char *(VORNELFOCUS_CALL *vornelfocus_code_name)(int, int);
+    const char *(VORNELFOCUS_CALL *vornelfocus_code_words)(int, int);
     int(VORNELFOCUS_CALL *autofocus_begin)(const vornelfocus_autofocus_plan *,
                                            vornelfocus_autofocus **);
     int(VORNELFOCUS_CALL *autofocus_next)(vornelfocus_autofocus *, vornelfocus_autofocus_step *);
@@ -309,6 +312,9 @@ struct api {
                                           const vornelfocus_image_header *);
     int(VORNELFOCUS_CALL *autofocus_report)(vornelfocus_autofocus *, vornelfocus_sweep_report *);
     void(VORNELFOCUS_CALL *autofocus_end)(vornelfocus_autofocus *);
+    int(VORNELFOCUS_CALL *vornelfocus_measure_report)(int, int, const vornelfocus_image_header *,
+                                                      const vornelfocus_region *,
+                                                      vornelfocus_capture_report *);
 };
 
 /* Through the import library: direct calls of the declarations. */
@@ -372,6 +378,18 @@ static int VORNELFOCUS_CALL linked_f_set_pos_copy(vornelfocus_image_header *imag
 {
     return f_set_pos_copy(image, size);
 }
+static int VORNELFOCUS_CALL linked_vornelfocus_version(void)
+{
+    return vornelfocus_version();
+}
+static const char *VORNELFOCUS_CALL linked_vornelfocus_code_name(int kind, int code)
+{
+    return vornelfocus_code_name(kind, code);
+}
+static const char *VORNELFOCUS_CALL linked_vornelfocus_code_words(int kind, int code)
+{
+    return vornelfocus_code_words(kind, code);
+}
 static int VORNELFOCUS_CALL linked_autofocus_begin(const vornelfocus_autofocus_plan *plan,
                                                    vornelfocus_autofocus **run)
 {
@@ -395,6 +413,13 @@ static int VORNELFOCUS_CALL linked_autofocus_report(vornelfocus_autofocus *run,
 static void VORNELFOCUS_CALL linked_autofocus_end(vornelfocus_autofocus *run)
 {
     vornelfocus_autofocus_end(run);
+}
+static int VORNELFOCUS_CALL linked_vornelfocus_measure_report(int measure, int span_level,
+                                                              const vornelfocus_image_header *image,
+                                                              const vornelfocus_region *region,
+                                                              vornelfocus_capture_report *report)
+{
+    return vornelfocus_measure_report(measure, span_level, image, region, report);
 }
 
 /* Whether the double at value holds the IEEE bits high:low, read byte by
@@ -488,6 +513,25 @@ static void run_report_round(const struct api *a)
     expect(r, "cal_fpal_report(narrow)", a->cal_fpal_report(70, IMAGE(narrow), &capture), -10);
     expect(r, "cal_fpal_report(narrow): cause", (int)capture.cause,
            (int)VORNELFOCUS_WARN_TOO_NARROW);
+    {
+        vornelfocus_region whole;
+        whole.left = 0;
+        whole.top = 0;
+        whole.width = 256;
+        whole.height = 100;
+        expect(r, "vornelfocus_measure_report(fixed, columns)",
+               a->vornelfocus_measure_report(VORNELFOCUS_MEASURE_FIXED, 70, IMAGE(columns), &whole,
+                                             &capture),
+               10000);
+        expect(r, "vornelfocus_measure_report: last_column", capture.last_column, 230);
+        expect(r, "vornelfocus_measure_report(gradient, columns)",
+               a->vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, IMAGE(columns), NULL,
+                                             &capture),
+               0);
+        expect(r, "vornelfocus_measure_report(bad measure)",
+               a->vornelfocus_measure_report(2, 70, IMAGE(columns), NULL, &capture),
+               VORNELFOCUS_BAD_MEASURE);
+    }
 
     sweep.size = (int)sizeof sweep;
     expect(r, "cal_f_peak_report(six)", a->cal_f_peak_report(6, settings, peaked, NULL, &sweep),
@@ -532,6 +576,21 @@ static void run_report_round(const struct api *a)
     expect(r, "f_set_pos(open for a copy)", a->f_set_pos(0, dark_lines, 3, 300, 10), 0);
     expect(r, "f_set_pos_copy(10 rows)", a->f_set_pos_copy(NULL, 0), 40 + 10 * 256 * 6);
     expect(r, "f_set_pos(finish the copied)", a->f_set_pos(1, dark_lines, 3, 300, 182), 94);
+
+    expect(r, "vornelfocus_version", a->vornelfocus_version(),
+           VORNELFOCUS_VERSION_MAJOR * 10000 + VORNELFOCUS_VERSION_MINOR * 100 +
+               VORNELFOCUS_VERSION_PATCH);
+    expect(r, "vornelfocus_code_name(next, extend_lower)",
+           same_text(a->vornelfocus_code_name(VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_EXTEND_LOWER),
+                     "extend_lower"),
+           1);
+    expect(
+        r, "vornelfocus_code_words(warning, dark)",
+        same_text(a->vornelfocus_code_words(VORNELFOCUS_KIND_WARNING, (int)VORNELFOCUS_WARN_DARK),
+                  "mean green sample too low"),
+        1);
+    expect(r, "vornelfocus_code_name(unknown)",
+           same_text(a->vornelfocus_code_name(VORNELFOCUS_KIND_TIFF, 99), ""), 1);
 }
 
 /* The capture of host_checks.h's autofocus run: four rows of columns in
@@ -696,11 +755,15 @@ int host_main(void)
     linked.f_set_pos_report = linked_f_set_pos_report;
     linked.f_set_pos_tiff_check = linked_f_set_pos_tiff_check;
     linked.f_set_pos_copy = linked_f_set_pos_copy;
+    linked.vornelfocus_version = linked_vornelfocus_version;
+    linked.vornelfocus_code_name = linked_vornelfocus_code_name;
+    linked.vornelfocus_code_words = linked_vornelfocus_code_words;
     linked.autofocus_begin = linked_autofocus_begin;
     linked.autofocus_next = linked_autofocus_next;
     linked.autofocus_feed = linked_autofocus_feed;
     linked.autofocus_report = linked_autofocus_report;
     linked.autofocus_end = linked_autofocus_end;
+    linked.vornelfocus_measure_report = linked_vornelfocus_measure_report;
     run_rounds(&linked, rounds);
 
     /* The DLL is loaded already (the import library named it); LoadLibrary
@@ -741,6 +804,12 @@ int host_main(void)
             library, "f_set_pos_tiff_check");
     loaded.f_set_pos_copy = (int(VORNELFOCUS_CALL *)(
         vornelfocus_image_header *, unsigned int))find_export(library, "f_set_pos_copy");
+    loaded.vornelfocus_version =
+        (int(VORNELFOCUS_CALL *)(void))find_export(library, "vornelfocus_version");
+    loaded.vornelfocus_code_name =
+        (const char *(VORNELFOCUS_CALL *)(int, int))find_export(library, "vornelfocus_code_name");
+    loaded.vornelfocus_code_words =
+        (const char *(VORNELFOCUS_CALL *)(int, int))find_export(library, "vornelfocus_code_words");
     loaded.autofocus_begin =
         (int(VORNELFOCUS_CALL *)(const vornelfocus_autofocus_plan *, vornelfocus_autofocus **))
             find_export(library, "vornelfocus_autofocus_begin");
@@ -755,6 +824,9 @@ int host_main(void)
             library, "vornelfocus_autofocus_report");
     loaded.autofocus_end = (void(VORNELFOCUS_CALL *)(vornelfocus_autofocus *))find_export(
         library, "vornelfocus_autofocus_end");
+    loaded.vornelfocus_measure_report = (int(VORNELFOCUS_CALL *)(
+        int, int, const vornelfocus_image_header *, const vornelfocus_region *,
+        vornelfocus_capture_report *))find_export(library, "vornelfocus_measure_report");
     /* The names are plain: the decorated ones are not exported. */
     expect("GetProcAddress:", "cal_f_peak@40 found",
            GetProcAddress(library, "cal_f_peak@40") != NULL, 0);

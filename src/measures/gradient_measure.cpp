@@ -1,0 +1,174 @@
+// The gradient measure over a region: Sobel responses in both directions,
+// squared and summed over the region's interior, the noise's share taken
+// off (gradient_noise.cpp), as the root of the mean per pixel.
+#include "measures/gradient_measure.h"
+
+#include "measures/gradient_noise.h"
+#include "measures/gradient_sums.h"
+#include "platform/platform.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace vornelfocus {
+
+namespace {
+
+// A sum of squares that may pass 2^64: two words.
+struct wide_sum {
+    std::uint64_t low;
+    std::uint64_t high;
+};
+
+void add_wide(wide_sum *sum, std::uint64_t value)
+{
+    sum->low += value;
+    sum->high += sum->low < value ? 1u : 0u;
+}
+
+double wide_to_double(const wide_sum &sum)
+{
+    return static_cast<double>(sum.high) * 18446744073709551616.0 + static_cast<double>(sum.low);
+}
+
+void clear_block_row(const block_row &row, std::size_t blocks)
+{
+    for (std::size_t b = 0; b < blocks; ++b) {
+        row.energy[b] = 0;
+        row.checker[b] = 0;
+        row.brightness[b] = 0;
+        row.count[b] = 0;
+        row.clipped[b] = 0;
+    }
+}
+
+// The next part of bytes bytes of a block, from *next on.
+unsigned char *take(unsigned char **next, std::size_t bytes)
+{
+    unsigned char *part = *next;
+    *next += bytes;
+    return part;
+}
+
+// bytes rounded up to a whole 32.
+std::size_t aligned(std::size_t bytes)
+{
+    return (bytes + 31) / 32 * 32;
+}
+
+// The samples read so far, and how many of them are at 65535.
+struct sample_count {
+    std::uint64_t sum;
+    std::uint64_t clipped;
+};
+
+// Reads w samples of row y from column left on into out, and counts them.
+void read_row(const image_view &view, std::size_t left, std::size_t y, std::size_t w,
+              std::uint16_t *out, sample_count *counted)
+{
+    read_samples(view.form, pixel_at(view, left, y), w, out);
+    std::uint64_t sum = 0;
+    std::uint64_t clipped = 0;
+    for (std::size_t x = 0; x < w; ++x) {
+        sum += out[x];
+        clipped += out[x] == 65535 ? 1u : 0u;
+    }
+    counted->sum += sum;
+    counted->clipped += clipped;
+}
+
+// The value of a mean energy per pixel: the root, a quarter of it (a Sobel
+// response to a step of one unit is 4), in tenths.
+int value_of_energy(double mean_energy)
+{
+    if (!(mean_energy > 0.0)) {
+        return 0;
+    }
+    const double tenths = std::sqrt(mean_energy) * 2.5;
+    return tenths >= 2147483647.0 ? 2147483647 : static_cast<int>(tenths);
+}
+
+// noise_value is the value a noise estimate off by a tenth of the noise
+// energy would leave, about a quarter of the value of the noise alone: a
+// capture is no_detail when its value is at most 125 % of it, its detail at
+// most a tenth of the noise's energy.
+constexpr double noise_value_share = 1.0 / 16.0;
+
+} // namespace
+
+int measure_gradient(const image_view &view, const vornelfocus_region &region,
+                     gradient_figures *figures)
+{
+    *figures = gradient_figures{0, -1, -1, 0, 0, 0, 0};
+    if (region.width < gradient_smallest_side || region.height < gradient_smallest_side) {
+        return VORNELFOCUS_TOO_SMALL;
+    }
+    const auto w = static_cast<std::size_t>(region.width);
+    const auto h = static_cast<std::size_t>(region.height);
+    const std::size_t blocks_across = (w - 2 + gradient_block_side - 1) / gradient_block_side;
+    const std::size_t blocks_down = (h - 2 + gradient_block_side - 1) / gradient_block_side;
+    const std::size_t block_count = blocks_across * blocks_down;
+
+    // One heap request: three rows of samples, the sums of a row of blocks,
+    // the figures of every block, and the noise estimate's room; each part
+    // starts on a 32-byte boundary.
+    const std::size_t rows_bytes = aligned(3 * w * sizeof(std::uint16_t));
+    const std::size_t sums_bytes = aligned(blocks_across * sizeof(std::uint64_t));
+    const std::size_t kept_bytes = aligned(block_count * sizeof(gradient_block));
+    const std::size_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
+    auto *memory = static_cast<unsigned char *>(
+        heap_allocate(32 + rows_bytes + 5 * sums_bytes + kept_bytes + scratch_bytes));
+    if (memory == nullptr) {
+        return VORNELFOCUS_NO_MEMORY;
+    }
+    unsigned char *next = memory + (32 - reinterpret_cast<std::uintptr_t>(memory) % 32) % 32;
+    auto *rows = reinterpret_cast<std::uint16_t *>(take(&next, rows_bytes));
+    const block_row sums{reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
+                         reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
+                         reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
+                         reinterpret_cast<std::uint32_t *>(take(&next, sums_bytes)),
+                         reinterpret_cast<std::uint32_t *>(take(&next, sums_bytes))};
+    auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
+    void *scratch = take(&next, scratch_bytes);
+
+    const auto left = static_cast<std::size_t>(region.left);
+    const auto top = static_cast<std::size_t>(region.top);
+    sample_count counted{0, 0};
+    read_row(view, left, top, w, rows, &counted);
+    read_row(view, left, top + 1, w, rows + w, &counted);
+    wide_sum energy{0, 0};
+    std::size_t kept_count = 0;
+    for (std::size_t y = 1; y + 1 < h; ++y) {
+        if ((y - 1) % gradient_block_side == 0) {
+            clear_block_row(sums, blocks_across);
+        }
+        std::uint16_t *below = rows + w * ((y + 1) % 3);
+        read_row(view, left, top + y + 1, w, below, &counted);
+        const std::uint16_t *here = rows + w * (y % 3);
+        add_row_sums(rows + w * ((y - 1) % 3), here, below, w, sums);
+        if ((y - 1) % gradient_block_side == gradient_block_side - 1 || y + 2 == h) {
+            for (std::size_t b = 0; b < blocks_across; ++b) {
+                add_wide(&energy, sums.energy[b]);
+                kept[kept_count++] =
+                    gradient_block{sums.energy[b], sums.checker[b], sums.brightness[b],
+                                   sums.count[b], sums.clipped[b]};
+            }
+        }
+    }
+    const double noise = gradient_noise_energy(kept, kept_count, scratch);
+    heap_release(memory);
+
+    const double pixels = static_cast<double>((w - 2) * (h - 2));
+    const double detail = wide_to_double(energy) - noise;
+    figures->rows = region.height;
+    figures->first_column = region.left;
+    figures->last_column = region.left + region.width - 1;
+    figures->sample_sum = counted.sum;
+    figures->samples = static_cast<std::uint64_t>(w) * h;
+    figures->clipped = counted.clipped;
+    figures->noise_value = value_of_energy(noise_value_share * (noise / pixels));
+    return value_of_energy(detail / pixels);
+}
+
+} // namespace vornelfocus

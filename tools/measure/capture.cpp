@@ -4,7 +4,6 @@
 #include "decode/tiff_decode.h"
 #include "inputs/files.h"
 #include "measure/reader_form.h"
-#include "parser/options.h"
 
 namespace vftool {
 
@@ -70,25 +69,6 @@ std::string no_memory_message()
 {
     return "the library could not get memory for its working buffer (result " +
            std::to_string(VORNELFOCUS_NO_MEMORY) + ")";
-}
-
-bool parse_region(const std::string &text, region *roi)
-{
-    int numbers[4];
-    std::size_t from = 0;
-    for (int k = 0; k < 4; ++k) {
-        const std::size_t comma = k < 3 ? text.find(',', from) : text.size();
-        if (comma == std::string::npos ||
-            !parse_int(text.substr(from, comma - from), &numbers[k])) {
-            return false;
-        }
-        from = comma + 1;
-    }
-    if (numbers[0] < 0 || numbers[1] < 0 || numbers[2] < 1 || numbers[3] < 1) {
-        return false;
-    }
-    *roi = region{true, numbers[0], numbers[1], numbers[2], numbers[3]};
-    return true;
 }
 
 capture_measurement measure_capture(const std::string &path, const capture_options &options,

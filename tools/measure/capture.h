@@ -18,9 +18,6 @@ struct region {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// "X,Y,W,H": four whole numbers, X and Y 0 or more, W and H 1 or more.
-bool parse_region(const std::string &text, region *roi);
-
 struct capture_options {
     int span = 0;        // handed to cal_fpal
     bool decode = false; // read through the tool's decoders instead of the reader's form

@@ -1,10 +1,21 @@
-// The words every presenter shares: the names of the library's codes, the
+// The words every presenter shares: the library's names of its codes, the
 // bits of a warning mask, and the figures as the tool quotes them.
 #include "output/wording.h"
 
 #include <cstdio>
 
 namespace vftool {
+
+namespace {
+
+// The library's name of a code (vornelfocus_code_name), "unknown" for a
+// code it has no name for.
+const char *known_or_unknown(const char *name)
+{
+    return name[0] != '\0' ? name : "unknown";
+}
+
+} // namespace
 
 std::string fixed(double value, int decimals)
 {
@@ -49,86 +60,17 @@ std::string ratio_of_permille(int permille)
 
 const char *verdict_name(int verdict)
 {
-    switch (verdict) {
-    case VORNELFOCUS_VERDICT_CLEAR:
-        return "clear";
-    case VORNELFOCUS_VERDICT_DOUBTFUL:
-        return "doubtful";
-    case VORNELFOCUS_VERDICT_FAILED:
-        return "failed";
-    default:
-        return "unknown";
-    }
+    return known_or_unknown(vornelfocus_code_name(VORNELFOCUS_KIND_VERDICT, verdict));
 }
 
 const char *next_step_code(int next_step)
 {
-    switch (next_step) {
-    case VORNELFOCUS_NEXT_NONE:
-        return "none";
-    case VORNELFOCUS_NEXT_EXTEND_LOWER:
-        return "extend_lower";
-    case VORNELFOCUS_NEXT_EXTEND_HIGHER:
-        return "extend_higher";
-    case VORNELFOCUS_NEXT_RAISE_EXPOSURE:
-        return "raise_exposure";
-    case VORNELFOCUS_NEXT_LOWER_EXPOSURE:
-        return "lower_exposure";
-    case VORNELFOCUS_NEXT_MOVE_REGION:
-        return "move_region";
-    case VORNELFOCUS_NEXT_WIDEN:
-        return "widen";
-    case VORNELFOCUS_NEXT_REFINE:
-        return "refine";
-    default:
-        return "unknown";
-    }
+    return known_or_unknown(vornelfocus_code_name(VORNELFOCUS_KIND_NEXT, next_step));
 }
 
 const char *warning_code(unsigned int bit)
 {
-    switch (bit) {
-    case VORNELFOCUS_WARN_CLIPPED:
-        return "clipped";
-    case VORNELFOCUS_WARN_DARK:
-        return "dark";
-    case VORNELFOCUS_WARN_NO_DETAIL:
-        return "no_detail";
-    case VORNELFOCUS_WARN_FEW_ROWS:
-        return "few_rows";
-    case VORNELFOCUS_WARN_TOO_NARROW:
-        return "too_narrow";
-    case VORNELFOCUS_WARN_NO_MEMORY:
-        return "no_memory";
-    case VORNELFOCUS_WARN_SAMPLES:
-        return "samples";
-    case VORNELFOCUS_WARN_BITS:
-        return "bits";
-    case VORNELFOCUS_WARN_FLAT:
-        return "flat";
-    case VORNELFOCUS_WARN_WEAK_PEAK:
-        return "weak_peak";
-    case VORNELFOCUS_WARN_AT_END:
-        return "at_end";
-    case VORNELFOCUS_WARN_TIE:
-        return "tie";
-    case VORNELFOCUS_WARN_NOT_SINGLE_PEAK:
-        return "not_single_peak";
-    case VORNELFOCUS_WARN_FEW_SAMPLES:
-        return "few_samples";
-    case VORNELFOCUS_WARN_ALL_ZERO:
-        return "all_zero";
-    case VORNELFOCUS_WARN_NO_SHARP_BAND:
-        return "no_sharp_band";
-    case VORNELFOCUS_WARN_TOO_FEW_ROWS:
-        return "too_few_rows";
-    case VORNELFOCUS_WARN_LINES_DROPPED:
-        return "lines_dropped";
-    case VORNELFOCUS_WARN_TIFF_REFUSED:
-        return "tiff_refused";
-    default:
-        return "unknown";
-    }
+    return known_or_unknown(vornelfocus_code_name(VORNELFOCUS_KIND_WARNING, static_cast<int>(bit)));
 }
 
 std::vector<unsigned int> warning_bits(unsigned int warnings)

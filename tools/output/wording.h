@@ -1,9 +1,10 @@
-// The words every presenter shares: the names of the library's verdicts,
-// next steps and warning bits, the bits of a warning mask, a warning as
-// the tool shows it, and the figures as the tool quotes them. The library
-// decides; nothing here compares a figure with a threshold (the thresholds
-// quoted come from the header's VORNELFOCUS_LIMIT_ names). What one kind of
-// record says is its presenter's (presenters/).
+// The words every presenter shares: the library's own names of its
+// verdicts, next steps and warning bits (vornelfocus_code_name), the bits
+// of a warning mask, a warning as the tool shows it, and the figures as the
+// tool quotes them. The library decides; nothing here compares a figure
+// with a threshold (the thresholds quoted come from the header's
+// VORNELFOCUS_LIMIT_ names). What one kind of record says is its
+// presenter's (presenters/).
 #ifndef VORNELFOCUS_TOOL_OUTPUT_WORDING_H
 #define VORNELFOCUS_TOOL_OUTPUT_WORDING_H
 

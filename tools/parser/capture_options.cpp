@@ -4,6 +4,25 @@
 
 namespace vftool {
 
+bool parse_region(const std::string &text, region *roi)
+{
+    int numbers[4];
+    std::size_t from = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t comma = k < 3 ? text.find(',', from) : text.size();
+        if (comma == std::string::npos ||
+            !parse_int(text.substr(from, comma - from), &numbers[k])) {
+            return false;
+        }
+        from = comma + 1;
+    }
+    if (numbers[0] < 0 || numbers[1] < 0 || numbers[2] < 1 || numbers[3] < 1) {
+        return false;
+    }
+    *roi = region{true, numbers[0], numbers[1], numbers[2], numbers[3]};
+    return true;
+}
+
 void add_capture_options(command_parser &parser, capture_options *options,
                          capture_option_values *values)
 {

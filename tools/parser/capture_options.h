@@ -23,6 +23,9 @@ std::optional<int> take_capture_options(const command_parser &parser,
                                         const capture_option_values &values,
                                         capture_options *options);
 
+// "X,Y,W,H": four whole numbers, X and Y 0 or more, W and H 1 or more.
+bool parse_region(const std::string &text, region *roi);
+
 // --help: the three options.
 extern const char *const capture_options_help;
 

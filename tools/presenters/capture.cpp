@@ -140,6 +140,14 @@ json region_json(const region &roi)
     return {{"x", roi.x}, {"y", roi.y}, {"width", roi.w}, {"height", roi.h}};
 }
 
+void add_capture_option_fields(const capture_options &options, json *document)
+{
+    json &out = *document;
+    out["span"] = options.span;
+    out["decode"] = options.decode;
+    out["region"] = region_json(options.roi);
+}
+
 json capture_json(const capture_measurement &m)
 {
     const vornelfocus_capture_report &r = m.report;
@@ -205,9 +213,7 @@ void write_capture_document(const std::vector<capture_measurement> &results,
 {
     json out;
     out["command"] = "value";
-    out["span"] = options.span;
-    out["decode"] = options.decode;
-    out["region"] = region_json(options.roi);
+    add_capture_option_fields(options, &out);
     out["files"] = json::array();
     std::size_t failed = 0;
     std::string first_error;

@@ -52,6 +52,9 @@ json capture_json(const capture_measurement &m);
 // The region as {"x", "y", "width", "height"}, null when not set.
 json region_json(const region &roi);
 
+// How the captures were measured: span, decode, region.
+void add_capture_option_fields(const capture_options &options, json *document);
+
 // The value command's output: the value alone for one capture, else a row
 // each (the value, then the file); the CSV columns
 // file,value,error,warnings,verdict; and its document (command, span,

@@ -473,9 +473,7 @@ void write_sweep_document(const sweep_run &run, const capture_options &options,
 {
     json out;
     out["command"] = "sweep";
-    out["span"] = options.span;
-    out["decode"] = options.decode;
-    out["region"] = region_json(options.roi);
+    add_capture_option_fields(options, &out);
     out["captures"] = json::array();
     json five = json::array();
     for (std::size_t k = 0; k < run.captures.size(); ++k) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -238,6 +239,73 @@ TEST(Autofocus, FeedBeyondTheBudgetIsRefused)
     }
     EXPECT_EQ(vornelfocus_autofocus_feed(h.run, 1300, sim.capture(1300).header()),
               VORNELFOCUS_RUN_OVER);
+}
+
+// Detail only below the first rows: the run finds it in the captures it
+// has (no capture more than a run that measures there from the start), and
+// says where it measured.
+TEST(Autofocus, FindsTheRowsThatHoldDetail)
+{
+    sweep_simulator sim;
+    sim.focus = 1234;
+    sim.height = 256;
+    sim.flat_rows = 150;
+    sim.noise = 40;
+    const run_trace searched = run_over(plan_of(1000, 1400), sim);
+    ASSERT_EQ(searched.last.action, VORNELFOCUS_AUTOFOCUS_MOVE);
+    EXPECT_LE(std::abs(searched.last.setting - sim.focus), near_enough);
+    EXPECT_GE(searched.last.region.top, sim.flat_rows - VORNELFOCUS_MEASURED_ROWS / 2);
+    EXPECT_EQ(searched.last.region.height, VORNELFOCUS_MEASURED_ROWS);
+
+    auto plan = plan_of(1000, 1400);
+    plan.region = vornelfocus_region{0, 156, 256, 100};
+    const run_trace told = run_over(plan, sim);
+    EXPECT_EQ(told.last.action, VORNELFOCUS_AUTOFOCUS_MOVE);
+    EXPECT_EQ(told.last.region.top, 156);
+    EXPECT_EQ(searched.last.captures, told.last.captures);
+    EXPECT_EQ(searched.last.setting, told.last.setting);
+
+    // The whole frame flat: no part holds detail.
+    sim.contrast = 0;
+    const run_trace flat = run_over(plan_of(1000, 1400), sim);
+    EXPECT_EQ(flat.last.action, VORNELFOCUS_AUTOFOCUS_FAILED);
+    EXPECT_EQ(flat.last.ending, VORNELFOCUS_ENDING_NO_DETAIL);
+    EXPECT_EQ(flat.last.cause, VORNELFOCUS_WARN_NO_DETAIL);
+}
+
+// The exposure stays within the plan's bounds, and at 1000 when the host
+// cannot change it.
+TEST(Autofocus, ExposureWithinItsBounds)
+{
+    struct bound_case {
+        double level;
+        int fixed;
+        int lowest, highest; // the plan's, 0: default
+        int expected_low, expected_high;
+    };
+    const bound_case cases[] = {
+        {100, 0, 0, 0, 1000, 16000}, {100, 0, 0, 3000, 1000, 3000},  {100, 1, 0, 0, 1000, 1000},
+        {400000, 0, 0, 0, 62, 1000}, {400000, 0, 500, 0, 500, 1000}, {400000, 1, 0, 0, 1000, 1000},
+    };
+    for (const bound_case &c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " fixed " + std::to_string(c.fixed));
+        sweep_simulator sim;
+        sim.level = c.level;
+        sim.contrast = c.level / 40;
+        sim.noise = 30;
+        auto plan = plan_of(1000, 1400);
+        plan.exposure_fixed = c.fixed;
+        plan.exposure_lowest_permille = c.lowest;
+        plan.exposure_highest_permille = c.highest;
+        const run_trace t = run_over(plan, sim);
+        int low = 1000, high = 1000;
+        for (const auto &s : t.steps) {
+            low = std::min(low, s.exposure_permille);
+            high = std::max(high, s.exposure_permille);
+        }
+        EXPECT_EQ(low, c.expected_low);
+        EXPECT_EQ(high, c.expected_high);
+    }
 }
 
 } // namespace

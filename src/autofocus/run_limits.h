@@ -21,6 +21,9 @@ constexpr int most_extends = 12;
 constexpr int most_widens = 1;
 // Rounds of refining around a clear peak, each at half the step before.
 constexpr int fine_rounds = 1;
+// A fine round around a clear peak captures at the interpolated best setting
+// alone when this is true; otherwise at half the step on either side of it.
+constexpr bool fine_at_best = true;
 // Rounds of refining on a doubtful shape (a tie, a second rise).
 constexpr int doubt_rounds = 2;
 
@@ -42,10 +45,17 @@ constexpr int region_band_rows = VORNELFOCUS_MEASURED_ROWS;
 constexpr int most_bands = 8;
 constexpr int region_slots = 1 + most_bands;
 
-// A sweep of dark captures is trusted only where its peak value stands this
-// many per cent above the peak capture's noise value: below it the peak may
-// be noise alone.
+// A sweep of dark captures is trusted only where its peak value is at least
+// this many per cent of the peak capture's noise value: below it the peak
+// may be noise alone. While the exposure may still rise, the run asks more
+// (a brighter capture measures better); at its bound it takes what the
+// light allows.
 constexpr int dark_peak_noise_percent = 200;
+constexpr int dark_peak_noise_percent_raisable = 400;
+
+// After the refining it allows, a shape that still falls and rises again
+// is moved to when this is true; otherwise the run fails (no peak).
+constexpr bool moves_on_second_rise = false;
 
 // At the end of the budget, a doubtful answer is moved to (saying so in the
 // step) when this is true; otherwise the run fails.

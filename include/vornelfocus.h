@@ -603,7 +603,8 @@ typedef struct vornelfocus_region {
  * its figures over the rows and columns measured, warnings and verdict.
  * With VORNELFOCUS_MEASURE_FIXED and a null region it is exactly
  * cal_fpal_report(span_level, image, report). span_level chooses the
- * columns within the region as for cal_fpal.
+ * columns within the region as for cal_fpal (the fixed measure; the
+ * gradient one measures every column of the region).
  *
  * The fixed measure over a region is cal_fpal's value of the region's first
  * min(height, 100) rows taken as an image of their own (the grey sample
@@ -621,10 +622,12 @@ typedef struct vornelfocus_region {
  * a lens barely reaches), never falling with brightness, and taken between
  * brightnesses along the lower hull of the estimates; each block's pixels
  * add the noise of the block's mean brightness, samples at 65535 none.
- * noise_value is a quarter of the value the noise alone would give before
- * it is taken off: the value a noise estimate off by a tenth of the noise's
- * energy leaves, so no_detail (a value at most 125 % of it) is detail of at
- * most about a tenth of the noise's energy. rows_measured and the columns
+ * noise_value is the value the noise alone can leave when its estimate is
+ * off by a tenth of the noise's energy (a quarter of the value of the noise
+ * before it is taken off), or by four of the estimate's deviations by
+ * chance when they are more (a small region, few flat blocks), and at
+ * least 1: no_detail (a value at most 125 % of it) is detail of at most
+ * about a tenth of the noise's energy, or not told from chance. rows_measured and the columns
  * are the region's; mean_green and clipped_permille count every sample of
  * it. The region must be at least 16 x 16 pixels.
  *

@@ -263,13 +263,13 @@ TEST(GradientKernels, SameIntegersOnEveryTarget)
         int noise_value;
     };
     const pinned expected[] = {
-        {"Width16", 0, 987},
-        {"Width17", 14241, 844},
-        {"Width33", 1347, 873},
-        {"Width300", 26879, 793},
-        {"Width301Region", 46813, 6376},
-        {"Width1000", 46357, 6024},
-        {"Width645Region", 47654, 5887},
+        {"Width16", 0, 3087},
+        {"Width17", 14241, 2022},
+        {"Width33", 1347, 2145},
+        {"Width300", 26827, 1144},
+        {"Width301Region", 46039, 8017},
+        {"Width1000", 45899, 6239},
+        {"Width645Region", 46997, 6587},
     };
     for (std::size_t k = 0; k < sizeof kernel_cases / sizeof kernel_cases[0]; ++k) {
         const auto &c = kernel_cases[k];

@@ -14,6 +14,17 @@ namespace {
 constexpr double checker_gain = 36.0;
 constexpr double sobel_gain = 24.0;
 
+// The relative variance of a mean of squared Sobel responses (both
+// directions) of white noise over n pixels is sobel_spread / n, of squared
+// checkerboard responses checker_spread / n: the responses of neighbours
+// overlap.
+constexpr double sobel_spread = 3.61;
+constexpr double checker_spread = 7.56;
+
+// A bin's estimate bounds another's only when it lies lower than this many
+// of its own deviations allow.
+constexpr double bound_deviations = 3.0;
+
 // Blocks with fewer interior pixels than this give no estimate of their own.
 constexpr std::uint32_t fewest_estimate_pixels = 64;
 
@@ -49,6 +60,7 @@ bool operator<(const rank_key &a, const rank_key &b)
 struct point {
     double mean;
     double variance;
+    double pixels; // the flat pixels behind the estimate
 };
 
 int bin_of(double mean)
@@ -89,41 +101,65 @@ point bin_point(const estimate *e, std::size_t members, rank_key *keys)
             mean += e[k].mean * e[k].pixels;
         }
     }
-    return point{mean / pixels, variance / pixels};
+    return point{mean / pixels, variance / pixels, pixels};
 }
 
-// Twice the signed area of o, a, b: above 0 when b lies left of o -> a.
-double turn(const point &o, const point &a, const point &b)
+// The least the variance of point k may be raised to by the others, were
+// their estimates as high as chance lets them be (bound_deviations of their
+// relative deviation above): that of any brighter one (the noise never
+// falls with brightness), and the chord of any darker and brighter pair
+// (it grows along a line, photon and read noise, or bends below it where
+// clipping takes some away). A bin whose flattest blocks still hold
+// texture lies far above them.
+double bounded_variance(const point *points, std::size_t count, std::size_t k)
 {
-    return (a.mean - o.mean) * (b.variance - o.variance) -
-           (a.variance - o.variance) * (b.mean - o.mean);
-}
-
-// The variance at mean on the lower hull of points (count, by mean).
-double hull_variance(const point *hull, std::size_t count, double mean)
-{
-    if (mean <= hull[0].mean) {
-        return hull[0].variance;
+    double high[bin_count];
+    for (std::size_t j = 0; j < count; ++j) {
+        const double deviation = std::sqrt(checker_spread / points[j].pixels);
+        high[j] = points[j].variance * (1.0 + bound_deviations * deviation);
     }
-    for (std::size_t k = 1; k < count; ++k) {
-        if (mean <= hull[k].mean) {
-            const double span = hull[k].mean - hull[k - 1].mean;
-            const double share = span > 0.0 ? (mean - hull[k - 1].mean) / span : 1.0;
-            return hull[k - 1].variance + share * (hull[k].variance - hull[k - 1].variance);
+    double least = points[k].variance;
+    for (std::size_t j = k + 1; j < count; ++j) {
+        least = high[j] < least ? high[j] : least;
+        for (std::size_t i = 0; i < k; ++i) {
+            const double share =
+                (points[k].mean - points[i].mean) / (points[j].mean - points[i].mean);
+            const double chord = high[i] + share * (high[j] - high[i]);
+            least = chord < least ? chord : least;
         }
     }
-    return hull[count - 1].variance;
+    return least;
+}
+
+// The variance at mean between the points (count, by mean), along straight
+// lines; beyond the ends, the end's.
+double variance_at(const point *points, std::size_t count, double mean)
+{
+    if (mean <= points[0].mean) {
+        return points[0].variance;
+    }
+    for (std::size_t k = 1; k < count; ++k) {
+        if (mean <= points[k].mean) {
+            const double span = points[k].mean - points[k - 1].mean;
+            const double share = span > 0.0 ? (mean - points[k - 1].mean) / span : 1.0;
+            return points[k - 1].variance + share * (points[k].variance - points[k - 1].variance);
+        }
+    }
+    return points[count - 1].variance;
 }
 
 } // namespace
 
-std::size_t gradient_noise_scratch_bytes(std::size_t count)
+std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count)
 {
     return count * (sizeof(estimate) + sizeof(rank_key));
 }
 
-double gradient_noise_energy(const gradient_block *blocks, std::size_t count, void *scratch)
+void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, void *scratch,
+                             gradient_noise *out)
 {
+    out->energy = 0.0;
+    out->deviation = 0.0;
     // The blocks that give an estimate, gathered bin by bin in the order of
     // the capture.
     std::size_t in_bin[bin_count + 1] = {};
@@ -138,7 +174,7 @@ double gradient_noise_energy(const gradient_block *blocks, std::size_t count, vo
     }
     const std::size_t n = in_bin[bin_count];
     if (n == 0) {
-        return 0.0;
+        return;
     }
     auto *estimates = static_cast<estimate *>(scratch);
     auto *keys = reinterpret_cast<rank_key *>(estimates + count);
@@ -170,26 +206,21 @@ double gradient_noise_energy(const gradient_block *blocks, std::size_t count, vo
             points[point_count++] = bin_point(estimates + in_bin[bin], members, keys);
         }
     }
-    // No brighter bin is noisier than a darker one's estimate: the
-    // variance never falls with brightness (clipped blocks are left out), so
-    // a bin that only textured blocks reached takes the least of those above.
-    for (std::size_t k = point_count - 1; k > 0; --k) {
-        if (points[k - 1].variance > points[k].variance) {
-            points[k - 1].variance = points[k].variance;
-        }
-    }
-    point hull[bin_count];
-    std::size_t hull_count = 0;
+    point bounded[bin_count];
     for (std::size_t k = 0; k < point_count; ++k) {
-        while (hull_count >= 2 &&
-               turn(hull[hull_count - 2], hull[hull_count - 1], points[k]) <= 0.0) {
-            --hull_count;
-        }
-        hull[hull_count++] = points[k];
+        bounded[k] = points[k];
+        bounded[k].variance = bounded_variance(points, point_count, k);
     }
 
-    // Every block's pixels at its brightness; clipped ones add no noise.
+    // Every block's pixels at its brightness (clipped ones add no noise),
+    // and how far off the estimate may be: each block's share of the noise
+    // known from the flat pixels of its bin.
     double total = 0.0;
+    double flat_pixels = 0.0;
+    double pixels = 0.0;
+    for (std::size_t k = 0; k < point_count; ++k) {
+        flat_pixels += points[k].pixels;
+    }
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
         if (b.count == 0 || b.clipped >= b.count) {
@@ -197,9 +228,11 @@ double gradient_noise_energy(const gradient_block *blocks, std::size_t count, vo
         }
         const double mean = static_cast<double>(b.brightness) / static_cast<double>(b.count);
         const double unclipped = static_cast<double>(b.count - b.clipped);
-        total += unclipped * (sobel_gain * hull_variance(hull, hull_count, mean));
+        total += unclipped * (sobel_gain * variance_at(bounded, point_count, mean));
+        pixels += unclipped;
     }
-    return total;
+    out->energy = total;
+    out->deviation = std::sqrt(sobel_spread / pixels + checker_spread / flat_pixels);
 }
 
 } // namespace vornelfocus

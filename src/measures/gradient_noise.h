@@ -22,14 +22,23 @@ struct gradient_block {
     std::uint32_t clipped;        // of them, at 65535
 };
 
-// Room the estimate needs for count blocks, in bytes.
-std::size_t gradient_noise_scratch_bytes(std::size_t count);
+// Room the estimate needs for count blocks, in bytes (64 bits: on a 32-bit
+// target a huge region asks for more than the address space holds).
+std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count);
 
 // The gradient energy (squared Sobel responses in both directions, summed
-// over every pixel of the blocks) that the capture's noise alone would
-// give. scratch holds gradient_noise_scratch_bytes(count) bytes, aligned
-// for a double.
-double gradient_noise_energy(const gradient_block *blocks, std::size_t count, void *scratch);
+// over every pixel of the blocks) that the capture's noise alone gives, and
+// the relative deviation of that estimate and of the noise's own energy by
+// chance (from the pixels measured and the flat ones the estimate rests on).
+struct gradient_noise {
+    double energy;
+    double deviation;
+};
+
+// scratch holds gradient_noise_scratch_bytes(count) bytes, aligned for a
+// double.
+void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, void *scratch,
+                             gradient_noise *out);
 
 } // namespace vornelfocus
 

@@ -14,115 +14,19 @@ namespace vftool {
 
 namespace {
 
-// The names and words of the run's codes, spelled as the library's list of
-// codes spells them (src/codes/codes.inc), for the kinds this presenter
-// shows: the tool builds against include/ alone and so keeps its own copy.
-struct code_words_entry {
-    int kind;
-    int code;
-    const char *name;
-    const char *words;
-};
-
-constexpr code_words_entry run_codes[] = {
-    {VORNELFOCUS_KIND_ACTION, VORNELFOCUS_AUTOFOCUS_CAPTURE, "capture", "take a capture"},
-    {VORNELFOCUS_KIND_ACTION, VORNELFOCUS_AUTOFOCUS_MOVE, "move", "move the focus"},
-    {VORNELFOCUS_KIND_ACTION, VORNELFOCUS_AUTOFOCUS_FAILED, "failed", "leave the focus"},
-    {VORNELFOCUS_KIND_PHASE, VORNELFOCUS_PHASE_COARSE, "coarse",
-     "the first sweep, over the plan's range"},
-    {VORNELFOCUS_KIND_PHASE, VORNELFOCUS_PHASE_EXTEND, "extend",
-     "the focus lies beyond the sweep: going toward it"},
-    {VORNELFOCUS_KIND_PHASE, VORNELFOCUS_PHASE_WIDEN, "widen", "no clear peak: a wider sweep"},
-    {VORNELFOCUS_KIND_PHASE, VORNELFOCUS_PHASE_FINE, "fine",
-     "around the best setting, a finer step"},
-    {VORNELFOCUS_KIND_PHASE, VORNELFOCUS_PHASE_EXPOSURE, "exposure",
-     "the captures were too dark or clipped: again at another exposure"},
-    {VORNELFOCUS_KIND_PHASE, VORNELFOCUS_PHASE_REGION, "region",
-     "no detail where it measured: another part of the frame"},
-    {VORNELFOCUS_KIND_PHASE, VORNELFOCUS_PHASE_DONE, "done", "moved or failed"},
-    {VORNELFOCUS_KIND_ENDING, VORNELFOCUS_ENDING_NONE, "none", "the run goes on"},
-    {VORNELFOCUS_KIND_ENDING, VORNELFOCUS_ENDING_FOCUSED, "focused", "a clear answer"},
-    {VORNELFOCUS_KIND_ENDING, VORNELFOCUS_ENDING_BUDGET, "budget",
-     "the captures ran out: the verdict says how sure"},
-    {VORNELFOCUS_KIND_ENDING, VORNELFOCUS_ENDING_TRAVEL, "travel",
-     "the focus lies beyond the end of the travel"},
-    {VORNELFOCUS_KIND_ENDING, VORNELFOCUS_ENDING_EXPOSURE, "exposure",
-     "too dark or clipped at the exposure's bound"},
-    {VORNELFOCUS_KIND_ENDING, VORNELFOCUS_ENDING_NO_DETAIL, "no_detail",
-     "no part of the frame holds detail"},
-    {VORNELFOCUS_KIND_ENDING, VORNELFOCUS_ENDING_NO_PEAK, "no_peak",
-     "the values show no peak a move could trust"},
-    {VORNELFOCUS_KIND_MEASURE, VORNELFOCUS_MEASURE_FIXED, "fixed",
-     "cal_fpal's value: neighbouring column means"},
-    {VORNELFOCUS_KIND_MEASURE, VORNELFOCUS_MEASURE_GRADIENT, "gradient",
-     "detail in both directions, squared, noise taken off"},
-    {VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_NONE, "none", "nothing to do: the result stands"},
-    {VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_EXTEND_LOWER, "extend_lower",
-     "the focus may lie below the sweep"},
-    {VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_EXTEND_HIGHER, "extend_higher",
-     "the focus may lie above the sweep"},
-    {VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_RAISE_EXPOSURE, "raise_exposure",
-     "raise the exposure"},
-    {VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_LOWER_EXPOSURE, "lower_exposure",
-     "lower the exposure"},
-    {VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_MOVE_REGION, "move_region",
-     "the measured part holds no detail: measure another"},
-    {VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_WIDEN, "widen", "no clear peak: sweep a wider range"},
-    {VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_REFINE, "refine",
-     "sweep around the best setting, half the step"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_CLIPPED, "clipped",
-     "too many green samples at 65535"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_DARK, "dark", "the captures are too dark"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_NO_DETAIL, "no_detail",
-     "the values are not clearly above the captures' own noise"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_FLAT, "flat",
-     "the values hardly change from one setting to another"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_WEAK_PEAK, "weak_peak",
-     "the highest value stands only a little above the lowest"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_AT_END, "at_end",
-     "the highest value at the first or last setting"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_TIE, "tie",
-     "two or more captures share the highest value"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_NOT_SINGLE_PEAK, "not_single_peak",
-     "the values rise and fall more than once"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_FEW_SAMPLES, "few_samples",
-     "fewer than three usable values"},
-    {VORNELFOCUS_KIND_WARNING, VORNELFOCUS_WARN_ALL_ZERO, "all_zero", "every value is 0"},
-    {VORNELFOCUS_KIND_RESULT, VORNELFOCUS_BAD_MEASURE, "bad_measure", "not a measure"},
-    {VORNELFOCUS_KIND_RESULT, VORNELFOCUS_BAD_REGION, "bad_region",
-     "a region outside the image, or empty"},
-    {VORNELFOCUS_KIND_RESULT, VORNELFOCUS_BAD_EXPOSURE, "bad_exposure",
-     "exposure bounds that do not hold 1000"},
-    {VORNELFOCUS_KIND_RESULT, VORNELFOCUS_BAD_ARGUMENT, "bad_argument",
-     "a record too small for the plan"},
-    {VORNELFOCUS_KIND_RESULT, VORNELFOCUS_NO_MEMORY, "no_memory", "the heap refused the run"},
-};
-
-const code_words_entry *entry_of(int kind, int code)
-{
-    for (const code_words_entry &e : run_codes) {
-        if (e.kind == kind && e.code == code) {
-            return &e;
-        }
-    }
-    return nullptr;
-}
-
-// A code's name ("coarse"), or "unknown" for one this tool does not know.
+// A code's name ("coarse") and its words for a person, the library's own
+// (vornelfocus_code_name, vornelfocus_code_words); for a code the library
+// does not know, "unknown" and its number.
 std::string code_name(int kind, int code)
 {
-    if (kind == VORNELFOCUS_KIND_WARNING) {
-        return warning_code(static_cast<unsigned int>(code));
-    }
-    const code_words_entry *e = entry_of(kind, code);
-    return e != nullptr ? e->name : "unknown";
+    const std::string name = vornelfocus_code_name(kind, code);
+    return name.empty() ? "unknown" : name;
 }
 
-// Its words for a person, or its number for a code this tool does not know.
 std::string code_words(int kind, int code)
 {
-    const code_words_entry *e = entry_of(kind, code);
-    return e != nullptr ? e->words : "code " + std::to_string(code);
+    const std::string words = vornelfocus_code_words(kind, code);
+    return words.empty() ? "code " + std::to_string(code) : words;
 }
 
 std::string range_text(int from, int to)

@@ -3,8 +3,8 @@
 // asked, what answered it, its value, the phase, the judgement so far), the
 // end and its headline, the picture of the run, and the same as one JSON
 // document. The record is the library's run (vornelfocus_autofocus_*); the
-// names of its codes are spelled as the library's list of codes spells
-// them.
+// names and words of its phases, endings and warnings are the library's
+// own (vornelfocus_code_name, vornelfocus_code_words).
 #ifndef VORNELFOCUS_TOOL_PRESENTERS_AUTOFOCUS_H
 #define VORNELFOCUS_TOOL_PRESENTERS_AUTOFOCUS_H
 

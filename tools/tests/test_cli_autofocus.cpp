@@ -176,13 +176,14 @@ fs::path camera_script(const fs::path &dir)
                         "cp \"$1/capture-$s.tif\" \"$5\"\n");
 }
 
-// The tests choose the fixed measure: how well each measure focuses is the
+// Most tests choose the fixed measure: how well each measure focuses is the
 // library's to test; here it is what the tool asks, feeds and says.
 TEST(Autofocus, ReplayFindsTheFocusAndPrintsEachStep)
 {
-    {
+    for (const char *measure : {"fixed", "gradient"}) {
+        SCOPED_TRACE(measure);
         const tool_run run =
-            run_vornelfocus({"autofocus", "--measure", "fixed", captures().string()});
+            run_vornelfocus({"autofocus", "--measure", measure, captures().string()});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("replay of 61 captures at 700 to 1300"), std::string::npos)
             << run.out;
@@ -190,7 +191,7 @@ TEST(Autofocus, ReplayFindsTheFocusAndPrintsEachStep)
                                "settings), travel 700 to 1300 (the captures' range)"),
                   std::string::npos)
             << run.out;
-        EXPECT_NE(run.out.find("the fixed measure"), std::string::npos);
+        EXPECT_NE(run.out.find(std::string("the ") + measure + " measure"), std::string::npos);
         const std::vector<std::string> steps = capture_lines(run.out);
         ASSERT_GE(steps.size(), 5u) << run.out;
         EXPECT_NE(steps.front().find("1. at 940: value "), std::string::npos) << steps.front();

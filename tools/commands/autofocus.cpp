@@ -181,8 +181,12 @@ std::string make_plan(const setting_values &v, autofocus_setup *setup,
         // On captures, so that the first sweep asks for settings there are.
         middle_fifth(setup->captures.front().setting, setup->captures.back().setting, &middle_first,
                      &middle_last);
-        middle_first = nearest_capture(setup->captures, middle_first).setting;
-        middle_last = nearest_capture(setup->captures, middle_last).setting;
+        const int on_first = nearest_capture(setup->captures, middle_first).setting;
+        const int on_last = nearest_capture(setup->captures, middle_last).setting;
+        if (on_first < on_last) { // captures too far apart to sweep between: as it is
+            middle_first = on_first;
+            middle_last = on_last;
+        }
     }
     plan->first = first ? plan->first : middle_first;
     plan->last = last ? plan->last : middle_last;

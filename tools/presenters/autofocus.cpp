@@ -183,7 +183,7 @@ std::string phase_line(const vornelfocus_autofocus_step &s)
 }
 
 std::string capture_line(std::size_t number, const autofocus_capture &c,
-                         const vornelfocus_autofocus_step *after)
+                         const vornelfocus_autofocus_step *after, bool with_file)
 {
     std::string line = "  " + std::to_string(number) + ". at " + std::to_string(c.asked.setting);
     if (c.asked.exposure_permille != 1000) {
@@ -191,7 +191,7 @@ std::string capture_line(std::size_t number, const autofocus_capture &c,
     }
     line += ": ";
     line += c.fed ? "value " + std::to_string(c.value) : std::string("no value");
-    if (!c.file.empty()) {
+    if (with_file && !c.file.empty()) {
         line += " (";
         if (c.file_setting != c.asked.setting) {
             const long long off =
@@ -252,8 +252,7 @@ std::string end_line(const autofocus_record &record)
                (record.captures.size() == 1 ? " capture: " : " captures: ") + record.error;
     }
     std::string line = "end: " + autofocus_headline(record) + ", after " + captures_spent(e) +
-                       " (" + code_name(VORNELFOCUS_KIND_ENDING, e.ending) + ": " +
-                       code_words(VORNELFOCUS_KIND_ENDING, e.ending) + ")";
+                       " (the run's ending: " + code_name(VORNELFOCUS_KIND_ENDING, e.ending) + ")";
     if (e.action == VORNELFOCUS_AUTOFOCUS_MOVE) {
         line += "; confidence " + confidence_figure(e.confidence_permille) + " (" +
                 confidence_words(e.confidence_permille) + ")";
@@ -276,7 +275,8 @@ autofocus_progress autofocus_text_progress(const autofocus_setup &setup)
             write_out(escaped(intro_line(*told)) + "\n" + escaped(plan_line(*told, record.plan)) +
                       "\n");
         } else if (taken > 0) {
-            write_out(escaped(capture_line(taken, record.captures.back(), step)) + "\n");
+            write_out(escaped(capture_line(taken, record.captures.back(), step, !told->live)) +
+                      "\n");
         }
         if (step != nullptr && step->action == VORNELFOCUS_AUTOFOCUS_CAPTURE &&
             step->phase != *phase) {

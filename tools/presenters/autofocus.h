@@ -46,9 +46,10 @@ std::string phase_line(const vornelfocus_autofocus_step &step);
 
 // One capture in a line: "  3. at 1000: value 18000 (capture-1000.tif);
 // so far doubtful: ...". after is the step the run asked next (its
-// judgement includes this capture), null when there is none.
+// judgement includes this capture), null when there is none. with_file:
+// name the file that answered (a replay's; a live capture's is gone).
 std::string capture_line(std::size_t number, const autofocus_capture &capture,
-                         const vornelfocus_autofocus_step *after);
+                         const vornelfocus_autofocus_step *after, bool with_file);
 
 // How the run ended, in a sentence: "move to 1002", "doubtful: ...: move to
 // 1002", "failed: the focus lies beyond the end of the travel (...): leave

@@ -350,6 +350,22 @@ TEST(Autofocus, CaptureCommandTakesEachCapture)
     EXPECT_EQ(fs::path(arguments[4]).filename(), "capture-1.tif");
     EXPECT_FALSE(fs::exists(arguments[4])) << "the tool removes what it has read";
     EXPECT_FALSE(fs::exists(fs::path(arguments[4]).parent_path())) << "and its folder";
+
+    // The text names the command, and no file of the tool's own (it is gone).
+    const tool_run text = run_vornelfocus({"autofocus", "--measure", "fixed", "--lowest", "700",
+                                           "--highest", "1300", "--resolution", "10", "--capture",
+                                           script.string(), captures().string(), note});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("live: each capture taken by " + script.string()), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("first sweep 940 to 1060 (the middle fifth of the travel), travel "
+                            "700 to 1300, at most 30 captures, the fixed measure, span 0, finest "
+                            "step 10"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("\n  1. at 940: value "), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("capture-1.tif"), std::string::npos) << text.out;
+    EXPECT_EQ(moved_to(text.out), doc["end"]["setting"]);
 }
 
 // A command that fails, one that writes nothing or an empty file, one that

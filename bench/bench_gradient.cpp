@@ -1,7 +1,9 @@
 // vornelfocus_gradient_bench: the gradient measure over a whole capture
 // beside the floor of only reading the bytes of its pixels (a vectorised
-// streaming read), for each image form. The goal is the measure within
-// 1.5 times its floor; the summary at the end prints the ratios.
+// streaming read), for each image form, on a capture whose pixels fit the
+// last level cache and on one four times larger that does not. The goal is
+// the measure within 1.5 times its floor; the summary at the end prints the
+// ratios.
 #include "floors.h"
 #include "support/sample_images.h"
 
@@ -14,21 +16,26 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int bench_width = 2048;
-constexpr int bench_height = 1536;
+struct capture_size {
+    const char *label;
+    int width;
+    int height;
+};
+constexpr capture_size sizes[] = {{"3M", 2048, 1536}, {"12M", 4096, 3072}};
 constexpr int forms[] = {48, 16, 8, 24};
 
-const test_support::sample_image &capture(int bits)
+const test_support::sample_image &capture(const capture_size &size, int bits)
 {
-    static std::map<int, std::unique_ptr<test_support::sample_image>> cache;
-    auto &slot = cache[bits];
+    static std::map<std::pair<int, int>, std::unique_ptr<test_support::sample_image>> cache;
+    auto &slot = cache[{size.width, bits}];
     if (!slot) {
         test_support::plane scene =
-            test_support::textured_scene(bench_width, bench_height, 8000, 6000, 3);
+            test_support::textured_scene(size.width, size.height, 8000, 6000, 3);
         if (bits == 8 || bits == 24) {
             for (double &v : scene.at) {
                 v /= 64.0;
@@ -47,9 +54,9 @@ std::size_t pixel_bytes(int bits)
 
 std::map<std::string, double> g_seconds;
 
-void gradient(benchmark::State &state, int bits)
+void gradient(benchmark::State &state, const capture_size &size, int bits)
 {
-    const vornelfocus_image_header *image = capture(bits).header();
+    const vornelfocus_image_header *image = capture(size, bits).header();
     for (auto _ : state) {
         vornelfocus_capture_report r{};
         r.size = sizeof r;
@@ -58,13 +65,14 @@ void gradient(benchmark::State &state, int bits)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<long long>(state.iterations()) *
-                            static_cast<long long>(pixel_bytes(bits)) * bench_width * bench_height);
+                            static_cast<long long>(pixel_bytes(bits)) * size.width * size.height);
 }
 
-void floor_read(benchmark::State &state, int bits)
+void floor_read(benchmark::State &state, const capture_size &size, int bits)
 {
-    const auto *pixels = reinterpret_cast<const unsigned char *>(capture(bits).header()) + 40;
-    const std::size_t bytes = pixel_bytes(bits) * bench_width * bench_height;
+    const auto *pixels = reinterpret_cast<const unsigned char *>(capture(size, bits).header()) + 40;
+    const std::size_t bytes = pixel_bytes(bits) * static_cast<std::size_t>(size.width) *
+                              static_cast<std::size_t>(size.height);
     for (auto _ : state) {
         benchmark::DoNotOptimize(floors::read_stream(pixels, bytes));
     }
@@ -86,28 +94,36 @@ class keeping_reporter : public benchmark::ConsoleReporter {
     }
 };
 
+std::string suffix_of(const capture_size &size, int bits)
+{
+    return std::string("/") + size.label + "/bits:" + std::to_string(bits);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (const int bits : forms) {
-        const std::string suffix = "/bits:" + std::to_string(bits);
-        benchmark::RegisterBenchmark(("gradient" + suffix).c_str(), gradient, bits)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("floor" + suffix).c_str(), floor_read, bits)
-            ->Unit(benchmark::kMillisecond);
+    for (const capture_size &size : sizes) {
+        for (const int bits : forms) {
+            const std::string suffix = suffix_of(size, bits);
+            benchmark::RegisterBenchmark(("gradient" + suffix).c_str(), gradient, size, bits)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("floor" + suffix).c_str(), floor_read, size, bits)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     keeping_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\ngradient measure against the floor (goal: at most 1.5x), %d x %d:\n",
-                bench_width, bench_height);
-    for (const int bits : forms) {
-        const std::string suffix = "/bits:" + std::to_string(bits);
-        const auto g = g_seconds.find("gradient" + suffix);
-        const auto f = g_seconds.find("floor" + suffix);
-        if (g != g_seconds.end() && f != g_seconds.end() && f->second > 0.0) {
-            std::printf("  %2d bits: %.2fx\n", bits, g->second / f->second);
+    std::printf("\ngradient measure against the floor (goal: at most 1.5x):\n");
+    for (const capture_size &size : sizes) {
+        for (const int bits : forms) {
+            const std::string suffix = suffix_of(size, bits);
+            const auto g = g_seconds.find("gradient" + suffix);
+            const auto f = g_seconds.find("floor" + suffix);
+            if (g != g_seconds.end() && f != g_seconds.end() && f->second > 0.0) {
+                std::printf("  %s, %2d bits: %.2fx\n", size.label, bits, g->second / f->second);
+            }
         }
     }
     benchmark::Shutdown();

@@ -616,20 +616,23 @@ typedef struct vornelfocus_region {
  * of what remains per pixel, a quarter of it (a step of one sample unit
  * gives a response of 4), in tenths, 0 or more. The noise is the variance
  * of one sample as a function of brightness (photon and read noise, and
- * what clipping at 0 leaves of them), estimated from the capture's flattest
- * 16 x 16 blocks at each brightness (the least Sobel energy, measured by
- * the checkerboard response [1 -2 1] x [1 -2 1], which texture seen through
- * a lens barely reaches), never falling with brightness, and taken between
- * brightnesses along the lower hull of the estimates; each block's pixels
- * add the noise of the block's mean brightness, samples at 65535 none.
- * noise_value is the value the noise alone can leave when its estimate is
- * off by a tenth of the noise's energy (a quarter of the value of the noise
- * before it is taken off), or by four of the estimate's deviations by
- * chance when they are more (a small region, few flat blocks), and at
- * least 1: no_detail (a value at most 125 % of it) is detail of at most
- * about a tenth of the noise's energy, or not told from chance. rows_measured and the columns
- * are the region's; mean_green and clipped_permille count every sample of
- * it. The region must be at least 16 x 16 pixels.
+ * what clipping at 0 leaves of them), estimated in bins of brightness from
+ * the capture's flattest 16 x 16 blocks (the least Sobel energy, measured
+ * by the checkerboard response [1 -2 1] x [1 -2 1], which texture seen
+ * through a lens barely reaches); a bin's estimate is held down to that of
+ * any brighter bin and to the chord of any darker and brighter pair, beyond
+ * their deviation by chance (the noise never falls with brightness and
+ * grows along a line), and taken between bins along straight lines; each
+ * block's pixels add the noise of the block's mean brightness, samples at
+ * 65535 none. noise_value is the value the noise alone can leave when its
+ * estimate is off by a tenth of the noise's energy (a quarter of the value
+ * of the noise before it is taken off), or by four of the estimate's
+ * deviations by chance when they are more (a small region, few flat
+ * blocks), and at least 1: no_detail (a value at most 125 % of it) is
+ * detail of at most about a tenth of the noise's energy, or not told from
+ * chance. rows_measured and the columns are the region's; mean_green and
+ * clipped_permille count every sample of it. The region must be at least
+ * 16 x 16 pixels.
  *
  * Returns the value (0 or more), or VORNELFOCUS_NO_MEMORY,
  * VORNELFOCUS_TOO_SMALL (narrower than 256 pixels for the fixed measure,

@@ -32,17 +32,6 @@ double wide_to_double(const wide_sum &sum)
     return static_cast<double>(sum.high) * 18446744073709551616.0 + static_cast<double>(sum.low);
 }
 
-void clear_block_row(const block_row &row, std::size_t blocks)
-{
-    for (std::size_t b = 0; b < blocks; ++b) {
-        row.energy[b] = 0;
-        row.checker[b] = 0;
-        row.brightness[b] = 0;
-        row.count[b] = 0;
-        row.clipped[b] = 0;
-    }
-}
-
 // The next part of bytes bytes of a block, from *next on.
 unsigned char *take(unsigned char **next, std::uint64_t bytes)
 {
@@ -116,10 +105,13 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     // starts on a 32-byte boundary. Sizes in 64 bits: a region the address
     // space cannot hold the figures of is refused as the heap would.
     const std::uint64_t rows_bytes = aligned(3 * std::uint64_t{w} * sizeof(std::uint16_t));
-    const std::uint64_t sums_bytes = aligned(blocks_across * sizeof(std::uint64_t));
+    const std::uint64_t lanes_bytes = aligned(4 * blocks_across * sizeof(std::uint64_t));
+    const std::uint64_t columns_bytes = aligned(std::uint64_t{w} * sizeof(std::uint32_t));
+    const std::uint64_t counts_bytes = aligned(blocks_across * sizeof(std::uint32_t));
     const std::uint64_t kept_bytes = aligned(block_count * sizeof(gradient_block));
     const std::uint64_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
-    const std::uint64_t total = 32 + rows_bytes + 5 * sums_bytes + kept_bytes + scratch_bytes;
+    const std::uint64_t total = 32 + rows_bytes + 2 * lanes_bytes + 2 * columns_bytes +
+                                counts_bytes + kept_bytes + scratch_bytes;
     if (total > SIZE_MAX) {
         return VORNELFOCUS_NO_MEMORY;
     }
@@ -129,11 +121,11 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     }
     unsigned char *next = memory + (32 - reinterpret_cast<std::uintptr_t>(memory) % 32) % 32;
     auto *rows = reinterpret_cast<std::uint16_t *>(take(&next, rows_bytes));
-    const block_row sums{reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
-                         reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
-                         reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
-                         reinterpret_cast<std::uint32_t *>(take(&next, sums_bytes)),
-                         reinterpret_cast<std::uint32_t *>(take(&next, sums_bytes))};
+    const block_row sums{reinterpret_cast<std::uint64_t *>(take(&next, lanes_bytes)),
+                         reinterpret_cast<std::uint64_t *>(take(&next, lanes_bytes)),
+                         reinterpret_cast<std::uint32_t *>(take(&next, columns_bytes)),
+                         reinterpret_cast<std::uint32_t *>(take(&next, columns_bytes)),
+                         reinterpret_cast<std::uint32_t *>(take(&next, counts_bytes))};
     auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
     void *scratch = take(&next, scratch_bytes);
 
@@ -150,7 +142,7 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     std::size_t kept_count = 0;
     for (std::size_t y = 1; y + 1 < h; ++y) {
         if ((y - 1) % gradient_block_side == 0) {
-            clear_block_row(sums, static_cast<std::size_t>(blocks_across));
+            clear_block_row(sums, static_cast<std::size_t>(blocks_across), w);
         }
         std::uint16_t *below = rows + w * ((y + 1) % 3);
         read_samples(form, pixel_at(view, left, top + y + 1), w, below);
@@ -160,12 +152,12 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         count_samples(here, w - 1, w, &counted);
         if ((y - 1) % gradient_block_side == gradient_block_side - 1 || y + 2 == h) {
             for (std::size_t b = 0; b < static_cast<std::size_t>(blocks_across); ++b) {
-                add_wide(&energy, sums.energy[b]);
-                counted.sum += sums.brightness[b];
-                counted.clipped += sums.clipped[b];
+                const block_totals t = block_totals_of(sums, w, b);
+                add_wide(&energy, t.energy);
+                counted.sum += t.brightness;
+                counted.clipped += t.clipped;
                 kept[kept_count++] =
-                    gradient_block{sums.energy[b], sums.checker[b], sums.brightness[b],
-                                   sums.count[b], sums.clipped[b]};
+                    gradient_block{t.energy, t.checker, t.brightness, t.count, t.clipped};
             }
         }
     }

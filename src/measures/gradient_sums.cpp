@@ -37,6 +37,7 @@ namespace {
 constexpr std::size_t block_side = gradient_block_side;
 constexpr std::size_t stretch_blocks = 16;
 constexpr std::size_t stretch_pixels = stretch_blocks * block_side;
+constexpr std::size_t block_lanes = 4; // partial sums a block
 
 // The column responses of a stretch: entry i is column first - 1 + i.
 struct stretch {
@@ -78,19 +79,6 @@ void squares_portable(const stretch &s, std::size_t first, std::size_t end, std:
     }
     *energy += e;
     *checker += m;
-}
-
-void brightness_portable(const std::uint16_t *b, std::size_t count, std::uint64_t *brightness,
-                         std::uint32_t *clipped)
-{
-    std::uint32_t sum = 0;
-    std::uint32_t at_top = 0;
-    for (std::size_t x = 0; x < count; ++x) {
-        sum += b[x];
-        at_top += b[x] == 65535 ? 1u : 0u;
-    }
-    *brightness += sum;
-    *clipped += at_top;
 }
 
 #if defined(__SSE2__)
@@ -152,11 +140,11 @@ inline __m128i squares_sse2(__m128i v)
     return _mm_add_epi64(even, _mm_mul_epu32(odd_lanes, odd_lanes));
 }
 
-std::uint64_t lanes_sse2(__m128i v)
+// Adds two 64-bit lanes to the partial sums at lanes.
+inline void add_lanes_sse2(std::uint64_t *lanes, __m128i v)
 {
-    alignas(16) std::uint64_t lane[2];
-    _mm_store_si128(reinterpret_cast<__m128i *>(lane), v);
-    return lane[0] + lane[1];
+    auto *at = reinterpret_cast<__m128i *>(lanes);
+    _mm_storeu_si128(at, _mm_add_epi64(_mm_loadu_si128(at), v));
 }
 
 void block_squares_sse2(const stretch &s, std::size_t first, std::uint64_t *energy,
@@ -177,30 +165,8 @@ void block_squares_sse2(const stretch &s, std::size_t first, std::uint64_t *ener
         e = _mm_add_epi64(e, squares_sse2(magnitude_sse2(gy)));
         m = _mm_add_epi64(m, squares_sse2(magnitude_sse2(ck)));
     }
-    *energy += lanes_sse2(e);
-    *checker += lanes_sse2(m);
-}
-
-// The 16 samples of a block: pmaddwd adds pairs of signed halves, so each
-// sample is offset by -32768 first and 16 x 32768 added back.
-void block_brightness_sse2(const std::uint16_t *b, std::uint64_t *brightness,
-                           std::uint32_t *clipped)
-{
-    const __m128i offset = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i ones = _mm_set1_epi16(1);
-    const __m128i top = _mm_set1_epi16(static_cast<short>(0xFFFF));
-    const __m128i low = load8_u16(b);
-    const __m128i high = load8_u16(b + 8);
-    const __m128i sums = _mm_add_epi32(_mm_madd_epi16(_mm_xor_si128(low, offset), ones),
-                                       _mm_madd_epi16(_mm_xor_si128(high, offset), ones));
-    const __m128i tops =
-        _mm_madd_epi16(_mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top)), ones);
-    alignas(16) std::int32_t lane[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(lane), sums);
-    const std::int64_t sum = (std::int64_t{lane[0]} + lane[1]) + (std::int64_t{lane[2]} + lane[3]);
-    *brightness += static_cast<std::uint64_t>(sum + 16 * 32768);
-    _mm_store_si128(reinterpret_cast<__m128i *>(lane), tops);
-    *clipped += static_cast<std::uint32_t>(-((lane[0] + lane[1]) + (lane[2] + lane[3])));
+    add_lanes_sse2(energy, e);
+    add_lanes_sse2(checker, m);
 }
 
 #endif
@@ -246,11 +212,11 @@ __attribute__((target("avx2"))) inline __m256i squares_avx2(__m256i v)
     return _mm256_add_epi64(even, _mm256_mul_epi32(odd_lanes, odd_lanes));
 }
 
-__attribute__((target("avx2"))) std::uint64_t lanes_avx2(__m256i v)
+// Adds four 64-bit lanes to the partial sums at lanes.
+__attribute__((target("avx2"))) inline void add_lanes_avx2(std::uint64_t *lanes, __m256i v)
 {
-    alignas(32) std::uint64_t lane[4];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(lane), v);
-    return (lane[0] + lane[1]) + (lane[2] + lane[3]);
+    auto *at = reinterpret_cast<__m256i *>(lanes);
+    _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), v));
 }
 
 __attribute__((target("avx2"))) void block_squares_avx2(const stretch &s, std::size_t first,
@@ -273,8 +239,8 @@ __attribute__((target("avx2"))) void block_squares_avx2(const stretch &s, std::s
         e = _mm256_add_epi64(e, squares_avx2(gy));
         m = _mm256_add_epi64(m, squares_avx2(ck));
     }
-    *energy += lanes_avx2(e);
-    *checker += lanes_avx2(m);
+    add_lanes_avx2(energy, e);
+    add_lanes_avx2(checker, m);
 }
 
 #endif
@@ -319,22 +285,8 @@ void block_squares_neon(const stretch &s, std::size_t first, std::uint64_t *ener
         m = vmlal_s32(m, vget_low_s32(ck), vget_low_s32(ck));
         m = vmlal_high_s32(m, ck, ck);
     }
-    *energy += static_cast<std::uint64_t>(vgetq_lane_s64(e, 0)) +
-               static_cast<std::uint64_t>(vgetq_lane_s64(e, 1));
-    *checker += static_cast<std::uint64_t>(vgetq_lane_s64(m, 0)) +
-                static_cast<std::uint64_t>(vgetq_lane_s64(m, 1));
-}
-
-void block_brightness_neon(const std::uint16_t *b, std::uint64_t *brightness,
-                           std::uint32_t *clipped)
-{
-    const uint16x8_t low = vld1q_u16(b);
-    const uint16x8_t high = vld1q_u16(b + 8);
-    *brightness += vaddlvq_u16(low) + vaddlvq_u16(high);
-    const uint16x8_t top = vdupq_n_u16(0xFFFF);
-    const uint16x8_t tops =
-        vaddq_u16(vshrq_n_u16(vceqq_u16(low, top), 15), vshrq_n_u16(vceqq_u16(high, top), 15));
-    *clipped += vaddvq_u16(tops);
+    vst1q_u64(energy, vaddq_u64(vld1q_u64(energy), vreinterpretq_u64_s64(e)));
+    vst1q_u64(checker, vaddq_u64(vld1q_u64(checker), vreinterpretq_u64_s64(m)));
 }
 
 #endif
@@ -383,36 +335,66 @@ void respond(gradient_kernel kernel, const std::uint16_t *a, const std::uint16_t
     }
 }
 
-// A whole block: pixels first ... first + 15 of the stretch, whose samples
-// begin at here.
-void add_block(gradient_kernel kernel, const stretch &s, std::size_t first,
-               const std::uint16_t *here, const block_row &row, std::size_t block)
+// A whole block: pixels first ... first + 15 of the stretch, into the
+// block's four partial sums.
+void add_block(gradient_kernel kernel, const stretch &s, std::size_t first, const block_row &row,
+               std::size_t block)
 {
+    std::uint64_t *energy = row.energy + block_lanes * block;
+    std::uint64_t *checker = row.checker + block_lanes * block;
     switch (kernel) {
 #if VORNELFOCUS_HAS_AVX2_KERNEL
     case gradient_kernel::avx2:
-        block_squares_avx2(s, first, row.energy + block, row.checker + block);
-        block_brightness_sse2(here, row.brightness + block, row.clipped + block);
+        block_squares_avx2(s, first, energy, checker);
         break;
 #endif
 #if VORNELFOCUS_HAS_NEON_KERNEL
     case gradient_kernel::neon:
-        block_squares_neon(s, first, row.energy + block, row.checker + block);
-        block_brightness_neon(here, row.brightness + block, row.clipped + block);
+        block_squares_neon(s, first, energy, checker);
         break;
 #endif
 #if defined(__SSE2__)
     case gradient_kernel::sse2:
-        block_squares_sse2(s, first, row.energy + block, row.checker + block);
-        block_brightness_sse2(here, row.brightness + block, row.clipped + block);
+        block_squares_sse2(s, first, energy, checker);
         break;
 #endif
     default:
-        squares_portable(s, first, first + block_side, row.energy + block, row.checker + block);
-        brightness_portable(here, block_side, row.brightness + block, row.clipped + block);
+        squares_portable(s, first, first + block_side, energy, checker);
         break;
     }
     row.count[block] += static_cast<std::uint32_t>(block_side);
+}
+
+// The samples of the interior columns 1 ... n - 2 of a row, added to their
+// columns' sums: a plain loop the compiler vectorises, for the baseline and
+// for AVX2.
+inline void add_columns_loop(const std::uint16_t *b, std::size_t n, const block_row &row)
+{
+    for (std::size_t x = 1; x + 1 < n; ++x) {
+        row.column_sum[x] += b[x];
+        row.column_clipped[x] += b[x] == 65535 ? 1u : 0u;
+    }
+}
+
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+__attribute__((target("avx2"))) void add_columns_avx2(const std::uint16_t *b, std::size_t n,
+                                                      const block_row &row)
+{
+    add_columns_loop(b, n, row);
+}
+#endif
+
+void add_columns(gradient_kernel kernel, const std::uint16_t *b, std::size_t n,
+                 const block_row &row)
+{
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+    if (kernel == gradient_kernel::avx2) {
+        add_columns_avx2(b, n, row);
+        return;
+    }
+#endif
+    static_cast<void>(kernel);
+    add_columns_loop(b, n, row);
 }
 
 } // namespace
@@ -435,14 +417,45 @@ void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uin
         for (std::size_t p = first; p < last; p += block_side, ++block) {
             const std::size_t i = p - offset;
             if (last - p < block_side) {
-                squares_portable(s, i, i + (last - p), row.energy + block, row.checker + block);
-                brightness_portable(b + p, last - p, row.brightness + block, row.clipped + block);
+                squares_portable(s, i, i + (last - p), row.energy + block_lanes * block,
+                                 row.checker + block_lanes * block);
                 row.count[block] += static_cast<std::uint32_t>(last - p);
             } else {
-                add_block(kernel, s, i, b + p, row, block);
+                add_block(kernel, s, i, row, block);
             }
         }
     }
+    add_columns(kernel, b, n, row);
+}
+
+void clear_block_row(const block_row &row, std::size_t blocks, std::size_t n)
+{
+    for (std::size_t k = 0; k < block_lanes * blocks; ++k) {
+        row.energy[k] = 0;
+        row.checker[k] = 0;
+    }
+    for (std::size_t x = 0; x < n; ++x) {
+        row.column_sum[x] = 0;
+        row.column_clipped[x] = 0;
+    }
+    for (std::size_t b = 0; b < blocks; ++b) {
+        row.count[b] = 0;
+    }
+}
+
+block_totals block_totals_of(const block_row &row, std::size_t n, std::size_t block)
+{
+    const std::uint64_t *energy = row.energy + block_lanes * block;
+    const std::uint64_t *checker = row.checker + block_lanes * block;
+    block_totals t{(energy[0] + energy[1]) + (energy[2] + energy[3]),
+                   (checker[0] + checker[1]) + (checker[2] + checker[3]), 0, row.count[block], 0};
+    const std::size_t first = 1 + block_side * block;
+    const std::size_t end = first + block_side < n - 1 ? first + block_side : n - 1;
+    for (std::size_t x = first; x < end; ++x) {
+        t.brightness += row.column_sum[x];
+        t.clipped += row.column_clipped[x];
+    }
+    return t;
 }
 
 bool gradient_kernel_available(gradient_kernel kernel)

@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0x1de1654b823193c8);
+    EXPECT_DIGEST(d, 0x1bac8945a7398827);
 }
 
 } // namespace

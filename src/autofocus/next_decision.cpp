@@ -29,8 +29,7 @@ bool peak_only_noise(const vornelfocus_autofocus *run, const vornelfocus_sweep_r
     if (peak == nullptr || (peak->warnings & VORNELFOCUS_WARN_DARK) == 0) {
         return false;
     }
-    const bool raisable =
-        !run->plan.exposure_fixed && run->exposure < run->plan.exposure_highest;
+    const bool raisable = !run->plan.exposure_fixed && run->exposure < run->plan.exposure_highest;
     const std::int64_t percent =
         raisable ? dark_peak_noise_percent_raisable : dark_peak_noise_percent;
     return std::int64_t{peak->value} * 100 < std::int64_t{peak->noise_value} * percent;

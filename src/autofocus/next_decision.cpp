@@ -170,14 +170,53 @@ void change_region(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j
     run->phase = VORNELFOCUS_PHASE_REGION;
 }
 
+// The setting of the judged captures furthest toward direction (-1 the
+// lowest, +1 the highest), and the nearest one inside it.
+void grid_end(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int direction,
+              int *end, int *inside)
+{
+    *end = run->judged_settings[0];
+    for (int k = 1; k < j.count; ++k) {
+        const int s = run->judged_settings[k];
+        *end = direction < 0 ? (s < *end ? s : *end) : (s > *end ? s : *end);
+    }
+    *inside = *end;
+    for (int k = 0; k < j.count; ++k) {
+        const int s = run->judged_settings[k];
+        const bool within = direction < 0 ? s > *end : s < *end;
+        const bool nearer = *inside == *end || (direction < 0 ? s < *inside : s > *inside);
+        if (within && nearer) {
+            *inside = s;
+        }
+    }
+}
+
+// The peak at the end of the travel: the focus may still lie between that
+// end and the next setting inside, so the run looks there (at most
+// travel_probes times) before it answers that the focus lies beyond.
+void at_travel_end(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int end,
+                   int inside)
+{
+    const std::int64_t middle = (std::int64_t{end} + inside) / 2;
+    const std::int64_t gap = middle > end ? middle - end : end - middle;
+    if (run->travel_probes < travel_probes && gap >= run->plan.resolution) {
+        ++run->travel_probes;
+        run->phase = VORNELFOCUS_PHASE_EXTEND;
+        if (queue_setting(run, static_cast<int>(middle)) > 0) {
+            return;
+        }
+    }
+    fail(run, j, VORNELFOCUS_ENDING_TRAVEL);
+}
+
 void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int direction)
 {
-    int used[VORNELFOCUS_PEAK_SAMPLES];
-    const int n = used_settings(run, j, used);
-    const int end = direction < 0 ? used[0] : used[n - 1];
-    const bool at_travel_end = direction < 0 ? end <= run->plan.lowest : end >= run->plan.highest;
-    if (at_travel_end) {
-        fail(run, j, VORNELFOCUS_ENDING_TRAVEL);
+    // From the furthest capture of the grid: with ties at the top, the five
+    // the judgement used may stop short of it.
+    int end = 0, inside = 0;
+    grid_end(run, j, direction, &end, &inside);
+    if (direction < 0 ? end <= run->plan.lowest : end >= run->plan.highest) {
+        at_travel_end(run, j, end, inside);
         return;
     }
     if (run->extends >= most_extends) {
@@ -187,7 +226,7 @@ void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int d
     ++run->extends;
     run->phase = VORNELFOCUS_PHASE_EXTEND;
     if (queue_extend(run, end, direction) == 0) {
-        fail(run, j, VORNELFOCUS_ENDING_TRAVEL);
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
     }
 }
 

@@ -17,6 +17,9 @@ constexpr int queue_capacity = 8;
 constexpr int extend_captures = 2;
 // Extensions at most before the run gives up on a peak that keeps moving.
 constexpr int most_extends = 12;
+// Captures at most between a travel's end, where the peak lies, and the
+// setting inside it, before the run answers that the focus lies beyond.
+constexpr int travel_probes = 2;
 // Wider sweeps at most before the run answers that there is no peak.
 constexpr int most_widens = 1;
 // Rounds of refining around a clear peak, each at half the step before.
@@ -50,7 +53,7 @@ constexpr int region_slots = 1 + most_bands;
 // may be noise alone. While the exposure may still rise, the run asks more
 // (a brighter capture measures better); at its bound it takes what the
 // light allows.
-constexpr int dark_peak_noise_percent = 200;
+constexpr int dark_peak_noise_percent = 100;
 constexpr int dark_peak_noise_percent_raisable = 400;
 
 // After the refining it allows, a shape that still falls and rises again

@@ -72,6 +72,7 @@ struct vornelfocus_autofocus {
     int widens;
     int fine_done;
     int doubt_done;
+    int travel_probes;
 
     // Settings to capture next, in order.
     int queue_count;

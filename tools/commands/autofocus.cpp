@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "inputs/capture_command.h"
 #include "inputs/capture_list.h"
+#include "inputs/numbers.h"
 #include "measure/autofocus_run.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
@@ -99,10 +100,14 @@ void split_capture(const arguments &args, arguments *own, std::vector<std::strin
 std::string take_number(const char *option, const std::string &text, int *value, bool *given)
 {
     *given = !text.empty();
-    if (*given && !parse_int(text, value)) {
-        return std::string(option) + " needs a whole number, not '" + text + "'";
+    if (!*given || parse_int(text, value)) {
+        return std::string();
     }
-    return std::string();
+    const std::size_t digits = text.find_first_not_of("+-") == 1 ? 1 : 0;
+    if (text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos) {
+        return std::string(option) + " " + text + " does not fit (32-bit settings)";
+    }
+    return std::string(option) + " needs a whole number, not '" + text + "'";
 }
 
 // The middle fifth of lo to hi, or all of it when that holds too few

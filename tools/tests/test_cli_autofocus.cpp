@@ -434,6 +434,8 @@ TEST(Autofocus, WrongArgumentsAreUsageErrors)
     } cases[] = {
         {{folder, "--budget", "3"}, "--budget 3: from 5 to 1000 captures"},
         {{folder, "--budget", "many"}, "--budget needs a whole number, not 'many'"},
+        {{folder, "--highest", "99999999999"}, "--highest 99999999999 does not fit"},
+        {{folder, "--lowest", "-99999999999"}, "--lowest -99999999999 does not fit"},
         {{folder, "--measure", "best"}, "--measure is fixed or gradient, not 'best'"},
         {{folder, "--first", "1100", "--last", "1000"}, "the first sweep 1100 to 1000 must run"},
         {{folder, "--lowest", "1300", "--highest", "700"},

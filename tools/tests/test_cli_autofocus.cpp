@@ -209,6 +209,33 @@ TEST(Autofocus, ReportDrawsThePictureOfTheRun)
     EXPECT_EQ(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19), 880);
 }
 
+// The captures as sweep takes them: a list of setting,file lines, or each
+// by hand, a folder beside them; the replay asks only for what they hold.
+TEST(Autofocus, ReplayTakesAListAndCapturesByHand)
+{
+    const fs::path dir = scratch();
+    std::ofstream list(dir / "list.csv");
+    list << "setting,file\n";
+    for (int s = 900; s <= 1200; s += 20) {
+        list << s << "," << (captures() / capture_name(s)).string() << "\n";
+    }
+    list.close();
+    const tool_run run = run_vornelfocus({"autofocus", "--measure", "fixed", "--json", "--list",
+                                          (dir / "list.csv").string(), "--at", "1250",
+                                          (captures() / capture_name(1250)).string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const json doc = parsed(run);
+    EXPECT_EQ(doc["captures"].size(), 17u);
+    EXPECT_EQ(doc["plan"]["lowest"], 900);
+    EXPECT_EQ(doc["plan"]["highest"], 1250);
+    EXPECT_EQ(doc["plan"]["resolution"], 20);
+    for (const json &s : doc["steps"]) {
+        const int file_setting = s["file_setting"];
+        EXPECT_TRUE(file_setting == 1250 || file_setting % 20 == 0) << s.dump();
+    }
+    EXPECT_NEAR(doc["end"]["setting"].get<int>(), focus, near_enough + 10);
+}
+
 // A travel wider than the captures: the settings beyond them are answered
 // by the capture at their end, and the text says how far that lies.
 TEST(Autofocus, SettingsBeyondTheCapturesAreAnsweredByTheNearest)

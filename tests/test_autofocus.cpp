@@ -98,18 +98,27 @@ const run_case run_cases[] = {
          s.noise = 30;
      },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXPOSURE},
-    {"DarkCapturesTheExposureFixed",
+    {"DarkNoiseTheExposureFixed",
+     [](sweep_simulator &s, auto &p) {
+         s.level = 150;
+         s.contrast = 1;
+         s.noise = 30;
+         p.exposure_fixed = 1;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_EXPOSURE, 0},
+    // With no more light to ask for, a clear dark peak stands.
+    {"DarkDetailTheExposureFixed",
      [](sweep_simulator &s, auto &p) {
          s.level = 150;
          s.contrast = 8;
          s.noise = 30;
          p.exposure_fixed = 1;
      },
-     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_EXPOSURE, 0},
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
     {"DarkCapturesTheBoundBelowWhatTheyNeed",
      [](sweep_simulator &s, auto &p) {
          s.level = 100;
-         s.contrast = 4;
+         s.contrast = 1;
          s.noise = 30;
          p.exposure_highest_permille = 2000;
      },

@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0x1bac8945a7398827);
+    EXPECT_DIGEST(d, 0x2068845b99e20c80);
 }
 
 } // namespace

@@ -273,11 +273,16 @@ void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
-        if (run->fine_done < fine_rounds) {
+        // First one capture at the best setting; then, while the top stays
+        // nearly flat (low confidence), two more at half the step around it.
+        const bool first_round = run->fine_done == 0;
+        const bool flat_top = run->fine_done < 1 + low_confidence_rounds &&
+                              j.confidence_permille < low_confidence_permille;
+        if (first_round || flat_top) {
             ++run->fine_done;
             run->phase = VORNELFOCUS_PHASE_FINE;
-            const int queued = fine_at_best ? queue_setting(run, j.best_setting)
-                                            : queue_refine(run, j.best_setting);
+            const int queued = first_round ? queue_setting(run, j.best_setting)
+                                           : queue_refine(run, j.best_setting);
             if (queued > 0) {
                 return;
             }

@@ -22,11 +22,12 @@ constexpr int most_extends = 12;
 constexpr int travel_probes = 2;
 // Wider sweeps at most before the run answers that there is no peak.
 constexpr int most_widens = 1;
-// Rounds of refining around a clear peak, each at half the step before.
-constexpr int fine_rounds = 1;
-// A fine round around a clear peak captures at the interpolated best setting
-// alone when this is true; otherwise at half the step on either side of it.
-constexpr bool fine_at_best = true;
+// A clear peak is refined by one capture at its interpolated best setting;
+// where the judgement's confidence stays below this (the ends of the five
+// used nearly as high as the peak), by as many rounds more as named here,
+// each of two captures at half the step around the best.
+constexpr int low_confidence_permille = 150;
+constexpr int low_confidence_rounds = 1;
 // Rounds of refining on a doubtful shape (a tie, a second rise).
 constexpr int doubt_rounds = 2;
 

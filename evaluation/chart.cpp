@@ -1,6 +1,6 @@
 #include "chart.h"
 
-#include "canvas.h" // the tool's canvas
+#include "canvas/canvas.h"
 #include "loop_report.h"
 #include "verdict_report.h"
 

@@ -3,7 +3,7 @@
 // the mean error.
 #include "chart.h"
 
-#include "canvas.h" // the tool's canvas
+#include "canvas/canvas.h"
 #include "text.h"
 
 #include <algorithm>

@@ -29,12 +29,17 @@ const char *const main_help =
     "                               setting (a folder of files named with their\n"
     "                               setting, a list of setting,file lines, or each\n"
     "                               capture by hand)\n"
+    "  autofocus DIR | --list FILE | --at P FILE ... | --capture COMMAND [ARG...]\n"
+    "                               the library's autofocus run, step by step: over\n"
+    "                               captures taken at many settings (each setting\n"
+    "                               asked answered by the nearest one), or live,\n"
+    "                               each capture taken by your command\n"
     "  demo [--report DIR]          a synthetic scan and sweep, no input needed\n"
     "\n"
     "Each command takes --help, --json (one JSON document on standard output,\n"
     "with an \"error\" field when it fails) and --strict; value and sweep take\n"
-    "--csv. scan, peak and sweep take --report OUT, a picture of why (.png,\n"
-    ".svg or .pdf), drawn also when the answer fails; value and sweep take\n"
+    "--csv. scan, peak, sweep and autofocus take --report OUT, a picture of why\n"
+    "(.png, .svg or .pdf), drawn also when the answer fails; value and sweep take\n"
     "--decode (TIFF files compressed, tiled, 8-bit or big-endian, and PNG,\n"
     "read by the tool's decoders instead of the library's reader) and\n"
     "--roi X,Y,W,H (measure a region: its first 100 rows count). The library judges\n"
@@ -66,8 +71,9 @@ int dispatch(const std::string &name, const vftool::arguments &args)
         const char *name;
         int (*run)(const arguments &);
     } const commands[] = {
-        {"scan", scan_command},   {"value", value_command}, {"peak", peak_command},
-        {"sweep", sweep_command}, {"demo", demo_command},
+#define VORNELFOCUS_TOOL_ENTRY(name) {#name, name##_command},
+        VORNELFOCUS_TOOL_COMMANDS(VORNELFOCUS_TOOL_ENTRY)
+#undef VORNELFOCUS_TOOL_ENTRY
     };
     for (const auto &command : commands) {
         if (name == command.name) {

@@ -1,11 +1,8 @@
 // vornelfocus demo: a synthetic focus scan and a five-capture sweep, fed to
 // the library as a host would, next to the answers known from how they were
 // made.
-#include "commands/capture_output.h"
 #include "commands/commands.h"
-#include "commands/picture_option.h"
-#include "commands/scan_output.h"
-#include "commands/sweep_output.h"
+#include "decode/tiff_write.h"
 #include "inputs/synthetic.h"
 #include "measure/scan.h"
 #include "measure/sweep.h"
@@ -13,8 +10,11 @@
 #include "output/exit_codes.h"
 #include "output/messages.h"
 #include "output/standard_output.h"
-#include "peak_picture.h"
-#include "tiff_write.h"
+#include "parser/report_option.h"
+#include "pictures/peak_picture.h"
+#include "presenters/capture.h"
+#include "presenters/scan.h"
+#include "presenters/sweep.h"
 
 #include <cmath>
 #include <cstdio>

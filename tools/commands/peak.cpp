@@ -1,13 +1,10 @@
 // vornelfocus peak: the best setting from five samples.
 #include "commands/commands.h"
-#include "commands/picture_option.h"
-#include "commands/sweep_output.h"
 #include "measure/sweep.h"
-#include "output/encoder.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
-#include "output/standard_output.h"
-#include "peak_picture.h"
+#include "parser/report_option.h"
+#include "presenters/sweep.h"
 
 namespace vftool {
 
@@ -48,32 +45,6 @@ std::string peak_help()
     return peak_usage + sweep_warnings_help() + peak_exit_help;
 }
 
-picture_outcome draw(const std::string &path, const sweep_judgement &sweep)
-{
-    picture_outcome outcome;
-    if (path.empty()) {
-        return outcome;
-    }
-    peak_picture_input input;
-    input.title = "Peak of five samples";
-    input.headline = headline_of(sweep);
-    input.report = sweep.report;
-    for (std::size_t k = 0; k < sweep.settings.size(); ++k) {
-        peak_picture_capture c;
-        c.setting = sweep.settings[k];
-        c.value = sweep.values[k];
-        input.captures.push_back(c);
-    }
-    for (const worded_warning &w : own_warnings(sweep)) {
-        input.warnings.push_back(w.message);
-    }
-    input.confidence_words = confidence_words(sweep.report.confidence_permille);
-    if (write_peak_picture(path, input, &outcome.error)) {
-        outcome.written = path;
-    }
-    return outcome;
-}
-
 } // namespace
 
 int peak_command(const arguments &args)
@@ -109,7 +80,7 @@ int peak_command(const arguments &args)
         values.push_back(numbers[k + 1]);
     }
     const sweep_judgement sweep = judge_samples(settings, values);
-    const picture_outcome picture = draw(report, sweep);
+    const picture_outcome picture = draw_samples_picture(report, sweep);
 
     const std::vector<worded_warning> warnings = own_warnings(sweep);
     for (const worded_warning &w : warnings) {
@@ -127,27 +98,9 @@ int peak_command(const arguments &args)
     const int status =
         strict_status(error.empty() ? exit_ok : exit_failure, output, warnings.size());
     if (output.json) {
-        json out;
-        out["command"] = "peak";
-        out["samples"] = json::array();
-        for (std::size_t k = 0; k < settings.size(); ++k) {
-            out["samples"].push_back({{"setting", settings[k]}, {"value", values[k]}});
-        }
-        add_sweep_fields(sweep, &out);
-        out["picture"] = string_or_null(picture.written);
-        out["status"] = status;
-        out["error"] = string_or_null(error);
-        write_json(out);
-        return status;
-    }
-    if (sweep.report.verdict != VORNELFOCUS_VERDICT_CLEAR) {
-        write_out(headline_of(sweep) + "\n");
-    }
-    if (sweep.report.has_peak != 0) {
-        write_out(std::to_string(sweep.result) + "\n" + confidence_line(sweep.report) + "\n");
-    }
-    if (!picture.written.empty()) {
-        write_out("picture: " + escaped(picture.written) + "\n");
+        write_peak_document(sweep, picture, status, error);
+    } else {
+        write_peak_text(sweep, picture);
     }
     return status;
 }

@@ -1,12 +1,10 @@
 // vornelfocus scan: one position scan over files, as a host would feed it.
 #include "commands/commands.h"
-#include "commands/picture_option.h"
-#include "commands/scan_output.h"
 #include "measure/scan.h"
-#include "output/encoder.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
-#include "output/standard_output.h"
+#include "parser/report_option.h"
+#include "presenters/scan.h"
 
 #include <algorithm>
 
@@ -140,23 +138,9 @@ int scan_command(const arguments &args)
     }
     status = strict_status(status, output, warning_count);
     if (output.json) {
-        json out;
-        out["command"] = "scan";
-        out["picture"] = string_or_null(picture.written);
-        add_scan_fields(run, &out);
-        out["status"] = status;
-        out["error"] = string_or_null(error);
-        write_json(out);
-        return status;
-    }
-    if (run.report.verdict != VORNELFOCUS_VERDICT_CLEAR) {
-        write_out(scan_headline(run.report) + "\n");
-    }
-    if (run.result != VORNELFOCUS_TOO_SMALL) {
-        write_out(std::to_string(run.result) + "\n");
-    }
-    if (!picture.written.empty()) {
-        write_out("picture: " + escaped(picture.written) + "\n");
+        write_scan_document(run, picture, status, error);
+    } else {
+        write_scan_text(run, picture);
     }
     return status;
 }

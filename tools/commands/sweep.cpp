@@ -1,20 +1,16 @@
 // vornelfocus sweep: captures at known settings, their values and the best
 // setting.
-#include "commands/capture_output.h"
 #include "commands/commands.h"
-#include "commands/picture_option.h"
-#include "commands/sweep_output.h"
-#include "inputs/capture_list.h"
-#include "measure/capture.h"
 #include "measure/sweep.h"
-#include "output/encoder.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
-#include "output/standard_output.h"
-#include "peak_picture.h"
+#include "parser/capture_options.h"
+#include "parser/report_option.h"
+#include "pictures/peak_picture.h"
+#include "presenters/capture.h"
+#include "presenters/sweep.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace vftool {
 
@@ -71,159 +67,6 @@ std::string sweep_help()
 {
     return sweep_usage + std::string(capture_options_help) + sweep_options_tail +
            capture_warnings_help() + sweep_warnings_help() + sweep_exit_help;
-}
-
-struct sweep_run {
-    std::vector<listed_capture> listed;
-    std::vector<capture_measurement> captures;
-    std::vector<image_preview> thumbnails;
-    sweep_judgement sweep;
-    std::string shortage; // why there is no answer: too few usable captures
-};
-
-std::string codes_of(const std::vector<worded_warning> &warnings)
-{
-    std::string codes;
-    for (const worded_warning &w : warnings) {
-        codes += (codes.empty() ? "" : " ") + w.code;
-    }
-    return codes;
-}
-
-// The headline, the tool's own when too few captures could be used.
-std::string headline(const sweep_run &run)
-{
-    return run.shortage.empty() ? headline_of(run.sweep) : "failed: " + run.shortage;
-}
-
-picture_outcome draw(const std::string &path, const sweep_run &run, const capture_options &options)
-{
-    picture_outcome outcome;
-    if (path.empty()) {
-        return outcome;
-    }
-    peak_picture_input input;
-    input.title = "Sweep of " + std::to_string(run.captures.size()) + " captures";
-    input.headline = headline(run);
-    input.report = run.sweep.report;
-    if (!run.shortage.empty()) {
-        // The tool gives no answer: drawn as one that means nothing.
-        input.report.verdict = VORNELFOCUS_VERDICT_FAILED;
-    }
-    // Every capture, the unusable ones without a value; the record's
-    // indexes point into the usable ones, in the same order.
-    for (std::size_t k = 0; k < run.captures.size(); ++k) {
-        const capture_measurement &m = run.captures[k];
-        peak_picture_capture c;
-        c.setting = run.listed[k].setting;
-        c.value = m.ok ? m.value : VORNELFOCUS_NO_PEAK;
-        c.name = m.file;
-        c.handed = m.ok; // the measured ones were handed to cal_f_peak_report
-        if (!m.ok) {
-            c.warnings.push_back(m.kind + ": " + m.error);
-        }
-        for (const worded_warning &w : measurement_warnings(m)) {
-            c.warnings.push_back(w.message);
-        }
-        if (m.ok) {
-            c.report = m.report;
-        }
-        c.thumbnail = run.thumbnails[k];
-        input.captures.push_back(c);
-    }
-    for (const worded_warning &w : own_warnings(run.sweep)) {
-        input.warnings.push_back(w.message);
-    }
-    input.confidence_words = confidence_words(run.sweep.report.confidence_permille);
-    if (options.roi.set) {
-        input.region = picture_region{options.roi.x, options.roi.y, options.roi.w, options.roi.h};
-    }
-    if (write_peak_picture(path, input, &outcome.error)) {
-        outcome.written = path;
-    }
-    return outcome;
-}
-
-bool answered(const sweep_run &run)
-{
-    return run.shortage.empty() && run.sweep.report.has_peak != 0;
-}
-
-void write_text(const sweep_run &run, const picture_outcome &picture)
-{
-    if (!run.shortage.empty() || run.sweep.report.verdict != VORNELFOCUS_VERDICT_CLEAR) {
-        write_out(headline(run) + "\n");
-    }
-    char line[160];
-    std::snprintf(line, sizeof line, "%10s %10s  %-4s  %s\n", "setting", "value", "five", "file");
-    write_out(line);
-    for (std::size_t k = 0; k < run.captures.size(); ++k) {
-        const capture_measurement &m = run.captures[k];
-        const std::string shown = m.ok ? std::to_string(m.value) : m.kind;
-        std::snprintf(line, sizeof line, "%10d %10s  %-4s  ", run.listed[k].setting, shown.c_str(),
-                      is_used(run.sweep, k) ? "*" : "");
-        write_out(line + escaped(m.file) + "\n");
-    }
-    if (answered(run)) {
-        write_out("best setting: " + std::to_string(run.sweep.result) +
-                  " (cal_f_peak of the five marked *" +
-                  (sweep_failed(run.sweep) ? "; it means nothing" : "") + ")\n");
-        write_out(confidence_line(run.sweep.report) + "\n");
-    }
-    if (!picture.written.empty()) {
-        write_out("picture: " + escaped(picture.written) + "\n");
-    }
-}
-
-void write_csv(const sweep_run &run)
-{
-    const vornelfocus_sweep_report &r = run.sweep.report;
-    const std::string best = answered(run) ? std::to_string(run.sweep.result) : "";
-    const std::string confidence = answered(run) ? confidence_figure(r.confidence_permille) : "";
-    const std::string verdict = run.shortage.empty() ? verdict_name(r.verdict) : "failed";
-    const std::string sweep_codes = codes_of(own_warnings(run.sweep));
-    write_csv_row({"setting", "value", "used", "file", "error", "warnings", "best_setting",
-                   "confidence", "verdict", "sweep_warnings"});
-    for (std::size_t k = 0; k < run.captures.size(); ++k) {
-        const capture_measurement &m = run.captures[k];
-        write_csv_row({std::to_string(run.listed[k].setting), m.ok ? std::to_string(m.value) : "",
-                       is_used(run.sweep, k) ? "yes" : "no", m.file, m.error,
-                       codes_of(measurement_warnings(m)), best, confidence, verdict, sweep_codes});
-    }
-}
-
-void write_document(const sweep_run &run, const capture_options &options,
-                    const picture_outcome &picture, int status, const std::string &error)
-{
-    json out;
-    out["command"] = "sweep";
-    out["span"] = options.span;
-    out["decode"] = options.decode;
-    out["region"] = region_json(options.roi);
-    out["captures"] = json::array();
-    json five = json::array();
-    for (std::size_t k = 0; k < run.captures.size(); ++k) {
-        json c;
-        c["setting"] = run.listed[k].setting;
-        c.update(capture_json(run.captures[k]));
-        c["used"] = is_used(run.sweep, k);
-        out["captures"].push_back(c);
-        if (is_used(run.sweep, k)) {
-            five.push_back(run.listed[k].setting);
-        }
-    }
-    out["five_settings"] = five;
-    add_sweep_fields(run.sweep, &out);
-    if (!run.shortage.empty()) {
-        out["best_setting"] = nullptr;
-        out["verdict"] = "failed";
-        out["headline"] = headline(run);
-        out["warnings"] = json::array(); // of a sweep not judged
-    }
-    out["picture"] = string_or_null(picture.written);
-    out["status"] = status;
-    out["error"] = string_or_null(error);
-    write_json(out);
 }
 
 } // namespace
@@ -296,7 +139,7 @@ int sweep_command(const arguments &args)
                        std::to_string(run.captures.size()) +
                        " captures are usable; cal_f_peak needs five";
     }
-    const picture_outcome picture = draw(report, run, options);
+    const picture_outcome picture = draw_sweep_picture(report, run, options);
 
     std::string error;
     if (!run.shortage.empty()) {
@@ -307,7 +150,7 @@ int sweep_command(const arguments &args)
             print_warning("sweep", "", w.message);
         }
         warnings += own.size();
-        error = sweep_failed(run.sweep) ? headline(run) : "";
+        error = sweep_failed(run.sweep) ? sweep_run_headline(run) : "";
     }
     if (!error.empty()) {
         print_error("sweep", error);
@@ -318,11 +161,11 @@ int sweep_command(const arguments &args)
     }
     const int status = strict_status(error.empty() ? exit_ok : exit_failure, output, warnings);
     if (output.json) {
-        write_document(run, options, picture, status, error);
+        write_sweep_document(run, options, picture, status, error);
     } else if (output.csv) {
-        write_csv(run);
+        write_sweep_csv(run);
     } else {
-        write_text(run, picture);
+        write_sweep_text(run, picture);
     }
     return status;
 }

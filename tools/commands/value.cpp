@@ -1,14 +1,12 @@
 // vornelfocus value: the focus value of each capture.
-#include "commands/capture_output.h"
 #include "commands/commands.h"
 #include "measure/capture.h"
-#include "output/encoder.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
-#include "output/standard_output.h"
+#include "parser/capture_options.h"
+#include "presenters/capture.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace vftool {
 
@@ -44,63 +42,6 @@ std::string value_help()
 {
     return value_usage + std::string(capture_options_help) + value_options_tail +
            capture_warnings_help() + value_exit_help;
-}
-
-void write_text(const std::vector<capture_measurement> &results)
-{
-    if (results.size() == 1) {
-        if (results[0].ok) {
-            write_out(std::to_string(results[0].value) + "\n");
-        }
-        return;
-    }
-    for (const capture_measurement &r : results) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%10s",
-                      r.ok ? std::to_string(r.value).c_str() : std::string("-").c_str());
-        write_out(std::string(value) + "  " + escaped(r.file) + "\n");
-    }
-}
-
-void write_csv(const std::vector<capture_measurement> &results)
-{
-    write_csv_row({"file", "value", "error", "warnings", "verdict"});
-    for (const capture_measurement &r : results) {
-        std::string codes;
-        for (const worded_warning &w : measurement_warnings(r)) {
-            codes += (codes.empty() ? "" : " ") + w.code;
-        }
-        write_csv_row({r.file, r.ok ? std::to_string(r.value) : "", r.error, codes,
-                       r.ok ? verdict_name(r.report.verdict) : ""});
-    }
-}
-
-void write_document(const std::vector<capture_measurement> &results, const capture_options &options,
-                    int status)
-{
-    json out;
-    out["command"] = "value";
-    out["span"] = options.span;
-    out["decode"] = options.decode;
-    out["region"] = region_json(options.roi);
-    out["files"] = json::array();
-    std::size_t failed = 0;
-    std::string first_error;
-    for (const capture_measurement &r : results) {
-        out["files"].push_back(capture_json(r));
-        if (capture_failed(r)) {
-            ++failed;
-            first_error =
-                first_error.empty() ? (r.ok ? capture_headline(r.report) : r.error) : first_error;
-        }
-    }
-    out["status"] = status;
-    out["error"] = failed == 0 ? json(nullptr)
-                   : results.size() == 1
-                       ? json(first_error)
-                       : json(std::to_string(failed) + " of " + std::to_string(results.size()) +
-                              " files have no value to use");
-    write_json(out);
 }
 
 } // namespace
@@ -143,11 +84,11 @@ int value_command(const arguments &args)
     }
     status = strict_status(status, output, warnings);
     if (output.json) {
-        write_document(results, options, status);
+        write_capture_document(results, options, status);
     } else if (output.csv) {
-        write_csv(results);
+        write_capture_csv(results);
     } else {
-        write_text(results);
+        write_capture_table(results);
     }
     return status;
 }

@@ -1,7 +1,7 @@
-#include "decode_capture.h"
+#include "decode/decode_capture.h"
 
-#include "png_decode.h"
-#include "tiff_decode.h"
+#include "decode/png_decode.h"
+#include "decode/tiff_decode.h"
 
 #include <cstdio>
 #include <string>

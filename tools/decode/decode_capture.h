@@ -3,8 +3,8 @@
 #ifndef VORNELFOCUS_TOOL_DECODE_CAPTURE_H
 #define VORNELFOCUS_TOOL_DECODE_CAPTURE_H
 
-#include "decode_error.h"
-#include "image48.h"
+#include "decode/decode_error.h"
+#include "decode/image48.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "image48.h"
+#include "decode/image48.h"
 
 namespace vftool {
 

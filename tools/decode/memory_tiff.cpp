@@ -1,4 +1,4 @@
-#include "memory_tiff.h"
+#include "decode/memory_tiff.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,6 +1,6 @@
-#include "png_decode.h"
+#include "decode/png_decode.h"
 
-#include "tiff_decode.h"
+#include "decode/tiff_decode.h"
 
 #include <png.h>
 

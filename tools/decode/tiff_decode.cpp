@@ -1,6 +1,6 @@
-#include "tiff_decode.h"
+#include "decode/tiff_decode.h"
 
-#include "memory_tiff.h"
+#include "decode/memory_tiff.h"
 
 #include <algorithm>
 #include <cstring>

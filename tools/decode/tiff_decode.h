@@ -3,8 +3,8 @@
 #ifndef VORNELFOCUS_TOOL_TIFF_DECODE_H
 #define VORNELFOCUS_TOOL_TIFF_DECODE_H
 
-#include "decode_error.h"
-#include "image48.h"
+#include "decode/decode_error.h"
+#include "decode/image48.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "tiff_form.h"
+#include "decode/tiff_form.h"
 
-#include "memory_tiff.h"
+#include "decode/memory_tiff.h"
 
 namespace vftool {
 

@@ -1,6 +1,6 @@
-#include "tiff_write.h"
+#include "decode/tiff_write.h"
 
-#include "memory_tiff.h"
+#include "decode/memory_tiff.h"
 
 #include <memory>
 #include <vector>

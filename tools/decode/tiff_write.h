@@ -2,7 +2,7 @@
 #ifndef VORNELFOCUS_TOOL_TIFF_WRITE_H
 #define VORNELFOCUS_TOOL_TIFF_WRITE_H
 
-#include "image48.h"
+#include "decode/image48.h"
 
 #include <string>
 

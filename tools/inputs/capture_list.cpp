@@ -1,6 +1,6 @@
 #include "inputs/capture_list.h"
 
-#include "output/options.h"
+#include "inputs/numbers.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #ifndef VORNELFOCUS_TOOL_INPUTS_SYNTHETIC_H
 #define VORNELFOCUS_TOOL_INPUTS_SYNTHETIC_H
 
-#include "image48.h"
+#include "decode/image48.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,9 @@
 #include "measure/capture.h"
 
+#include "decode/decode_capture.h"
+#include "decode/tiff_decode.h"
 #include "inputs/files.h"
 #include "measure/reader_form.h"
-#include "output/options.h"
-#include "output/wording.h"
-#include "decode_capture.h"
-#include "tiff_decode.h"
 
 namespace vftool {
 
@@ -60,23 +58,17 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
 
 } // namespace
 
-bool parse_region(const std::string &text, region *roi)
+std::string too_narrow_message(int width, bool region)
 {
-    int numbers[4];
-    std::size_t from = 0;
-    for (int k = 0; k < 4; ++k) {
-        const std::size_t comma = k < 3 ? text.find(',', from) : text.size();
-        if (comma == std::string::npos ||
-            !parse_int(text.substr(from, comma - from), &numbers[k])) {
-            return false;
-        }
-        from = comma + 1;
-    }
-    if (numbers[0] < 0 || numbers[1] < 0 || numbers[2] < 1 || numbers[3] < 1) {
-        return false;
-    }
-    *roi = region{true, numbers[0], numbers[1], numbers[2], numbers[3]};
-    return true;
+    return std::string(region ? "the region" : "the image") + " is " + std::to_string(width) +
+           " pixels wide, narrower than the " + std::to_string(VORNELFOCUS_NARROWEST_IMAGE) +
+           " the focus value needs (result " + std::to_string(VORNELFOCUS_TOO_SMALL) + ")";
+}
+
+std::string no_memory_message()
+{
+    return "the library could not get memory for its working buffer (result " +
+           std::to_string(VORNELFOCUS_NO_MEMORY) + ")";
 }
 
 capture_measurement measure_capture(const std::string &path, const capture_options &options,
@@ -126,7 +118,7 @@ capture_measurement measure_capture(const std::string &path, const capture_optio
     }
     if (result == VORNELFOCUS_NO_MEMORY) {
         m.kind = kind_no_memory;
-        m.error = capture_warning_message(VORNELFOCUS_WARN_NO_MEMORY, m.report);
+        m.error = no_memory_message();
         return m;
     }
     m.ok = true;

@@ -4,7 +4,7 @@
 #ifndef VORNELFOCUS_TOOL_MEASURE_CAPTURE_H
 #define VORNELFOCUS_TOOL_MEASURE_CAPTURE_H
 
-#include "image48.h"
+#include "decode/image48.h"
 #include "vornelfocus.h"
 
 #include <functional>
@@ -17,9 +17,6 @@ struct region {
     bool set = false;
     int x = 0, y = 0, w = 0, h = 0;
 };
-
-// "X,Y,W,H": four whole numbers, X and Y 0 or more, W and H 1 or more.
-bool parse_region(const std::string &text, region *roi);
 
 struct capture_options {
     int span = 0;        // handed to cal_fpal
@@ -49,6 +46,12 @@ struct capture_measurement {
     vornelfocus_tiff_report tiff{};      // the reader's view of the file, when not decoded
     vornelfocus_capture_report report{}; // the library's, when ok
 };
+
+// The two failures of cal_fpal in words: "the image is 200 pixels wide,
+// narrower than the 256 ..." (region: the part measured is a region of it,
+// --roi), and no memory for its working buffer.
+std::string too_narrow_message(int width, bool region);
+std::string no_memory_message();
 
 // look, when given, sees the whole image once it is read (a picture's
 // thumbnail is taken there: the image itself is not kept).

@@ -1,8 +1,7 @@
 #include "measure/reader_form.h"
 
+#include "decode/tiff_form.h"
 #include "inputs/files.h"
-#include "memory_tiff.h"
-#include "tiff_form.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,20 +10,22 @@ namespace vftool {
 
 namespace {
 
-// Where the rows of an accepted file begin: its first strip, as libtiff
-// reads the directory the library has accepted.
-bool first_strip_offset(const std::vector<unsigned char> &file, std::uint64_t *offset)
+// A file refused for rows outside it, whose form libtiff finds nothing
+// wrong with: its header claims more pixels than the file holds, or
+// nothing can be said.
+std::string claim_cause(const std::vector<unsigned char> &file, const vornelfocus_tiff_report &tiff)
 {
-    memory_tiff t;
-    if (!open_memory_tiff(file, 1 << 20, &t)) {
-        return false;
+    if (tiff.width < 1 || tiff.height < 1) {
+        return std::string();
     }
-    const std::uint64_t *offsets = nullptr;
-    if (TIFFGetField(t.tiff.get(), TIFFTAG_STRIPOFFSETS, &offsets) != 1 || offsets == nullptr) {
-        return false;
+    const std::uint64_t claimed =
+        6ull * static_cast<std::uint64_t>(tiff.width) * static_cast<std::uint64_t>(tiff.height);
+    if (claimed <= file.size()) {
+        return std::string();
     }
-    *offset = offsets[0];
-    return true;
+    return "the header claims " + std::to_string(tiff.width) + " x " + std::to_string(tiff.height) +
+           " pixels, " + std::to_string(claimed) + " bytes, more than the " +
+           std::to_string(file.size()) + "-byte file holds";
 }
 
 } // namespace
@@ -50,19 +51,16 @@ std::string refusal_message(const vornelfocus_tiff_report &tiff)
 std::string refusal_cause(const std::vector<unsigned char> &file,
                           const vornelfocus_tiff_report &tiff)
 {
-    const std::string cause = tiff_form_cause(file);
-    if (!cause.empty() || tiff.refusal != VORNELFOCUS_TIFF_OUTSIDE || tiff.width < 1 ||
-        tiff.height < 1) {
-        return cause;
+    // The code says that the file's form is one the reader does not take,
+    // not which form (the compression's name, the byte order, tiles, the
+    // samples a pixel the file declares): libtiff names it.
+    const std::string form = tiff_form_cause(file);
+    if (!form.empty() || tiff.refusal != VORNELFOCUS_TIFF_OUTSIDE) {
+        return form;
     }
-    const std::uint64_t claimed =
-        6ull * static_cast<std::uint64_t>(tiff.width) * static_cast<std::uint64_t>(tiff.height);
-    if (claimed <= file.size()) {
-        return cause;
-    }
-    return "the header claims " + std::to_string(tiff.width) + " x " + std::to_string(tiff.height) +
-           " pixels, " + std::to_string(claimed) + " bytes, more than the " +
-           std::to_string(file.size()) + "-byte file holds";
+    // Rows outside a file of a form the reader takes: the record's figures
+    // say what the header claims.
+    return claim_cause(file, tiff);
 }
 
 bool load_reader_form(const std::vector<unsigned char> &file, image48 *image,
@@ -80,11 +78,12 @@ bool load_reader_form(const std::vector<unsigned char> &file, image48 *image,
         error->message = "the file holds no pixel rows";
         return false;
     }
+    // The reader has checked the rows a scan would take (768 at most); the
+    // tool takes them all.
     const std::uint64_t bytes =
         6ull * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(length);
-    std::uint64_t offset = 0;
-    if (!first_strip_offset(file, &offset) || offset > file.size() ||
-        bytes > file.size() - offset) {
+    const std::uint64_t offset = tiff->first_row_offset;
+    if (offset > file.size() || bytes > file.size() - offset) {
         error->message = "the file ends inside its pixel rows (" + std::to_string(length) +
                          " rows of " + std::to_string(width) +
                          " pixels of 6 bytes; an 8-bit file is one)";

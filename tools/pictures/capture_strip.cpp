@@ -1,5 +1,5 @@
-#include "palette.h"
-#include "peak_parts.h"
+#include "pictures/palette.h"
+#include "pictures/peak_parts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "image_preview.h"
+#include "pictures/image_preview.h"
 
 #include <cairo.h>
 

@@ -3,7 +3,7 @@
 #ifndef VORNELFOCUS_TOOL_PICTURES_PALETTE_H
 #define VORNELFOCUS_TOOL_PICTURES_PALETTE_H
 
-#include "canvas.h"
+#include "canvas/canvas.h"
 
 namespace vftool {
 

@@ -1,4 +1,4 @@
-#include "peak_chords.h"
+#include "pictures/peak_chords.h"
 
 namespace vftool {
 

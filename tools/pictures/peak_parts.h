@@ -3,9 +3,9 @@
 #ifndef VORNELFOCUS_TOOL_PICTURES_PEAK_PARTS_H
 #define VORNELFOCUS_TOOL_PICTURES_PEAK_PARTS_H
 
-#include "canvas.h"
-#include "peak_chords.h"
-#include "peak_picture.h"
+#include "canvas/canvas.h"
+#include "pictures/peak_chords.h"
+#include "pictures/peak_picture.h"
 
 #include <string>
 #include <vector>

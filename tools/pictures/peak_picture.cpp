@@ -1,9 +1,9 @@
-#include "peak_picture.h"
+#include "pictures/peak_picture.h"
 
-#include "canvas.h"
-#include "palette.h"
-#include "peak_parts.h"
-#include "verdict_style.h"
+#include "canvas/canvas.h"
+#include "pictures/palette.h"
+#include "pictures/peak_parts.h"
+#include "pictures/verdict_style.h"
 
 #include <algorithm>
 #include <numeric>

@@ -11,7 +11,7 @@
 #ifndef VORNELFOCUS_TOOL_PICTURES_PEAK_PICTURE_H
 #define VORNELFOCUS_TOOL_PICTURES_PEAK_PICTURE_H
 
-#include "image_preview.h"
+#include "pictures/image_preview.h"
 #include "vornelfocus.h"
 
 #include <optional>

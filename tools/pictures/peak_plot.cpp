@@ -1,6 +1,6 @@
-#include "palette.h"
-#include "peak_parts.h"
-#include "verdict_style.h"
+#include "pictures/palette.h"
+#include "pictures/peak_parts.h"
+#include "pictures/verdict_style.h"
 
 #include <algorithm>
 #include <cmath>

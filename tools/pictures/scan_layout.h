@@ -4,8 +4,8 @@
 #ifndef VORNELFOCUS_TOOL_PICTURES_SCAN_LAYOUT_H
 #define VORNELFOCUS_TOOL_PICTURES_SCAN_LAYOUT_H
 
-#include "canvas.h"
-#include "scan_picture.h"
+#include "canvas/canvas.h"
+#include "pictures/scan_picture.h"
 #include "vornelfocus.h"
 
 #include <string>

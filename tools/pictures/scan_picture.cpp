@@ -1,10 +1,10 @@
-#include "scan_picture.h"
+#include "pictures/scan_picture.h"
 
-#include "canvas.h"
-#include "image_preview.h"
-#include "palette.h"
-#include "scan_layout.h"
-#include "verdict_style.h"
+#include "canvas/canvas.h"
+#include "pictures/image_preview.h"
+#include "pictures/palette.h"
+#include "pictures/scan_layout.h"
+#include "pictures/verdict_style.h"
 
 #include <algorithm>
 #include <cstring>

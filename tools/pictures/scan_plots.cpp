@@ -1,6 +1,6 @@
-#include "image_preview.h"
-#include "palette.h"
-#include "scan_layout.h"
+#include "pictures/image_preview.h"
+#include "pictures/palette.h"
+#include "pictures/scan_layout.h"
 
 #include <algorithm>
 #include <cmath>

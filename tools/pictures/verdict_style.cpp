@@ -1,4 +1,4 @@
-#include "verdict_style.h"
+#include "pictures/verdict_style.h"
 
 #include "vornelfocus.h"
 

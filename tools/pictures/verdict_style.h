@@ -4,7 +4,7 @@
 #ifndef VORNELFOCUS_TOOL_PICTURES_VERDICT_STYLE_H
 #define VORNELFOCUS_TOOL_PICTURES_VERDICT_STYLE_H
 
-#include "canvas.h"
+#include "canvas/canvas.h"
 
 #include <string>
 #include <vector>

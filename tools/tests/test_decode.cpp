@@ -2,11 +2,11 @@
 // libpng in every layout people have decode to the pixels written, and
 // hostile files fail with the fault a caller tests, before any large
 // buffer is had.
-#include "decode_capture.h"
-#include "png_decode.h"
+#include "decode/decode_capture.h"
+#include "decode/png_decode.h"
 #include "test_decode_files.h"
 #include "test_decode_writers.h"
-#include "tiff_decode.h"
+#include "decode/tiff_decode.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -5,13 +5,14 @@
 // band, the measured region, files that cannot be written). PNG files are
 // decoded with libpng, SVG files parsed as XML with libxml2, and the text
 // of PDF files taken out with pdftotext.
-#include "canvas.h"
-#include "output/wording.h"
-#include "peak_chords.h"
-#include "peak_picture.h"
-#include "scan_picture.h"
+#include "canvas/canvas.h"
+#include "presenters/scan.h"
+#include "presenters/sweep.h"
+#include "pictures/peak_chords.h"
+#include "pictures/peak_picture.h"
+#include "pictures/scan_picture.h"
 #include "tool_process.h"
-#include "verdict_style.h"
+#include "pictures/verdict_style.h"
 #include "vornelfocus.h"
 
 #include <gtest/gtest.h>

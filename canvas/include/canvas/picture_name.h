@@ -1,8 +1,8 @@
 // What a picture's file name says: its format, or why it names none. No
 // cairo here, so that a tool built without pictures still checks --report
 // (and says that it cannot draw).
-#ifndef VORNELFOCUS_TOOL_PICTURES_PICTURE_NAME_H
-#define VORNELFOCUS_TOOL_PICTURES_PICTURE_NAME_H
+#ifndef VORNELFOCUS_CANVAS_PICTURE_NAME_H
+#define VORNELFOCUS_CANVAS_PICTURE_NAME_H
 
 #include <string>
 

@@ -1,9 +1,94 @@
-#include "commands/scan_output.h"
+#include "presenters/scan.h"
 
-#include "commands/capture_output.h"
-#include "scan_picture.h"
+#include "output/messages.h"
+#include "output/standard_output.h"
+#include "pictures/scan_picture.h"
+#include "presenters/capture.h"
+#include "presenters/tiff.h"
+#include "presenters/verdicts.h"
 
 namespace vftool {
+
+std::string scan_warning_message(unsigned int bit, const vornelfocus_scan_report &s)
+{
+    switch (bit) {
+    case VORNELFOCUS_WARN_NO_SHARP_BAND: {
+        const bool scored = s.chosen_band >= 0 && s.chosen_band < VORNELFOCUS_BAND_COUNT;
+        const double sharpness = scored ? s.bands[s.chosen_band].sharpness : 0.0;
+        return "the chosen band is not sharper than the mean of the bands (sharpness " +
+               fixed(sharpness, 1) + ", mean " + fixed(s.sharpness_threshold, 1) +
+               "): no band stands out, and the line is the window's choice, not a sharp line";
+    }
+    case VORNELFOCUS_WARN_TOO_FEW_ROWS:
+        return "the scan holds " + num(s.rows) + " rows, fewer than the " +
+               num(VORNELFOCUS_SCAN_FEWEST_ROWS) + " it needs (result " +
+               num(VORNELFOCUS_TOO_SMALL) + ")";
+    case VORNELFOCUS_WARN_LINES_DROPPED:
+        return num(s.lines_dropped) + " lines offered after the scan held " +
+               num(VORNELFOCUS_SCAN_MAX_ROWS) + " rows were dropped";
+    case VORNELFOCUS_WARN_TIFF_REFUSED:
+        return num(s.tiff_refused) + " TIFF file" + (s.tiff_refused == 1 ? " was" : "s were") +
+               " refused by the reader and left out of the scan";
+    default:
+        return std::string("warning ") + warning_code(bit);
+    }
+}
+
+std::string scan_next_step_message(const vornelfocus_scan_report &s)
+{
+    if (s.cause == VORNELFOCUS_WARN_TOO_FEW_ROWS) {
+        return "feed at least " + num(VORNELFOCUS_SCAN_FEWEST_ROWS) + " rows";
+    }
+    return capture_next_step_message(s.next_step);
+}
+
+std::string scan_cause_phrase(const vornelfocus_scan_report &s)
+{
+    switch (s.cause) {
+    case VORNELFOCUS_WARN_NO_SHARP_BAND: {
+        const bool scored = s.chosen_band >= 0 && s.chosen_band < VORNELFOCUS_BAND_COUNT;
+        return "no band stands out (band " + num(s.chosen_band) + "'s sharpness " +
+               fixed(scored ? s.bands[s.chosen_band].sharpness : 0.0, 1) +
+               " is not above the mean " + fixed(s.sharpness_threshold, 1) + ")";
+    }
+    case VORNELFOCUS_WARN_TOO_FEW_ROWS:
+        return "the scan holds " + num(s.rows) + " rows, fewer than the " +
+               num(VORNELFOCUS_SCAN_FEWEST_ROWS) + " it needs";
+    case 0:
+        return "no cause given";
+    default:
+        return scan_warning_message(s.cause, s);
+    }
+}
+
+std::string scan_headline(const vornelfocus_scan_report &s)
+{
+    const std::string line = num(s.line);
+    if (s.verdict == VORNELFOCUS_VERDICT_CLEAR) {
+        return "focus line " + line;
+    }
+    const std::string lead = std::string(verdict_name(s.verdict)) + ": " + scan_cause_phrase(s) +
+                             then(scan_next_step_message(s));
+    if (s.line == VORNELFOCUS_TOO_SMALL) {
+        return lead + "; there is no focus line";
+    }
+    if (s.verdict == VORNELFOCUS_VERDICT_FAILED) {
+        return lead + "; line " + line + " means nothing";
+    }
+    if (s.cause == VORNELFOCUS_WARN_NO_SHARP_BAND) {
+        return lead + "; line " + line + " is the window's choice";
+    }
+    return lead + "; focus line " + line;
+}
+
+std::vector<worded_warning> scan_warnings(const vornelfocus_scan_report &scan)
+{
+    std::vector<worded_warning> out;
+    for (const unsigned int bit : warning_bits(scan.warnings)) {
+        out.push_back({warning_code(bit), scan_warning_message(bit, scan)});
+    }
+    return out;
+}
 
 std::vector<worded_warning> file_warnings(const scan_file &file)
 {
@@ -30,8 +115,7 @@ std::string file_refusal(const scan_file &file)
     if (!file.refused) {
         return std::string();
     }
-    return "refused by the reader: " + file.refusal +
-           (file.cause.empty() ? "" : " (" + file.cause + ")");
+    return refusal_line(file.refusal, file.cause);
 }
 
 std::vector<worded_warning> own_warnings(const scan_run &run)
@@ -130,6 +214,31 @@ picture_outcome draw_scan(const std::string &path, const std::string &title, con
         outcome.written = path;
     }
     return outcome;
+}
+
+void write_scan_text(const scan_run &run, const picture_outcome &picture)
+{
+    if (run.report.verdict != VORNELFOCUS_VERDICT_CLEAR) {
+        write_out(scan_headline(run.report) + "\n");
+    }
+    if (run.result != VORNELFOCUS_TOO_SMALL) {
+        write_out(std::to_string(run.result) + "\n");
+    }
+    if (!picture.written.empty()) {
+        write_out("picture: " + escaped(picture.written) + "\n");
+    }
+}
+
+void write_scan_document(const scan_run &run, const picture_outcome &picture, int status,
+                         const std::string &error)
+{
+    json out;
+    out["command"] = "scan";
+    out["picture"] = string_or_null(picture.written);
+    add_scan_fields(run, &out);
+    out["status"] = status;
+    out["error"] = string_or_null(error);
+    write_json(out);
 }
 
 } // namespace vftool

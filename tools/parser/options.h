@@ -2,8 +2,10 @@
 // declares its options in a table (add_option, add_flag) and this parses
 // them, answers --help with the command's own text, and turns every
 // mistake into one usage error (exit status 2).
-#ifndef VORNELFOCUS_TOOL_OUTPUT_OPTIONS_H
-#define VORNELFOCUS_TOOL_OUTPUT_OPTIONS_H
+#ifndef VORNELFOCUS_TOOL_PARSER_OPTIONS_H
+#define VORNELFOCUS_TOOL_PARSER_OPTIONS_H
+
+#include "inputs/numbers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -40,9 +42,6 @@ std::optional<int> parse_command(command_parser &parser, const arguments &args);
 // The exit status of a command that otherwise ends with status: under
 // --strict, an answer that carries warnings gives exit_warned.
 int strict_status(int status, const output_options &output, std::size_t warnings);
-
-// A whole decimal number in the 32-bit signed range, nothing else.
-bool parse_int(const std::string &text, int *value);
 
 // Whether --json is among the arguments before any "--", so that a usage
 // error can answer in JSON too.

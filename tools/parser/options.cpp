@@ -1,11 +1,10 @@
-#include "output/options.h"
+#include "parser/options.h"
 
 #include "output/exit_codes.h"
 #include "output/messages.h"
 #include "output/standard_output.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace vftool {
 
@@ -84,22 +83,6 @@ std::optional<int> parse_command(command_parser &parser, const arguments &args)
 int strict_status(int status, const output_options &output, std::size_t warnings)
 {
     return status == exit_ok && output.strict && warnings > 0 ? exit_warned : status;
-}
-
-bool parse_int(const std::string &text, int *value)
-{
-    const char *first = text.data();
-    const char *last = first + text.size();
-    if (first != last && *first == '+') {
-        ++first;
-    }
-    int parsed = 0;
-    const auto [end, ec] = std::from_chars(first, last, parsed);
-    if (ec != std::errc() || end != last || first == last) {
-        return false;
-    }
-    *value = parsed;
-    return true;
 }
 
 bool wants_json(const arguments &args)

@@ -3,10 +3,10 @@
 // evaluation's chart share (text in the DejaVu Sans face, wrapped to a
 // width; lines, rectangles, dots; colours). Nothing here knows what a
 // picture shows.
-#ifndef VORNELFOCUS_TOOL_PICTURES_CANVAS_H
-#define VORNELFOCUS_TOOL_PICTURES_CANVAS_H
+#ifndef VORNELFOCUS_CANVAS_CANVAS_H
+#define VORNELFOCUS_CANVAS_CANVAS_H
 
-#include "picture_name.h"
+#include "canvas/picture_name.h"
 
 #include <cairo.h>
 

@@ -1,6 +1,6 @@
-#include "commands/picture_option.h"
+#include "parser/report_option.h"
 
-#include "picture_name.h"
+#include "canvas/picture_name.h"
 
 namespace vftool {
 

@@ -1,10 +1,10 @@
 // --report, the option of the commands that draw a picture: its name must
 // give the picture's format (checked before any work), and the picture is
 // written, or its failure named, once the answer is known.
-#ifndef VORNELFOCUS_TOOL_COMMANDS_PICTURE_OPTION_H
-#define VORNELFOCUS_TOOL_COMMANDS_PICTURE_OPTION_H
+#ifndef VORNELFOCUS_TOOL_PARSER_REPORT_OPTION_H
+#define VORNELFOCUS_TOOL_PARSER_REPORT_OPTION_H
 
-#include "output/options.h"
+#include "parser/options.h"
 
 #include <string>
 

@@ -1,0 +1,70 @@
+#include "parser/capture_options.h"
+
+#include "output/messages.h"
+
+namespace vftool {
+
+bool parse_region(const std::string &text, region *roi)
+{
+    int numbers[4];
+    std::size_t from = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t comma = k < 3 ? text.find(',', from) : text.size();
+        if (comma == std::string::npos ||
+            !parse_int(text.substr(from, comma - from), &numbers[k])) {
+            return false;
+        }
+        from = comma + 1;
+    }
+    if (numbers[0] < 0 || numbers[1] < 0 || numbers[2] < 1 || numbers[3] < 1) {
+        return false;
+    }
+    *roi = region{true, numbers[0], numbers[1], numbers[2], numbers[3]};
+    return true;
+}
+
+void add_capture_options(command_parser &parser, capture_options *options,
+                         capture_option_values *values)
+{
+    parser.app.add_option("--span", values->span);
+    parser.app.add_flag("--decode", options->decode);
+    parser.app.add_option("--roi", values->roi);
+}
+
+std::optional<int> take_capture_options(const command_parser &parser,
+                                        const capture_option_values &values,
+                                        capture_options *options)
+{
+    if (!values.span.empty() && !parse_int(values.span, &options->span)) {
+        return usage_error(parser.command,
+                           "--span needs a whole number, not '" + values.span + "'");
+    }
+    if (parser.app.count("--roi") > 0 && !parse_region(values.roi, &options->roi)) {
+        return usage_error(parser.command, "--roi needs X,Y,W,H: four whole numbers, X and Y 0 or "
+                                           "more, W and H 1 or more, not '" +
+                                               values.roi + "'");
+    }
+    return std::nullopt;
+}
+
+static_assert(VORNELFOCUS_MEASURED_ROWS == 100 && VORNELFOCUS_NARROWEST_IMAGE == 256,
+              "the help text quotes the rows cal_fpal measures and the narrowest image");
+
+const char *const capture_options_help =
+    "  --span N       the span level handed to cal_fpal: 70 or less (the\n"
+    "                 default, 0) measures the middle four fifths of the width,\n"
+    "                 above 70 the middle third\n"
+    "  --decode       read the file with the tool's decoders (TIFF through\n"
+    "                 libtiff: compressed, big-endian, tiled, planar; PNG\n"
+    "                 through libpng; 8-bit samples scaled to 16 bits);\n"
+    "                 without it the file must be in the form the library's\n"
+    "                 own reader accepts (little-endian, uncompressed, three\n"
+    "                 16-bit samples a pixel, rows one after another from the\n"
+    "                 first strip)\n"
+    "  --roi X,Y,W,H  measure the W x H pixels from column X, row Y: the region\n"
+    "                 is what cal_fpal sees, and only its first 100 rows count,\n"
+    "                 so a subject below the first 100 rows of the image can be\n"
+    "                 measured (W at least 256); the JSON gives the image's size\n"
+    "                 and the region apart\n";
+
+} // namespace vftool

@@ -1,0 +1,34 @@
+// --span N, --decode and --roi X,Y,W,H, the options value and sweep share:
+// declared on the parser, then checked into the capture's options once
+// parsed (a usage error's exit status when a value is wrong).
+#ifndef VORNELFOCUS_TOOL_PARSER_CAPTURE_OPTIONS_H
+#define VORNELFOCUS_TOOL_PARSER_CAPTURE_OPTIONS_H
+
+#include "measure/capture.h"
+#include "parser/options.h"
+
+#include <optional>
+#include <string>
+
+namespace vftool {
+
+// The options' text as given, until checked.
+struct capture_option_values {
+    std::string span;
+    std::string roi;
+};
+void add_capture_options(command_parser &parser, capture_options *options,
+                         capture_option_values *values);
+std::optional<int> take_capture_options(const command_parser &parser,
+                                        const capture_option_values &values,
+                                        capture_options *options);
+
+// "X,Y,W,H": four whole numbers, X and Y 0 or more, W and H 1 or more.
+bool parse_region(const std::string &text, region *roi);
+
+// --help: the three options.
+extern const char *const capture_options_help;
+
+} // namespace vftool
+
+#endif

@@ -99,9 +99,15 @@ int sweep_command(const arguments &args)
     }
     sweep_run run;
     list_failure failure;
-    if (!list_captures(sources, &run.listed, &failure)) {
+    std::vector<std::string> skipped;
+    if (!list_captures(sources, &run.listed, &skipped, &failure)) {
         return failure.usage ? usage_error("sweep", failure.message)
                              : command_failure("sweep", failure.message, output.json);
+    }
+    std::size_t warnings = 0;
+    for (const std::string &name : skipped) {
+        print_warning("sweep", name, "skipped: not a regular file (a FIFO or a device)");
+        ++warnings;
     }
     if (run.listed.size() < static_cast<std::size_t>(VORNELFOCUS_PEAK_SAMPLES)) {
         return usage_error("sweep", "needs five captures or more (DIR, --list FILE or --at P "
@@ -118,7 +124,6 @@ int sweep_command(const arguments &args)
         return usage_error("sweep", "the standard input (-) can be read once only");
     }
 
-    std::size_t warnings = 0;
     for (const listed_capture &c : run.listed) {
         image_preview thumbnail;
         std::function<void(const image48 &)> look;

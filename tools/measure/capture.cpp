@@ -4,6 +4,7 @@
 #include "decode/tiff_decode.h"
 #include "inputs/files.h"
 #include "measure/reader_form.h"
+#include "output/wording.h"
 
 namespace vftool {
 
@@ -60,8 +61,8 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
 
 std::string too_narrow_message(int width, bool region)
 {
-    return std::string(region ? "the region" : "the image") + " is " + std::to_string(width) +
-           " pixels wide, narrower than the " + std::to_string(VORNELFOCUS_NARROWEST_IMAGE) +
+    return std::string(region ? "the region" : "the image") + " is " + counted(width, "pixel") +
+           " wide, narrower than the " + std::to_string(VORNELFOCUS_NARROWEST_IMAGE) +
            " the focus value needs (result " + std::to_string(VORNELFOCUS_TOO_SMALL) + ")";
 }
 

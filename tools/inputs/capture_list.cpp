@@ -14,6 +14,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Names are UTF-8 on every system (the Windows tool's code page is): a
+// path is made from them, and gives them back, as UTF-8, never through a
+// narrow code page of the C library's.
+fs::path path_of(const std::string &name)
+{
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string text_of(const fs::path &path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 bool is_digit(char c)
 {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
@@ -40,7 +54,7 @@ bool is_separator(char c)
 // ("-350"); empty when the stem has no digit.
 std::string setting_text(const std::string &path)
 {
-    const std::string stem = fs::path(path).stem().string();
+    const std::string stem = text_of(path_of(path).stem());
     std::size_t end = stem.size();
     while (end > 0 && !is_digit(stem[end - 1])) {
         --end;
@@ -73,17 +87,17 @@ std::string does_not_fit(const std::string &text)
 
 bool is_capture_name(const fs::path &name)
 {
-    const std::string extension = lower(name.extension().string());
-    return name.string().rfind('.', 0) != 0 &&
+    const std::string extension = lower(text_of(name.extension()));
+    return text_of(name).rfind('.', 0) != 0 &&
            (extension == ".tif" || extension == ".tiff" || extension == ".png") &&
-           !setting_text(name.string()).empty();
+           !setting_text(text_of(name)).empty();
 }
 
 bool folder_captures(const std::string &folder, std::vector<listed_capture> *captures,
                      std::vector<std::string> *skipped, list_failure *failure)
 {
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
+    fs::directory_iterator entries(path_of(folder), error);
     if (error) {
         failure->message = folder + ": " + error.message();
         return false;
@@ -97,14 +111,14 @@ bool folder_captures(const std::string &folder, std::vector<listed_capture> *cap
         // A FIFO named like a capture would block the sweep, a device run
         // on: only regular files (or links to them) are read.
         if (!entry.is_regular_file(error)) {
-            skipped->push_back(entry.path().string());
+            skipped->push_back(text_of(entry.path()));
             continue;
         }
         listed_capture c;
-        c.file = entry.path().string();
-        if (!setting_from_name(name.string(), &c.setting)) {
+        c.file = text_of(entry.path());
+        if (!setting_from_name(text_of(name), &c.setting)) {
             failure->usage = true;
-            failure->message = c.file + ": " + does_not_fit(setting_text(name.string()));
+            failure->message = c.file + ": " + does_not_fit(setting_text(text_of(name)));
             return false;
         }
         captures->push_back(c);
@@ -132,12 +146,12 @@ std::string trimmed(const std::string &text)
 bool list_file_captures(const std::string &list, std::vector<listed_capture> *captures,
                         list_failure *failure)
 {
-    std::ifstream in(list);
+    std::ifstream in(path_of(list));
     if (!in) {
         failure->message = list + ": cannot be read";
         return false;
     }
-    const fs::path base = fs::path(list).parent_path();
+    const fs::path base = path_of(list).parent_path();
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         // A list saved with a UTF-8 byte-order mark reads as one without.
@@ -163,14 +177,14 @@ bool list_file_captures(const std::string &list, std::vector<listed_capture> *ca
                      : "needs a whole-number setting, a comma and a file, not '" + text + "'");
             return false;
         }
-        const fs::path file = trimmed(text.substr(comma + 1));
+        const fs::path file = path_of(trimmed(text.substr(comma + 1)));
         if (file.empty()) {
             failure->usage = true;
             failure->message =
                 list + ": line " + std::to_string(number) + ": no file after '" + setting + ",'";
             return false;
         }
-        c.file = file.is_absolute() || base.empty() ? file.string() : (base / file).string();
+        c.file = file.is_absolute() || base.empty() ? text_of(file) : text_of(base / file);
         captures->push_back(c);
     }
     if (in.bad()) {

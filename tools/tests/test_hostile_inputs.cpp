@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <png.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -180,6 +183,51 @@ TEST(HostileStreams, StandardInputUnderAnAddressSpaceLimit)
         EXPECT_EQ(endless.status, 1) << decode << "\n" << endless.err;
         EXPECT_EQ(lines_of(endless.err).size(), 1u) << endless.err;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The height of a PNG picture, -1 when it cannot be read.
+int png_height(const fs::path &path)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        return -1;
+    }
+    const int height = static_cast<int>(png.height);
+    png_image_free(&png);
+    return height;
+}
+
+// A sweep of hundreds of captures draws as few of them one by one as a
+// sweep of thirteen: its picture is no taller (the table past its used
+// five and their neighbours is one line), whatever the count.
+TEST(HostilePictures, LongSweepsPictureTheUsedFiveAndTheirNeighbours)
+{
+    const fs::path dir = scratch();
+    const auto sweep_of = [&](int count) {
+        const fs::path folder = dir / std::to_string(count);
+        fs::create_directories(folder);
+        for (int k = 0; k < count; ++k) {
+            // A peak at the middle capture.
+            const int amplitude = 100 + 800 / (1 + std::abs(k - count / 2));
+            write_bars(folder / numbered("capture-", 1000 + 10 * k), 256, 100, amplitude);
+        }
+        const fs::path picture = dir / (std::to_string(count) + ".png");
+        const tool_run r =
+            run_vornelfocus({"sweep", "--report", picture.string(), folder.string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return png_height(picture);
+    };
+    const int thirteen = sweep_of(13);
+    const int hundreds = sweep_of(400);
+    ASSERT_GT(thirteen, 0);
+    EXPECT_GT(hundreds, 0);
+    EXPECT_LE(hundreds, thirteen);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 
 #include "vornelfocus.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -110,7 +111,8 @@ void raw_width(fuzz_support::input &in, std::size_t size)
 void measure(const vftool::image48 &image)
 {
     FUZZ_CHECK(image.width >= 1 && image.height >= 1);
-    FUZZ_CHECK(image.bytes.size() == image.pixel_offset(0, image.height));
+    FUZZ_CHECK(image.rows >= 0 && image.rows <= image.height);
+    FUZZ_CHECK(image.bytes.size() == image.pixel_offset(0, image.rows));
     const int value = cal_fpal(0, image.header());
     FUZZ_CHECK(value == VORNELFOCUS_TOO_SMALL || (value >= 0 && value <= 655350));
     vornelfocus_capture_report report{};
@@ -160,7 +162,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(pixels <= vftool::decode_pixel_cap);
         // At most 1024 times the file, at one bit a pixel.
         FUZZ_CHECK(pixels <= static_cast<std::uint64_t>(size) * vftool::decode_most_per_byte * 8);
+        FUZZ_CHECK(decoded.rows == decoded.height);
         measure(decoded);
+        // Only the rows the measure reads: the same rows, the same value.
+        vftool::image48 top;
+        FUZZ_CHECK(vftool::decode_capture(file, &top, &decode_error, VORNELFOCUS_MEASURED_ROWS));
+        FUZZ_CHECK(top.width == decoded.width && top.height == decoded.height);
+        FUZZ_CHECK(top.rows == std::min(decoded.height, VORNELFOCUS_MEASURED_ROWS));
+        FUZZ_CHECK(std::equal(top.bytes.begin(), top.bytes.end(), decoded.bytes.begin()));
+        FUZZ_CHECK(cal_fpal(0, top.header()) == cal_fpal(0, decoded.header()));
     } else {
         FUZZ_CHECK(one_line(decode_error.cause));
         FUZZ_CHECK(decoded.bytes.empty());

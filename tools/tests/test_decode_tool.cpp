@@ -539,4 +539,39 @@ TEST(ToolBuild, NamesInAnyScriptAreReadWhereverTheyAreGiven)
     EXPECT_EQ(one.out, "7000\n");
 }
 
+// A PNG file of a few kilobytes that declares 8192 x 8192 1-bit grey
+// pixels (columns alternating), not interlaced: its 48-bit image would be
+// 402 MB, past the memory the tool is given here; only the rows the
+// measure reads are decoded, so it is measured like any capture.
+TEST(DecodeTool, OnlyTheRowsMeasuredOfALargePngAreDecoded)
+{
+    const fs::path dir = scratch();
+    constexpr png_uint_32 side = 8192;
+    bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, append_to, nullptr);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<unsigned char> row(side / 8, 0x55);
+    for (png_uint_32 y = 0; y < side; ++y) {
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    ASSERT_LT(out.size(), std::size_t{64} << 10);
+    const fs::path bomb = write_file(dir / "wide.png", out);
+
+    const run_result r = run_tool({"value", "--decode", "--json", name_of(bomb)}, dir);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << r.out << r.err;
+    const nlohmann::json &capture = j["files"][0];
+    EXPECT_TRUE(capture["value"].is_number()) << r.out;
+    EXPECT_EQ(capture["image"]["height"], side) << r.out;
+    EXPECT_EQ(capture["figures"]["height"], side) << r.out;
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 // When a change to the library changes results on purpose, the digests are
 // recorded anew from the native build (the failure message prints them).
 #include "support/images.h"
+#include "support/sweep_simulator.h"
 
 #include "scan/band_scoring.h"
 
@@ -269,6 +270,66 @@ TEST(Determinism, SweepReportsOfGeneratedSweeps)
         }
     }
     EXPECT_DIGEST(d, 0xd091d3135b0fd2fe);
+}
+
+// Whole autofocus runs over simulated sweeps, both measures, in and beyond
+// the first range, dark, clipped, noisy, with the detail below the first
+// rows: every field of every step.
+TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
+{
+    digest d;
+    generator g{0x5DEECE66Dull};
+    for (int round = 0; round < 48; ++round) {
+        test_support::sweep_simulator sim;
+        sim.focus = 400 + static_cast<int>(g.below(1800));
+        sim.blur = 80 + g.below(200);
+        sim.height = round % 3 == 0 ? 256 : 100;
+        sim.flat_rows = round % 6 == 0 ? 150 : 0;
+        sim.noise = static_cast<double>(g.below(400));
+        sim.seed = g.next();
+        switch (round % 4) {
+        case 1:
+            sim.level = 150;
+            sim.contrast = 10 + g.below(60);
+            break;
+        case 2:
+            sim.level = 200000;
+            sim.contrast = 80000;
+            break;
+        default:
+            break;
+        }
+        vornelfocus_autofocus_plan plan = test_support::plan_of(1000, 1400, 0, 2500);
+        plan.measure = round % 2 == 0 ? VORNELFOCUS_MEASURE_FIXED : VORNELFOCUS_MEASURE_GRADIENT;
+        plan.budget = round % 5 == 0 ? 8 : 0;
+        const test_support::run_trace t = test_support::run_over(plan, sim);
+        d.add_int(t.begun);
+        for (const vornelfocus_autofocus_step &s : t.steps) {
+            const int fields[] = {s.action,
+                                  s.setting,
+                                  s.exposure_permille,
+                                  s.captures,
+                                  s.budget,
+                                  s.phase,
+                                  s.ending,
+                                  s.verdict,
+                                  static_cast<int>(s.cause),
+                                  s.next_step,
+                                  s.next_from,
+                                  s.next_to,
+                                  s.best_setting,
+                                  s.confidence_permille,
+                                  static_cast<int>(s.warnings),
+                                  s.region.left,
+                                  s.region.top,
+                                  s.region.width,
+                                  s.region.height};
+            for (const int field : fields) {
+                d.add_int(field);
+            }
+        }
+    }
+    EXPECT_DIGEST(d, 0x2068845b99e20c80);
 }
 
 } // namespace

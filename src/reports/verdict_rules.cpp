@@ -145,7 +145,14 @@ int noise_focus_value(double sigma, int rows)
     return tenths >= highest_focus_value ? highest_focus_value : static_cast<int>(tenths);
 }
 
-ruling judge_capture(int value, int height, const capture_figures &f, int noise_value)
+namespace {
+
+// The rules of a capture, over the figures either measure gives: rows
+// measured, the sum and count of the green samples, how many of the samples
+// looked at are clipped, and the value noise alone gives.
+ruling capture_rules(int value, int height, int rows, std::uint64_t green_sum,
+                     std::uint64_t samples, std::uint64_t clipped, std::uint64_t looked_at,
+                     int noise_value)
 {
     if (value == VORNELFOCUS_NO_MEMORY) {
         return decided(VORNELFOCUS_WARN_NO_MEMORY, VORNELFOCUS_VERDICT_FAILED,
@@ -156,12 +163,12 @@ ruling judge_capture(int value, int height, const capture_figures &f, int noise_
                        VORNELFOCUS_WARN_TOO_NARROW, VORNELFOCUS_NEXT_NONE);
     }
     unsigned int warnings = 0;
-    if (f.rows > 0) {
+    if (rows > 0) {
         // Exact: clipped / looked_at > limit / 1000, mean < limit.
-        if (f.clipped * 1000 > static_cast<std::uint64_t>(clipped_permille_limit) * f.looked_at) {
+        if (clipped * 1000 > static_cast<std::uint64_t>(clipped_permille_limit) * looked_at) {
             warnings |= VORNELFOCUS_WARN_CLIPPED;
         }
-        if (f.green_sum < static_cast<std::uint64_t>(dark_mean_limit) * f.samples) {
+        if (green_sum < static_cast<std::uint64_t>(dark_mean_limit) * samples) {
             warnings |= VORNELFOCUS_WARN_DARK;
         }
     }
@@ -191,6 +198,21 @@ ruling judge_capture(int value, int height, const capture_figures &f, int noise_
                        VORNELFOCUS_NEXT_RAISE_EXPOSURE);
     }
     return decided(warnings, VORNELFOCUS_VERDICT_CLEAR, 0, VORNELFOCUS_NEXT_NONE);
+}
+
+} // namespace
+
+ruling judge_capture(int value, int height, const capture_figures &f, int noise_value)
+{
+    return capture_rules(value, height, f.rows, f.green_sum, f.samples, f.clipped, f.looked_at,
+                         noise_value);
+}
+
+ruling judge_capture(int value, int height, const gradient_figures &f)
+{
+    // The gradient measure looks at every sample it sums for clipping.
+    return capture_rules(value, height, f.rows, f.sample_sum, f.samples, f.clipped, f.samples,
+                         f.noise_value);
 }
 
 sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &captures)

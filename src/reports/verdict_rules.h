@@ -8,6 +8,7 @@
 #define VORNELFOCUS_VERDICT_RULES_H
 
 #include "measures/focus_value.h"
+#include "measures/gradient_measure.h"
 #include "scan/band_scoring.h"
 #include "scan/scan_record.h"
 
@@ -35,9 +36,11 @@ void apply_ruling(const ruling &v, Record *record)
     record->next_step = v.next_step;
 }
 
-// A capture: its value (cal_fpal's result), the image's height, the figures
-// the measure gave and the value its noise alone gives (noise_focus_value).
+// A capture: its value, the height of the image (or region) measured, and
+// the figures the measure gave: cal_fpal's, with the value its noise alone
+// gives (noise_focus_value), or the gradient measure's, which carry it.
 ruling judge_capture(int value, int height, const capture_figures &figures, int noise_value);
+ruling judge_capture(int value, int height, const gradient_figures &figures);
 
 // The focus value that noise of sigma alone gives over rows rows: column
 // means of rows samples, differences of neighbouring means, in tenths.

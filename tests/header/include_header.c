@@ -66,6 +66,14 @@ CHECK(tiff_size, sizeof(vornelfocus_tiff_report) == 132);
 CHECK(tiff_warnings, offsetof(vornelfocus_tiff_report, warnings) == 28);
 CHECK(tiff_message, offsetof(vornelfocus_tiff_report, message) == 32);
 CHECK(tiff_first_row, offsetof(vornelfocus_tiff_report, first_row_offset) == 128);
+CHECK(region_size, sizeof(vornelfocus_region) == 16);
+CHECK(plan_size, sizeof(vornelfocus_autofocus_plan) == 64);
+CHECK(plan_resolution, offsetof(vornelfocus_autofocus_plan, resolution) == 44);
+CHECK(plan_region, offsetof(vornelfocus_autofocus_plan, region) == 48);
+CHECK(step_size, sizeof(vornelfocus_autofocus_step) == 80);
+CHECK(step_setting, offsetof(vornelfocus_autofocus_step, setting) == 8);
+CHECK(step_warnings, offsetof(vornelfocus_autofocus_step, warnings) == 60);
+CHECK(step_region, offsetof(vornelfocus_autofocus_step, region) == 64);
 
 #if defined(VORNELFOCUS_TEST_WINDOWS)
 CHECK(windows_size, sizeof(BITMAPINFOHEADER) == sizeof(vornelfocus_image_header));
@@ -109,6 +117,19 @@ typedef int(VORNELFOCUS_CALL *f_set_pos_copy_type)(vornelfocus_image_header *, u
 typedef int(VORNELFOCUS_CALL *vornelfocus_version_type)(void);
 typedef const char *(VORNELFOCUS_CALL *vornelfocus_code_name_type)(int, int);
 typedef const char *(VORNELFOCUS_CALL *vornelfocus_code_words_type)(int, int);
+typedef int(VORNELFOCUS_CALL *vornelfocus_measure_report_type)(int, int,
+                                                               const vornelfocus_image_header *,
+                                                               const vornelfocus_region *,
+                                                               vornelfocus_capture_report *);
+typedef int(VORNELFOCUS_CALL *vornelfocus_autofocus_begin_type)(const vornelfocus_autofocus_plan *,
+                                                                vornelfocus_autofocus **);
+typedef int(VORNELFOCUS_CALL *vornelfocus_autofocus_next_type)(vornelfocus_autofocus *,
+                                                               vornelfocus_autofocus_step *);
+typedef int(VORNELFOCUS_CALL *vornelfocus_autofocus_feed_type)(vornelfocus_autofocus *, int,
+                                                               const vornelfocus_image_header *);
+typedef int(VORNELFOCUS_CALL *vornelfocus_autofocus_report_type)(vornelfocus_autofocus *,
+                                                                 vornelfocus_sweep_report *);
+typedef void(VORNELFOCUS_CALL *vornelfocus_autofocus_end_type)(vornelfocus_autofocus *);
 #ifdef __cplusplus
 }
 #endif
@@ -128,6 +149,12 @@ f_set_pos_copy_type use_f_set_pos_copy = f_set_pos_copy;
 vornelfocus_version_type use_vornelfocus_version = vornelfocus_version;
 vornelfocus_code_name_type use_vornelfocus_code_name = vornelfocus_code_name;
 vornelfocus_code_words_type use_vornelfocus_code_words = vornelfocus_code_words;
+vornelfocus_measure_report_type use_vornelfocus_measure_report = vornelfocus_measure_report;
+vornelfocus_autofocus_begin_type use_vornelfocus_autofocus_begin = vornelfocus_autofocus_begin;
+vornelfocus_autofocus_next_type use_vornelfocus_autofocus_next = vornelfocus_autofocus_next;
+vornelfocus_autofocus_feed_type use_vornelfocus_autofocus_feed = vornelfocus_autofocus_feed;
+vornelfocus_autofocus_report_type use_vornelfocus_autofocus_report = vornelfocus_autofocus_report;
+vornelfocus_autofocus_end_type use_vornelfocus_autofocus_end = vornelfocus_autofocus_end;
 
 #if defined(VORNELFOCUS_TEST_WINDOWS)
 /* A host holding a Windows bitmap header passes it with a cast. */

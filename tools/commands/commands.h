@@ -13,7 +13,8 @@
     COMMAND(value)                         \
     COMMAND(peak)                          \
     COMMAND(sweep)                         \
-    COMMAND(demo)
+    COMMAND(demo)                          \
+    COMMAND(autofocus)
 // clang-format on
 
 namespace vftool {

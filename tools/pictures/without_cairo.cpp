@@ -2,6 +2,7 @@
 // name given to --report gets one line saying so, a usage error, and no
 // picture is ever drawn.
 #include "canvas/picture_name.h"
+#include "pictures/autofocus_picture.h"
 #include "pictures/peak_picture.h"
 #include "pictures/scan_picture.h"
 
@@ -30,6 +31,13 @@ image_preview capture_thumbnail(const vornelfocus_image_header *, std::size_t)
 }
 
 bool write_peak_picture(const std::string &, const peak_picture_input &, std::string *error)
+{
+    *error = not_in_this_build;
+    return false;
+}
+
+bool write_autofocus_picture(const std::string &, const autofocus_picture_input &,
+                             std::string *error)
 {
     *error = not_in_this_build;
     return false;

@@ -55,7 +55,13 @@ static void check_exports_by_name(void)
                                         "f_set_pos_copy",
                                         "vornelfocus_version",
                                         "vornelfocus_code_name",
-                                        "vornelfocus_code_words"};
+                                        "vornelfocus_code_words",
+                                        "vornelfocus_measure_report",
+                                        "vornelfocus_autofocus_begin",
+                                        "vornelfocus_autofocus_next",
+                                        "vornelfocus_autofocus_feed",
+                                        "vornelfocus_autofocus_report",
+                                        "vornelfocus_autofocus_end"};
     HMODULE library = LoadLibraryA("vornelfocus.dll");
     size_t i;
     if (library == NULL) {

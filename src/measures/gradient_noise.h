@@ -1,0 +1,45 @@
+// The noise of a capture as the gradient measure sees it: the variance of
+// one sample as a function of brightness (photon and read noise, and what
+// clipping at 0 leaves of them), estimated from the capture's quietest
+// blocks at each brightness, and the gradient energy it adds.
+#ifndef VORNELFOCUS_GRADIENT_NOISE_H
+#define VORNELFOCUS_GRADIENT_NOISE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vornelfocus {
+
+// The measure's blocks are this many interior pixels on a side.
+constexpr std::size_t gradient_block_side = 16;
+
+// What the measure gathered over one block of interior pixels.
+struct gradient_block {
+    std::uint64_t energy;         // sum of the squared Sobel responses, both directions
+    std::uint64_t checker_energy; // sum of the squared checkerboard responses
+    std::uint64_t brightness;     // sum of the samples
+    std::uint32_t count;          // interior pixels
+    std::uint32_t clipped;        // of them, at 65535
+};
+
+// Room the estimate needs for count blocks, in bytes (64 bits: on a 32-bit
+// target a huge region asks for more than the address space holds).
+std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count);
+
+// The gradient energy (squared Sobel responses in both directions, summed
+// over every pixel of the blocks) that the capture's noise alone gives, and
+// the relative deviation of that estimate and of the noise's own energy by
+// chance (from the pixels measured and the flat ones the estimate rests on).
+struct gradient_noise {
+    double energy;
+    double deviation;
+};
+
+// scratch holds gradient_noise_scratch_bytes(count) bytes, aligned for a
+// double.
+void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, void *scratch,
+                             gradient_noise *out);
+
+} // namespace vornelfocus
+
+#endif

@@ -247,4 +247,11 @@ bool list_captures(const capture_sources &sources, std::vector<listed_capture> *
     return true;
 }
 
+bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
+                   list_failure *failure)
+{
+    std::vector<std::string> skipped;
+    return list_captures(sources, captures, &skipped, failure);
+}
+
 } // namespace vftool

@@ -17,9 +17,17 @@ namespace fs = std::filesystem;
 // Names are UTF-8 on every system (the Windows tool's code page is): a
 // path is made from them, and gives them back, as UTF-8, never through a
 // narrow code page of the C library's.
+// Bytes that are no UTF-8 (a list's line may hold any) are taken as they
+// are: on Windows the conversion to wide text would refuse them.
 fs::path path_of(const std::string &name)
 {
-    return fs::path(std::u8string(name.begin(), name.end()));
+    try {
+        return fs::path(std::u8string(name.begin(), name.end()));
+    } catch (const fs::filesystem_error &) {
+        return fs::path(name);
+    } catch (const std::system_error &) {
+        return fs::path(name);
+    }
 }
 
 std::string text_of(const fs::path &path)
@@ -41,6 +49,13 @@ std::string lower(std::string text)
     return text;
 }
 
+// What ends a folder's name in a path.
+#ifdef _WIN32
+const char *const separators = "/\\";
+#else
+const char *const separators = "/";
+#endif
+
 // What may come before a setting's minus sign: the dash of "capture-1000"
 // follows a letter and is none, that of "f2_at_-350" follows a separator.
 // Whatever the script of the name, a byte of a letter outside ASCII is no
@@ -54,7 +69,15 @@ bool is_separator(char c)
 // ("-350"); empty when the stem has no digit.
 std::string setting_text(const std::string &path)
 {
-    const std::string stem = text_of(path_of(path).stem());
+    // The stem as a path's, of the bytes themselves: the name after its
+    // last separator, up to its last dot (a name that starts with its only
+    // dot is a stem whole).
+    std::string stem = path.substr(
+        path.find_last_of(separators) == std::string::npos ? 0 : path.find_last_of(separators) + 1);
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0 && stem != "..") {
+        stem.erase(dot);
+    }
     std::size_t end = stem.size();
     while (end > 0 && !is_digit(stem[end - 1])) {
         --end;
@@ -177,14 +200,20 @@ bool list_file_captures(const std::string &list, std::vector<listed_capture> *ca
                      : "needs a whole-number setting, a comma and a file, not '" + text + "'");
             return false;
         }
-        const fs::path file = path_of(trimmed(text.substr(comma + 1)));
+        const std::string name = trimmed(text.substr(comma + 1));
+        const fs::path file = path_of(name);
         if (file.empty()) {
             failure->usage = true;
             failure->message =
                 list + ": line " + std::to_string(number) + ": no file after '" + setting + ",'";
             return false;
         }
-        c.file = file.is_absolute() || base.empty() ? text_of(file) : text_of(base / file);
+        try {
+            c.file = file.is_absolute() || base.empty() ? text_of(file) : text_of(base / file);
+        } catch (const std::exception &) {
+            // No UTF-8: the name as the list writes it, after the list's folder.
+            c.file = base.empty() ? name : text_of(base) + "/" + name;
+        }
         captures->push_back(c);
     }
     if (in.bad()) {

@@ -518,6 +518,8 @@ TEST(ToolBuild, NamesInAnyScriptAreReadWhereverTheyAreGiven)
         files.push_back(write_file(folder / fs::path(name), bars_png(amplitudes[k])));
         list << setting << "," << utf8(fs::path(u8"Aufnahmen-äöü") / fs::path(name)) << "\n";
     }
+    // A name of bytes that are no UTF-8: a capture missing, not an abort.
+    list << "1500,\xff\xfe-1500.png\n";
     list.close();
     const std::vector<std::vector<std::string>> ways = {
         {"sweep", "--decode", "--json", name_of(folder)},
@@ -529,7 +531,11 @@ TEST(ToolBuild, NamesInAnyScriptAreReadWhereverTheyAreGiven)
         const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
         ASSERT_FALSE(j.is_discarded()) << r.out;
         EXPECT_EQ(j["best_setting"], 1200) << r.out;
-        ASSERT_EQ(j["captures"].size(), 5u);
+        const std::size_t listed = args[3] == "--list" ? 6u : 5u;
+        ASSERT_EQ(j["captures"].size(), listed);
+        if (listed == 6u) {
+            EXPECT_EQ(j["captures"][5]["error_kind"], "missing") << r.out;
+        }
         EXPECT_NE(j["captures"][0]["file"].get<std::string>().find("Sch\xC3\xA4rfe-1000.png"),
                   std::string::npos)
             << r.out;

@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 
 // Names are UTF-8 on every system (the Windows tool's code page is): a
 // path is made from them, and gives them back, as UTF-8, never through a
-// narrow code page of the C library's.
-// Bytes that are no UTF-8 (a list's line may hold any) are taken as they
-// are: on Windows the conversion to wide text would refuse them.
+// narrow code page of the C library's. Bytes that are no UTF-8 (a list's
+// line may hold any) are taken as they are, where the conversion to wide
+// text (on Windows) would refuse them.
 fs::path path_of(const std::string &name)
 {
     try {

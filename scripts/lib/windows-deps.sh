@@ -2,7 +2,9 @@
 # The libraries the Windows tool decodes captures with, built for one
 # mingw-w64 target from Debian's own source packages:
 #
-#   scripts/lib/windows-deps.sh TRIPLET     (i686-w64-mingw32, x86_64-w64-mingw32)
+#   scripts/lib/windows-deps.sh TRIPLET     (i686-w64-mingw32, x86_64-w64-mingw32;
+#                                            i686-linux-gnu for the i386 leg's
+#                                            replay of the tool's readers)
 #
 # libtiff (its zlib codecs: deflate and pixarlog, besides LZW, PackBits and
 # the other built-in ones) and libpng, static, into build/windows-deps/TRIPLET,
@@ -74,6 +76,26 @@ build() {
 }
 
 rm -rf "$prefix" "$deps/build-$triplet"
+# A target without Debian's own static zlib (i686-linux-gnu, for the 32-bit
+# Linux build of the tool's readers) has it built from Debian's source too.
+zlib_archive="/usr/$triplet/lib/libz.a"
+if [ ! -f "$zlib_archive" ]; then
+  zlib_source=$(ls -d "$deps"/src/zlib-* 2>/dev/null | head -n 1 || true)
+  [ -n "$zlib_source" ] || zlib_source=$(fetch zlib)
+  # Its own configure script, in a copy of the source (Debian's source has
+  # no win32/ folder, which zlib's CMake file needs).
+  rm -rf "$deps/build-$triplet/zlib"
+  mkdir -p "$deps/build-$triplet"
+  cp -r "$zlib_source" "$deps/build-$triplet/zlib"
+  (cd "$deps/build-$triplet/zlib" && CC="$triplet-gcc" AR="$triplet-ar" RANLIB="$triplet-ranlib" \
+    ./configure --static --prefix="$prefix" && make -j"$jobs" install) \
+    >"$deps/build-$triplet-zlib.log" 2>&1 || {
+    tail -n 30 "$deps/build-$triplet-zlib.log" >&2
+    echo "windows-deps: zlib failed for $triplet" >&2
+    exit 1
+  }
+  zlib_archive="$prefix/lib/libz.a"
+fi
 png_source=$(ls -d "$deps"/src/libpng1.6-* 2>/dev/null | head -n 1 || true)
 [ -n "$png_source" ] || png_source=$(fetch libpng1.6)
 tiff_source=$(ls -d "$deps"/src/tiff-* 2>/dev/null | head -n 1 || true)
@@ -89,7 +111,7 @@ build libtiff "$tiff_source" -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OF
 # alone does not name: Debian's static zlib goes into the archive.
 objects="$deps/build-$triplet/zlib-objects"
 mkdir -p "$objects"
-(cd "$objects" && "$triplet-ar" x "/usr/$triplet/lib/libz.a" && "$triplet-ar" rs "$prefix/lib/libtiff.a" ./*.o)
+(cd "$objects" && "$triplet-ar" x "$zlib_archive" && "$triplet-ar" rs "$prefix/lib/libtiff.a" ./*.o)
 
 # Header-only: the same files serve every target.
 mkdir -p "$prefix/include" "$prefix/share/cmake"

@@ -99,9 +99,15 @@ int sweep_command(const arguments &args)
     }
     sweep_run run;
     list_failure failure;
-    if (!list_captures(sources, &run.listed, &failure)) {
+    std::vector<std::string> skipped;
+    if (!list_captures(sources, &run.listed, &skipped, &failure)) {
         return failure.usage ? usage_error("sweep", failure.message)
                              : command_failure("sweep", failure.message, output.json);
+    }
+    std::size_t warnings = 0;
+    for (const std::string &name : skipped) {
+        print_warning("sweep", name, "skipped: not a regular file (a FIFO or a device)");
+        ++warnings;
     }
     if (run.listed.size() < static_cast<std::size_t>(VORNELFOCUS_PEAK_SAMPLES)) {
         return usage_error("sweep", "needs five captures or more (DIR, --list FILE or --at P "
@@ -118,11 +124,14 @@ int sweep_command(const arguments &args)
         return usage_error("sweep", "the standard input (-) can be read once only");
     }
 
-    std::size_t warnings = 0;
+    // A long sweep keeps no thumbnail while it measures (but the standard
+    // input's, which cannot be read twice): those its picture draws are
+    // taken once the five used are known, a file at a time.
+    const bool thumbnails_now = run.listed.size() <= sweep_picture_most_captures;
     for (const listed_capture &c : run.listed) {
         image_preview thumbnail;
         std::function<void(const image48 &)> look;
-        if (!report.empty()) {
+        if (!report.empty() && (thumbnails_now || c.file == "-")) {
             look = [&](const image48 &image) {
                 thumbnail = capture_thumbnail(image.header(), image.bytes.size());
             };
@@ -133,6 +142,18 @@ int sweep_command(const arguments &args)
         warnings += measurement_warnings(run.captures.back()).size();
     }
     run.sweep = judge_sweep(settings, run.captures);
+    if (!report.empty() && !thumbnails_now) {
+        const std::vector<bool> pictured = pictured_captures(run);
+        for (std::size_t k = 0; k < run.listed.size(); ++k) {
+            if (!pictured[k]) {
+                run.thumbnails[k] = image_preview();
+            } else if (run.listed[k].file != "-" && run.captures[k].ok) {
+                measure_capture(run.listed[k].file, options, [&](const image48 &image) {
+                    run.thumbnails[k] = capture_thumbnail(image.header(), image.bytes.size());
+                });
+            }
+        }
+    }
     const std::size_t usable = usable_count(run.captures);
     if (usable < static_cast<std::size_t>(VORNELFOCUS_PEAK_SAMPLES)) {
         run.shortage = "only " + std::to_string(usable) + " of the " +

@@ -38,13 +38,14 @@ std::string first_bytes(const std::vector<unsigned char> &file)
 
 } // namespace
 
-bool decode_capture(const std::vector<unsigned char> &file, image48 *image, decode_error *error)
+bool decode_capture(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
+                    int rows_wanted)
 {
     if (is_tiff(file)) {
-        return decode_tiff(file, image, error);
+        return decode_tiff(file, image, error, rows_wanted);
     }
     if (is_png(file)) {
-        return decode_png(file, image, error);
+        return decode_png(file, image, error, rows_wanted);
     }
     *image = image48();
     // Appended, not added: g++ 12 warns wrongly (restrict) of "..." + a temporary.

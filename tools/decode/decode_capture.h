@@ -11,9 +11,13 @@
 namespace vftool {
 
 // TIFF files (either byte order, classic or BigTIFF) through libtiff, PNG
-// files through libpng; anything else is not_an_image. On failure *image
+// files through libpng; anything else is not_an_image. With rows_wanted
+// above 0 only the first rows_wanted rows are decoded and held where the
+// format lets them be read alone (a PNG file not interlaced, TIFF strips
+// and tiles); the header keeps the image's height. On failure *image
 // is empty and *error says why, without the file's name.
-bool decode_capture(const std::vector<unsigned char> &file, image48 *image, decode_error *error);
+bool decode_capture(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
+                    int rows_wanted = 0);
 
 } // namespace vftool
 

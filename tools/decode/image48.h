@@ -20,7 +20,11 @@ static_assert(image48_header_size == 40, "the header is the 40-byte BITMAPINFOHE
 struct image48 {
     std::vector<unsigned char> bytes;
     int width = 0;
-    int height = 0;
+    int height = 0; // the image's, as its header says
+    // The rows bytes holds: all height of them, or only the first ones
+    // when no more are read (cal_fpal reads at most its first 100 rows,
+    // VORNELFOCUS_MEASURED_ROWS).
+    int rows = 0;
 
     const vornelfocus_image_header *header() const
     {
@@ -44,10 +48,12 @@ struct image48 {
     }
 };
 
-// An image of zero pixels with its header filled in.
-image48 make_image48(int width, int height);
+// An image of zero pixels with its header filled in, holding its first
+// rows rows (all of them when rows is negative or more than height).
+image48 make_image48(int width, int height, int rows = -1);
 
-// The part of image of w x h pixels from (x, y), which must lie inside it.
+// The part of image of w x h pixels from (x, y), which must lie inside it;
+// it holds the rows of it that image holds.
 image48 crop_image48(const image48 &image, int x, int y, int w, int h);
 
 } // namespace vftool

@@ -116,8 +116,8 @@ void store_row(const unsigned char *row, int bit_depth, std::uint32_t y, image48
 }
 
 // An image that is not interlaced is read row by row through one row's
-// buffer; an interlaced one needs all its rows at once (each pass adds
-// pixels to every row).
+// buffer, as far as the rows the image holds; an interlaced one needs all
+// its rows at once (each pass adds pixels to every row).
 bool read_pixels(png_structp png, const png_rows &rows, std::uint32_t height, unsigned char *buffer,
                  image48 *image)
 {
@@ -125,8 +125,9 @@ bool read_pixels(png_structp png, const png_rows &rows, std::uint32_t height, un
         return false;
     }
     const bool whole = rows.passes > 1;
+    const std::uint32_t held = static_cast<std::uint32_t>(image->rows);
     for (int pass = 0; pass < rows.passes; ++pass) {
-        for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t y = 0; y < (whole ? height : held); ++y) {
             unsigned char *row = whole ? buffer + rows.row_bytes * y : buffer;
             png_read_row(png, row, nullptr);
             if (!whole) {
@@ -135,7 +136,7 @@ bool read_pixels(png_structp png, const png_rows &rows, std::uint32_t height, un
         }
     }
     if (whole) {
-        for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t y = 0; y < held; ++y) {
             store_row(buffer + rows.row_bytes * y, rows.bit_depth, y, image);
         }
     }
@@ -175,7 +176,8 @@ std::string libpng_says(const png_source &source)
     return source.message[0] != '\0' ? std::string(": ") + source.message : std::string();
 }
 
-bool decode_png_file(const std::vector<unsigned char> &file, image48 *image, decode_error *error)
+bool decode_png_file(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
+                     int rows_wanted)
 {
     png_source source{file.data(), file.size(), 0, {}};
     png_reader r;
@@ -212,7 +214,8 @@ bool decode_png_file(const std::vector<unsigned char> &file, image48 *image, dec
         *error = {decode_fault::unreadable, "libpng cannot decode it" + libpng_says(source)};
         return false;
     }
-    *image = make_image48(static_cast<int>(header.width), static_cast<int>(header.height));
+    *image = make_image48(static_cast<int>(header.width), static_cast<int>(header.height),
+                          rows_wanted > 0 ? rows_wanted : -1);
     std::vector<unsigned char> buffer(rows.row_bytes * (rows.passes > 1 ? header.height : 1));
     if (!read_pixels(r.png, rows, header.height, buffer.data(), image)) {
         *error = {decode_fault::unreadable, "libpng cannot decode it" + libpng_says(source)};
@@ -228,11 +231,12 @@ bool is_png(const std::vector<unsigned char> &file)
     return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
 }
 
-bool decode_png(const std::vector<unsigned char> &file, image48 *image, decode_error *error)
+bool decode_png(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
+                int rows_wanted)
 {
     *image = image48();
     try {
-        if (decode_png_file(file, image, error)) {
+        if (decode_png_file(file, image, error, rows_wanted)) {
             return true;
         }
     } catch (const std::bad_alloc &) {

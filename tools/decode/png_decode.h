@@ -20,7 +20,8 @@ bool is_png(const std::vector<unsigned char> &file);
 // that claims more pixels than the decoder's cap, or more samples than the
 // file can unpack to at 1024 times its size, is refused before anything is
 // allocated. On failure *image is empty.
-bool decode_png(const std::vector<unsigned char> &file, image48 *image, decode_error *error);
+bool decode_png(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
+                int rows_wanted = 0);
 
 } // namespace vftool
 

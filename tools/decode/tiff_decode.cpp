@@ -132,7 +132,7 @@ bool decode_by_scanline(TIFF *tiff, const tiff_shape &s, image48 *image)
     }
     std::vector<unsigned char> line(static_cast<std::size_t>(line_size));
     for (int plane = 0; plane < planes_read(l); ++plane) {
-        for (std::uint32_t y = 0; y < s.length; ++y) {
+        for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(image->rows); ++y) {
             if (TIFFReadScanline(tiff, line.data(), y, static_cast<std::uint16_t>(plane)) < 0) {
                 return false;
             }
@@ -156,21 +156,22 @@ bool decode_by_tile(TIFF *tiff, const tiff_shape &s, image48 *image)
     }
     std::vector<unsigned char> tile(static_cast<std::size_t>(tile_size));
     for (int plane = 0; plane < planes_read(l); ++plane) {
-        for (std::uint32_t ty = 0; ty < s.length; ty += s.tile_length) {
+        const std::uint32_t rows = static_cast<std::uint32_t>(image->rows);
+        for (std::uint32_t ty = 0; ty < rows; ty += s.tile_length) {
             for (std::uint32_t tx = 0; tx < s.width; tx += s.tile_width) {
                 if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, static_cast<std::uint16_t>(plane)) <
                     0) {
                     return false;
                 }
                 const std::uint32_t across = std::min(s.tile_width, s.width - tx);
-                for (std::uint32_t r = 0; r < s.tile_length && ty + r < s.length; ++r) {
+                for (std::uint32_t r = 0; r < s.tile_length && ty + r < rows; ++r) {
                     store_pixels(l, tile.data() + row_bytes * r, plane, tx, ty + r, across, image);
                 }
                 if (s.width - tx <= s.tile_width) {
                     break; // the last column of tiles: tx + tile_width could wrap
                 }
             }
-            if (s.length - ty <= s.tile_length) {
+            if (rows - ty <= s.tile_length) {
                 break;
             }
         }
@@ -186,7 +187,7 @@ bool decode_as_rgba(TIFF *tiff, const tiff_shape &s, image48 *image)
         0) {
         return false;
     }
-    for (std::uint32_t y = 0; y < s.length; ++y) {
+    for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(image->rows); ++y) {
         for (std::uint32_t x = 0; x < s.width; ++x) {
             const std::uint32_t v = raster[static_cast<std::size_t>(y) * s.width + x];
             std::uint16_t *px = image->pixel(static_cast<int>(x), static_cast<int>(y));
@@ -286,7 +287,7 @@ std::string block_size_refusal(TIFF *tiff, const tiff_shape &s, std::size_t file
 }
 
 bool decode_open_tiff(TIFF *tiff, std::size_t file_size, std::string *libtiff_error, image48 *image,
-                      decode_error *error)
+                      decode_error *error, int rows_wanted)
 {
     const tiff_shape s = shape_of(tiff);
     std::string refusal = claimed_size_refusal(s, file_size);
@@ -297,7 +298,10 @@ bool decode_open_tiff(TIFF *tiff, std::size_t file_size, std::string *libtiff_er
         *error = {decode_fault::too_large, refusal};
         return false;
     }
-    *image = make_image48(static_cast<int>(s.width), static_cast<int>(s.length));
+    // Strips and tiles from the top hold the rows wanted; libtiff's RGBA
+    // rendering is of the whole image, of which the rows wanted are kept.
+    *image = make_image48(static_cast<int>(s.width), static_cast<int>(s.length),
+                          rows_wanted > 0 ? rows_wanted : -1);
     const bool ok = !s.plain() ? decode_as_rgba(tiff, s, image)
                     : s.tiled  ? decode_by_tile(tiff, s, image)
                                : decode_by_scanline(tiff, s, image);
@@ -310,7 +314,8 @@ bool decode_open_tiff(TIFF *tiff, std::size_t file_size, std::string *libtiff_er
 
 } // namespace
 
-bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_error *error)
+bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
+                 int rows_wanted)
 {
     *image = image48();
     try {
@@ -323,7 +328,7 @@ bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_
             *error = {decode_fault::unreadable, with_error("libtiff cannot read it", t.error)};
             return false;
         }
-        if (decode_open_tiff(t.tiff.get(), file.size(), &t.error, image, error)) {
+        if (decode_open_tiff(t.tiff.get(), file.size(), &t.error, image, error, rows_wanted)) {
             return true;
         }
     } catch (const std::bad_alloc &) {

@@ -34,7 +34,8 @@ constexpr std::uint64_t decode_block_cap(std::uint64_t pixels)
 // planar (strips and tiles plane by plane), grey or palette; 8-bit samples
 // are scaled to 16 bits (x 257). The file is read from memory, and
 // libtiff's errors become one line. On failure *image is empty.
-bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_error *error);
+bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
+                 int rows_wanted = 0);
 
 } // namespace vftool
 

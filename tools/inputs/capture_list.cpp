@@ -14,14 +14,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Names are UTF-8 on every system (the Windows tool's code page is): a
+// path is made from them, and gives them back, as UTF-8, never through a
+// narrow code page of the C library's. Bytes that are no UTF-8 (a list's
+// line may hold any) are taken as they are, where the conversion to wide
+// text (on Windows) would refuse them.
+fs::path path_of(const std::string &name)
+{
+    try {
+        return fs::path(std::u8string(name.begin(), name.end()));
+    } catch (const fs::filesystem_error &) {
+        return fs::path(name);
+    } catch (const std::system_error &) {
+        return fs::path(name);
+    }
+}
+
+std::string text_of(const fs::path &path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 bool is_digit(char c)
 {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-bool is_alnum(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) != 0;
 }
 
 std::string lower(std::string text)
@@ -32,20 +49,78 @@ std::string lower(std::string text)
     return text;
 }
 
+// What ends a folder's name in a path.
+#ifdef _WIN32
+const char *const separators = "/\\";
+#else
+const char *const separators = "/";
+#endif
+
+// What may come before a setting's minus sign: the dash of "capture-1000"
+// follows a letter and is none, that of "f2_at_-350" follows a separator.
+// Whatever the script of the name, a byte of a letter outside ASCII is no
+// separator either.
+bool is_separator(char c)
+{
+    return c == '_' || c == ' ' || c == '.' || c == '=' || c == '-';
+}
+
+// The last number of a name's stem as written, its minus sign with it
+// ("-350"); empty when the stem has no digit.
+std::string setting_text(const std::string &path)
+{
+    // The stem as a path's, of the bytes themselves: the name after its
+    // last separator, up to its last dot (a name that starts with its only
+    // dot is a stem whole).
+    std::string stem = path.substr(
+        path.find_last_of(separators) == std::string::npos ? 0 : path.find_last_of(separators) + 1);
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0 && stem != "..") {
+        stem.erase(dot);
+    }
+    std::size_t end = stem.size();
+    while (end > 0 && !is_digit(stem[end - 1])) {
+        --end;
+    }
+    if (end == 0) {
+        return std::string();
+    }
+    std::size_t begin = end;
+    while (begin > 0 && is_digit(stem[begin - 1])) {
+        --begin;
+    }
+    if (begin > 0 && stem[begin - 1] == '-' && (begin == 1 || is_separator(stem[begin - 2]))) {
+        --begin;
+    }
+    return stem.substr(begin, end - begin);
+}
+
+// Whole-number text that parse_int refuses only for its size.
+bool too_large_setting(const std::string &text)
+{
+    const std::size_t first = text.find_first_not_of("+-");
+    return first != std::string::npos && first <= 1 &&
+           text.find_first_not_of("0123456789", first) == std::string::npos;
+}
+
+std::string does_not_fit(const std::string &text)
+{
+    return "setting " + text + " does not fit in 32 bits";
+}
+
 bool is_capture_name(const fs::path &name)
 {
-    const std::string extension = lower(name.extension().string());
-    int setting = 0;
-    return name.string().rfind('.', 0) != 0 &&
+    const std::string extension = lower(text_of(name.extension()));
+    return text_of(name).rfind('.', 0) != 0 &&
            (extension == ".tif" || extension == ".tiff" || extension == ".png") &&
-           setting_from_name(name.string(), &setting);
+           !setting_text(text_of(name)).empty();
 }
 
 bool folder_captures(const std::string &folder, std::vector<listed_capture> *captures,
-                     list_failure *failure)
+                     std::vector<std::string> *skipped, list_failure *failure)
 {
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
+    fs::directory_iterator entries(path_of(folder), error);
     if (error) {
         failure->message = folder + ": " + error.message();
         return false;
@@ -56,9 +131,19 @@ bool folder_captures(const std::string &folder, std::vector<listed_capture> *cap
         if (!is_capture_name(name) || entry.is_directory(error)) {
             continue;
         }
+        // A FIFO named like a capture would block the sweep, a device run
+        // on: only regular files (or links to them) are read.
+        if (!entry.is_regular_file(error)) {
+            skipped->push_back(text_of(entry.path()));
+            continue;
+        }
         listed_capture c;
-        setting_from_name(name.string(), &c.setting);
-        c.file = entry.path().string();
+        c.file = text_of(entry.path());
+        if (!setting_from_name(text_of(name), &c.setting)) {
+            failure->usage = true;
+            failure->message = c.file + ": " + does_not_fit(setting_text(text_of(name)));
+            return false;
+        }
         captures->push_back(c);
         ++found;
     }
@@ -84,14 +169,18 @@ std::string trimmed(const std::string &text)
 bool list_file_captures(const std::string &list, std::vector<listed_capture> *captures,
                         list_failure *failure)
 {
-    std::ifstream in(list);
+    std::ifstream in(path_of(list));
     if (!in) {
         failure->message = list + ": cannot be read";
         return false;
     }
-    const fs::path base = fs::path(list).parent_path();
+    const fs::path base = path_of(list).parent_path();
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        // A list saved with a UTF-8 byte-order mark reads as one without.
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
+            line.erase(0, 3);
+        }
         const std::string text = trimmed(line);
         if (text.empty() || text[0] == '#') {
             continue;
@@ -104,19 +193,27 @@ bool list_file_captures(const std::string &list, std::vector<listed_capture> *ca
                 continue; // a heading
             }
             failure->usage = true;
-            failure->message = list + ": line " + std::to_string(number) +
-                               ": needs a whole-number setting, a comma and a file, not '" + text +
-                               "'";
+            failure->message =
+                list + ": line " + std::to_string(number) + ": " +
+                (comma != std::string::npos && too_large_setting(setting)
+                     ? does_not_fit(setting)
+                     : "needs a whole-number setting, a comma and a file, not '" + text + "'");
             return false;
         }
-        const fs::path file = trimmed(text.substr(comma + 1));
+        const std::string name = trimmed(text.substr(comma + 1));
+        const fs::path file = path_of(name);
         if (file.empty()) {
             failure->usage = true;
             failure->message =
                 list + ": line " + std::to_string(number) + ": no file after '" + setting + ",'";
             return false;
         }
-        c.file = file.is_absolute() || base.empty() ? file.string() : (base / file).string();
+        try {
+            c.file = file.is_absolute() || base.empty() ? text_of(file) : text_of(base / file);
+        } catch (const std::exception &) {
+            // No UTF-8: the name as the list writes it, after the list's folder.
+            c.file = base.empty() ? name : text_of(base) + "/" + name;
+        }
         captures->push_back(c);
     }
     if (in.bad()) {
@@ -130,41 +227,30 @@ bool list_file_captures(const std::string &list, std::vector<listed_capture> *ca
 
 bool setting_from_name(const std::string &path, int *setting)
 {
-    const std::string stem = fs::path(path).stem().string();
-    std::size_t end = stem.size();
-    while (end > 0 && !is_digit(stem[end - 1])) {
-        --end;
-    }
-    if (end == 0) {
-        return false;
-    }
-    std::size_t begin = end;
-    while (begin > 0 && is_digit(stem[begin - 1])) {
-        --begin;
-    }
-    if (begin > 0 && stem[begin - 1] == '-' && (begin == 1 || !is_alnum(stem[begin - 2]))) {
-        --begin;
-    }
-    return parse_int(stem.substr(begin, end - begin), setting);
+    const std::string text = setting_text(path);
+    return !text.empty() && parse_int(text, setting);
 }
 
 bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
-                   list_failure *failure)
+                   std::vector<std::string> *skipped, list_failure *failure)
 {
     *failure = list_failure();
     captures->clear();
+    skipped->clear();
     for (const auto &[setting, file] : sources.at) {
         listed_capture c;
         if (!parse_int(setting, &c.setting)) {
             failure->usage = true;
-            failure->message = "--at needs a whole-number setting, not '" + setting + "'";
+            failure->message = too_large_setting(setting)
+                                   ? "--at: " + does_not_fit(setting)
+                                   : "--at needs a whole-number setting, not '" + setting + "'";
             return false;
         }
         c.file = file;
         captures->push_back(c);
     }
     for (const std::string &folder : sources.folders) {
-        if (!folder_captures(folder, captures, failure)) {
+        if (!folder_captures(folder, captures, skipped, failure)) {
             return false;
         }
     }
@@ -188,6 +274,13 @@ bool list_captures(const capture_sources &sources, std::vector<listed_capture> *
         }
     }
     return true;
+}
+
+bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
+                   list_failure *failure)
+{
+    std::vector<std::string> skipped;
+    return list_captures(sources, captures, &skipped, failure);
 }
 
 } // namespace vftool

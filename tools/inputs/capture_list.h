@@ -18,9 +18,10 @@ struct listed_capture {
 
 // The last number in a file's name (its folder left out, and its
 // extension): "capture-1000.tif" is 1000, "f2_at_-350.tiff" is -350 (a
-// minus sign counts when no letter or digit comes before it, so the dash of
-// "capture-1000" is not one), and a name without digits has none. False
-// when there is none or it does not fit 32 bits.
+// minus sign counts at the name's start or after a separator: _, space, .,
+// = or another dash; so the dash of "capture-1000" or "画像-1400" is not
+// one), and a name without digits has none. False when there is none or it
+// does not fit 32 bits.
 bool setting_from_name(const std::string &path, int *setting);
 
 // Where the captures come from.
@@ -40,7 +41,15 @@ struct list_failure {
 
 // Every capture the sources name, in setting order. A folder gives its
 // files named with a number and ending in .tif, .tiff or .png, hidden ones
-// left out; a list's files are taken relative to the list's own folder.
+// left out (a name whose number does not fit 32 bits is a usage error),
+// and what is not a regular file (a FIFO, a device) left out too with its
+// name in *skipped; a list's files are taken relative to the list's own
+// folder.
+bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
+                   std::vector<std::string> *skipped, list_failure *failure);
+
+// The same, the names of what was skipped left unsaid (the caller that
+// says them takes the form above).
 bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
                    list_failure *failure);
 

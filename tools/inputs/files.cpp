@@ -1,10 +1,12 @@
 #include "inputs/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -30,6 +32,12 @@ bool read_stream(std::FILE *stream, const std::string &too_large, std::vector<un
             bytes->shrink_to_fit();
             return false;
         }
+        // The buffer grows as the stream fills it (doubling, never past
+        // the cap), so that a short stream costs its own size only.
+        if (bytes->size() + got > bytes->capacity()) {
+            bytes->reserve(
+                std::min(read_cap, std::max(bytes->capacity() * 2, bytes->size() + got)));
+        }
         bytes->insert(bytes->end(), buffer, buffer + got);
     }
     if (std::ferror(stream)) {
@@ -39,16 +47,9 @@ bool read_stream(std::FILE *stream, const std::string &too_large, std::vector<un
     return true;
 }
 
-} // namespace
-
-bool read_file(const std::string &path, std::vector<unsigned char> *bytes, read_failure *failure)
+bool read_whole(const std::string &path, std::vector<unsigned char> *bytes, read_failure *failure)
 {
-    *failure = read_failure();
-    bytes->clear();
     if (path == "-") {
-        // Room for the most the tool reads, taken from the system only as
-        // it fills, so that growing the buffer never holds two copies.
-        bytes->reserve(read_cap);
         return read_stream(stdin,
                            "the standard input runs on past the " + std::to_string(read_cap) +
                                " bytes this tool reads",
@@ -69,8 +70,45 @@ bool read_file(const std::string &path, std::vector<unsigned char> *bytes, read_
         failure->reason = std::string("cannot be opened: ") + std::strerror(errno);
         return false;
     }
-    bytes->reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : read_cap);
+    if (S_ISREG(info.st_mode)) {
+        bytes->reserve(static_cast<std::size_t>(info.st_size));
+    }
     return read_stream(in.get(), too_large, bytes, failure);
+}
+
+// Whether path names the file the standard input is (/dev/stdin, or the
+// FIFO the shell opened for it).
+bool is_standard_input(const struct stat &info)
+{
+#ifdef _WIN32
+    (void)info;
+    return false; // its files have no numbers to compare
+#else
+    struct stat in {};
+    return fstat(0, &in) == 0 && in.st_dev == info.st_dev && in.st_ino == info.st_ino;
+#endif
+}
+
+} // namespace
+
+bool read_file(const std::string &path, std::vector<unsigned char> *bytes, read_failure *failure)
+{
+    *failure = read_failure();
+    bytes->clear();
+    // However large the input, running short of memory is one line: the
+    // system may refuse the buffer well before the cap (a limit on the
+    // address space, a 32-bit process).
+    try {
+        return read_whole(path, bytes, failure);
+    } catch (const std::bad_alloc &) {
+        const std::size_t had = bytes->size();
+        bytes->clear();
+        bytes->shrink_to_fit();
+        failure->missing = false;
+        failure->reason = "not enough memory to read it (" + std::to_string(had) +
+                          " bytes read when the system refused more)";
+        return false;
+    }
 }
 
 bool file_is_there(const std::string &path, read_failure *failure)
@@ -87,6 +125,13 @@ bool file_is_there(const std::string &path, read_failure *failure)
     }
     if (S_ISDIR(info.st_mode)) {
         failure->reason = "is a directory";
+        return false;
+    }
+    // A FIFO or a device could block or run on forever: read only when it
+    // is the standard input itself.
+    if (!S_ISREG(info.st_mode) && !is_standard_input(info)) {
+        failure->reason = "is not a regular file (a FIFO or a device is read only as the "
+                          "standard input, -)";
         return false;
     }
     return true;

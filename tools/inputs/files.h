@@ -22,11 +22,14 @@ struct read_failure {
     std::string reason;
 };
 
-// The whole file; false with *failure set.
+// The whole file, in a buffer that grows as it fills; false with *failure
+// set, also when the system refuses the memory (never an exception).
 bool read_file(const std::string &path, std::vector<unsigned char> *bytes, read_failure *failure);
 
 // Whether a file can be had under path, without reading it ("-" always
-// can): false, with *failure set, for a name that is missing or a folder.
+// can): false, with *failure set, for a name that is missing or a folder,
+// or a FIFO or a device that is not the standard input itself (which
+// could block or run on).
 bool file_is_there(const std::string &path, read_failure *failure);
 
 // The bytes of a file as a host hands them to the library: never a null

@@ -4,6 +4,9 @@
 #include "decode/tiff_decode.h"
 #include "inputs/files.h"
 #include "measure/reader_form.h"
+#include "output/wording.h"
+
+#include <algorithm>
 
 namespace vftool {
 
@@ -24,13 +27,28 @@ std::string region_text(const region &g)
            std::to_string(g.h);
 }
 
-// The image the file holds, or why there is none.
-bool load_image(const std::vector<unsigned char> &file, const capture_options &options,
+// The rows cal_fpal reads of the image (of the region, with --roi); 0
+// for all of them (a thumbnail is taken of the whole image).
+int rows_measured(const capture_options &options, bool whole)
+{
+    if (whole) {
+        return 0;
+    }
+    const long long rows = options.roi.set
+                               ? static_cast<long long>(options.roi.y) +
+                                     std::min<long long>(options.roi.h, VORNELFOCUS_MEASURED_ROWS)
+                               : VORNELFOCUS_MEASURED_ROWS;
+    return rows > 0x7fffffff ? 0 : static_cast<int>(rows);
+}
+
+// The image the file holds, or why there is none: decoded, only the rows
+// the measure reads where the format lets them be read alone.
+bool load_image(const std::vector<unsigned char> &file, const capture_options &options, bool whole,
                 capture_measurement *m, image48 *image)
 {
     if (options.decode) {
         decode_error failure;
-        if (decode_capture(file, image, &failure)) {
+        if (decode_capture(file, image, &failure, rows_measured(options, whole))) {
             return true;
         }
         m->kind = kind_unreadable; // whatever the decode_fault: the capture cannot be read
@@ -60,8 +78,8 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
 
 std::string too_narrow_message(int width, bool region)
 {
-    return std::string(region ? "the region" : "the image") + " is " + std::to_string(width) +
-           " pixels wide, narrower than the " + std::to_string(VORNELFOCUS_NARROWEST_IMAGE) +
+    return std::string(region ? "the region" : "the image") + " is " + counted(width, "pixel") +
+           " wide, narrower than the " + std::to_string(VORNELFOCUS_NARROWEST_IMAGE) +
            " the focus value needs (result " + std::to_string(VORNELFOCUS_TOO_SMALL) + ")";
 }
 
@@ -88,7 +106,7 @@ capture_measurement measure_capture(const std::string &path, const capture_optio
             m.error = failure.reason;
             return m;
         }
-        if (!load_image(file, options, &m, &image)) {
+        if (!load_image(file, options, static_cast<bool>(look), &m, &image)) {
             return m;
         }
     }

@@ -66,6 +66,14 @@ void guard_standard_streams()
             }
         }
     }
+#ifdef _WIN32
+    // Files come on standard input and JSON, CSV and pictures' names go to
+    // standard output as bytes: no CR LF and ^Z translation, the same
+    // answers as on Linux.
+    _setmode(0, _O_BINARY);
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
+#endif
 }
 
 void write_out(const std::string &text)

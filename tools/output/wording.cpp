@@ -29,6 +29,11 @@ std::string num(long long value)
     return std::to_string(value);
 }
 
+std::string counted(long long count, const std::string &noun)
+{
+    return num(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string range(int from, int to)
 {
     // Appended, not added: g++ 12 warns wrongly (restrict) of "(" + a temporary.

@@ -51,6 +51,10 @@ std::string fixed(double value, int decimals);
 // A whole number: num(-50) -> "-50".
 std::string num(long long value);
 
+// A count and its noun, singular for one: counted(1, "pixel") -> "1 pixel",
+// counted(2, "row") -> "2 rows".
+std::string counted(long long count, const std::string &noun);
+
 // A range of settings: range(800, 1000) -> "(800 to 1000)".
 std::string range(int from, int to);
 

@@ -99,8 +99,10 @@ double draw_capture_strip(cairo_t *cr, const sweep_view &view, double y)
     const peak_picture_input &input = *view.input;
     std::size_t count = 0;
     double aspect = 0.0; // height / width of the first thumbnail
+    std::size_t pictured = 0;
     for (const peak_picture_capture &c : input.captures) {
-        if (has_thumbnail(c)) {
+        pictured += c.pictured ? 1 : 0;
+        if (c.pictured && has_thumbnail(c)) {
             ++count;
             if (aspect == 0.0) {
                 aspect = static_cast<double>(c.thumbnail.source_height) / c.thumbnail.source_width;
@@ -110,7 +112,7 @@ double draw_capture_strip(cairo_t *cr, const sweep_view &view, double y)
     if (count == 0) {
         return y;
     }
-    const double n = static_cast<double>(input.captures.size());
+    const double n = static_cast<double>(pictured);
     const double w =
         std::min(static_cast<double>(thumbnail_most_width), (strip_width - gap * (n - 1)) / n);
     const double h = std::clamp(w * aspect, 20.0, static_cast<double>(thumbnail_most_height));
@@ -118,6 +120,9 @@ double draw_capture_strip(cairo_t *cr, const sweep_view &view, double y)
     for (const int i : view.order) {
         const peak_picture_capture &c = input.captures[static_cast<std::size_t>(i)];
         const bool used = view.used[static_cast<std::size_t>(i)];
+        if (!c.pictured) {
+            continue;
+        }
         if (has_thumbnail(c)) {
             draw_thumbnail(cr, input, c, x, y, w, h);
         } else {

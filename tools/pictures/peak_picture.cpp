@@ -154,9 +154,14 @@ double draw_capture_table(cairo_t *cr, const sweep_view &view, double y)
     draw_text(cr, left + 196, y, "focus value", quiet, align::right);
     draw_text(cr, left + 216, y, "capture", quiet);
     y += 17;
+    std::size_t left_out = 0;
     for (const int i : view.order) {
         const peak_picture_capture &c = input.captures[static_cast<std::size_t>(i)];
         const bool used = view.used[static_cast<std::size_t>(i)];
+        if (!c.pictured) {
+            ++left_out;
+            continue;
+        }
         const bool peak = i == view.peak;
         set_font(cr, 12, peak);
         const colour text = used ? (peak ? view.verdict : ink) : quiet;
@@ -167,6 +172,15 @@ double draw_capture_table(cairo_t *cr, const sweep_view &view, double y)
         y = draw_wrapped(cr, left + 216, y, width - 216, 16, capture_label(c) + note, text);
         set_font(cr, 12);
         y = draw_warnings(cr, left + 230, y, width - 230, 16, c.warnings);
+    }
+    if (left_out > 0) {
+        // A sweep of thousands stays a picture of a few rows.
+        set_font(cr, 12);
+        y = draw_wrapped(cr, left + 216, y + 4, width - 216, 16,
+                         std::to_string(left_out) + (left_out == 1 ? " capture" : " captures") +
+                             " more, points of the plot alone: the table of the tool's output "
+                             "lists every capture",
+                         quiet);
     }
     return y;
 }

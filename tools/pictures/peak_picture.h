@@ -53,6 +53,9 @@ struct peak_picture_capture {
     // A small preview of the whole image (capture_thumbnail); an empty
     // one draws no thumbnail.
     image_preview thumbnail;
+    // Drawn one by one, with its thumbnail and its row of the table; one
+    // that is not is a point of the plot alone.
+    bool pictured = true;
 };
 
 struct peak_picture_input {

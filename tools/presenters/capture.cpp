@@ -32,7 +32,7 @@ std::string capture_warning_message(unsigned int bit, const vornelfocus_capture_
                " rows, so horizontal edges and rows below them do not count (--roi measures "
                "another part)";
     case VORNELFOCUS_WARN_FEW_ROWS:
-        return "the image has " + num(c.height) + " rows, fewer than the " +
+        return "the image has " + counted(c.height, "row") + ", fewer than the " +
                num(VORNELFOCUS_MEASURED_ROWS) + " the focus value measures";
     case VORNELFOCUS_WARN_TOO_NARROW:
         return too_narrow_message(c.width, false);

@@ -20,7 +20,7 @@ std::string scan_warning_message(unsigned int bit, const vornelfocus_scan_report
                "): no band stands out, and the line is the window's choice, not a sharp line";
     }
     case VORNELFOCUS_WARN_TOO_FEW_ROWS:
-        return "the scan holds " + num(s.rows) + " rows, fewer than the " +
+        return "the scan holds " + counted(s.rows, "row") + ", fewer than the " +
                num(VORNELFOCUS_SCAN_FEWEST_ROWS) + " it needs (result " +
                num(VORNELFOCUS_TOO_SMALL) + ")";
     case VORNELFOCUS_WARN_LINES_DROPPED:
@@ -52,7 +52,7 @@ std::string scan_cause_phrase(const vornelfocus_scan_report &s)
                " is not above the mean " + fixed(s.sharpness_threshold, 1) + ")";
     }
     case VORNELFOCUS_WARN_TOO_FEW_ROWS:
-        return "the scan holds " + num(s.rows) + " rows, fewer than the " +
+        return "the scan holds " + counted(s.rows, "row") + ", fewer than the " +
                num(VORNELFOCUS_SCAN_FEWEST_ROWS) + " it needs";
     case 0:
         return "no cause given";

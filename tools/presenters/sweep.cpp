@@ -376,6 +376,20 @@ std::string sweep_run_headline(const sweep_run &run)
     return run.shortage.empty() ? headline_of(run.sweep) : "failed: " + run.shortage;
 }
 
+std::vector<bool> pictured_captures(const sweep_run &run)
+{
+    const std::size_t n = run.listed.size();
+    std::vector<bool> pictured(n, n <= sweep_picture_most_captures);
+    for (std::size_t k = 0; k < n && n > sweep_picture_most_captures; ++k) {
+        if (k < run.captures.size() && is_used(run.sweep, k)) {
+            pictured[k] = true;
+            pictured[k > 0 ? k - 1 : k] = true;
+            pictured[k + 1 < n ? k + 1 : k] = true;
+        }
+    }
+    return pictured;
+}
+
 picture_outcome draw_sweep_picture(const std::string &path, const sweep_run &run,
                                    const capture_options &options)
 {
@@ -393,6 +407,7 @@ picture_outcome draw_sweep_picture(const std::string &path, const sweep_run &run
     }
     // Every capture, the unusable ones without a value; the record's
     // indexes point into the usable ones, in the same order.
+    const std::vector<bool> pictured = pictured_captures(run);
     for (std::size_t k = 0; k < run.captures.size(); ++k) {
         const capture_measurement &m = run.captures[k];
         peak_picture_capture c;
@@ -409,7 +424,8 @@ picture_outcome draw_sweep_picture(const std::string &path, const sweep_run &run
         if (m.ok) {
             c.report = m.report;
         }
-        c.thumbnail = run.thumbnails[k];
+        c.thumbnail = k < run.thumbnails.size() ? run.thumbnails[k] : image_preview();
+        c.pictured = pictured[k];
         input.captures.push_back(c);
     }
     for (const worded_warning &w : own_warnings(run.sweep)) {

@@ -94,6 +94,17 @@ struct sweep_run {
     std::string shortage; // why there is no answer: too few usable captures
 };
 
+// The most captures a sweep's picture draws one by one, each with its
+// thumbnail and its row of the table; a longer sweep's picture draws the
+// five used and their neighbours so (the plot still shows every capture),
+// and a line tells how many more the tool's table lists.
+constexpr std::size_t sweep_picture_most_captures = 12;
+
+// Which of the run's captures (in setting order) its picture draws one by
+// one: all of them, or the five used and their neighbours; from this the
+// sweep keeps at most that many thumbnails.
+std::vector<bool> pictured_captures(const sweep_run &run);
+
 // The headline, the tool's own when too few captures could be used.
 std::string sweep_run_headline(const sweep_run &run);
 

@@ -63,10 +63,8 @@ TEST(Value, PlainAndDecodedFiles)
          1,
          "empty.tif: refused by the reader: TIFF data lies outside the file. (the file is "
          "empty)\n"},
-        {{"value", "/dev/null"},
-         1,
-         "/dev/null: refused by the reader: TIFF data lies outside the file. (the file is "
-         "empty)\n"},
+        // A device that is not the standard input is not read.
+        {{"value", "/dev/null"}, 1, "/dev/null: is not a regular file"},
         {{"value", (dir / "none.tif").string()}, 1, "none.tif: No such file or directory"},
         {{"value", "--decode", (dir / "none.tif").string()},
          1,

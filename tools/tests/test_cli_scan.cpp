@@ -183,7 +183,7 @@ TEST(Inputs, EndlessOrHugeFilesAreRefused)
         {{"value", huge}, "", "huge.tif: larger than the"},
         {{"value", "--decode", "--json", huge}, "", "huge.tif: larger than the"},
         {{"scan", "--json", huge}, "", "huge.tif: larger than the"},
-        {{"value", "/dev/zero"}, "", "/dev/zero: larger than the"},
+        {{"value", "/dev/zero"}, "", "/dev/zero: is not a regular file"},
         {{"value", "--json", "-"}, "/dev/zero", "-: the standard input runs on past the"},
     };
     for (const auto &c : cases) {

@@ -119,15 +119,29 @@ std::string without_carriage_returns(std::string text)
     return text;
 }
 
-run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
+// UTF-8 text as the wide text of Windows' own calls.
+std::wstring wide(const std::string &text)
+{
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+// Runs the tool with args (UTF-8: the command line is handed over wide),
+// its standard input from stdin_file (NUL when empty).
+run_result run_tool(const std::vector<std::string> &args, const fs::path &dir,
+                    const fs::path &stdin_file = {})
 {
     const fs::path out = dir / "stdout", err = dir / "stderr";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     auto open_for_writing = [&](const fs::path &path) {
-        return CreateFileA(windows_path(path.string()).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                           &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     };
-    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+    HANDLE in = CreateFileW(stdin_file.empty() ? L"NUL" : stdin_file.wstring().c_str(),
+                            GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE out_file = open_for_writing(out), err_file = open_for_writing(err);
     std::string line = quoted(windows_path(VORNELFOCUS_TOOL));
@@ -135,7 +149,8 @@ run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
         line += ' ';
         line += quoted(a);
     }
-    STARTUPINFOA startup{};
+    std::wstring wide_line = wide(line);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
@@ -143,7 +158,7 @@ run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
     startup.hStdError = err_file;
     PROCESS_INFORMATION process{};
     run_result r;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+    if (CreateProcessW(nullptr, wide_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                        nullptr, &startup, &process)) {
         HANDLE job = memory_can_be_capped ? CreateJobObjectA(nullptr, nullptr) : nullptr;
         if (job != nullptr) {
@@ -172,8 +187,10 @@ run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
     return r;
 }
 #else
-// Runs the tool in dir with its memory capped (where the build allows it).
-run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
+// Runs the tool in dir with its memory capped (where the build allows it),
+// its standard input from stdin_file (/dev/null when empty).
+run_result run_tool(const std::vector<std::string> &args, const fs::path &dir,
+                    const fs::path &stdin_file = {})
 {
     const fs::path out = dir / "stdout", err = dir / "stderr";
     std::vector<std::string> words = args;
@@ -185,7 +202,7 @@ run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        const int in_fd = open("/dev/null", O_RDONLY);
+        const int in_fd = open(stdin_file.empty() ? "/dev/null" : stdin_file.c_str(), O_RDONLY);
         const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(in_fd, 0);
@@ -209,11 +226,18 @@ run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
 }
 #endif
 
+// A path's name in UTF-8, whatever the system's code page.
+std::string utf8(const fs::path &path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 // A file's name as the tool is given it, and names it.
 std::string name_of(const fs::path &path)
 {
 #if defined(_WIN32)
-    return windows_path(path.string());
+    return windows_path(utf8(path));
 #else
     return path.string();
 #endif
@@ -407,6 +431,153 @@ TEST(ToolBuild, EveryCommandOnTheDemosCaptures)
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(dir / "peak.png"));
 #endif
+}
+
+// Raw line sizes computed so that they cannot wrap: a width of 2^30 pixels
+// of four samples is 2^33 bytes a line, and 715827883 of three is 2^32 + 2,
+// which 32 bits wrap to 0 and 2. A 6 KB file holds no such line: one
+// error line, exit 1, on every build.
+TEST(ToolBuild, RawWidthsPast32BitsAreOneErrorLine)
+{
+    const fs::path dir = scratch();
+    const fs::path lines = write_file(dir / "lines.raw", bytes(6144, 0x40));
+    const std::vector<std::vector<std::string>> cases = {
+        {"scan", "--raw", "1073741824", "--samples", "4", name_of(lines)},
+        {"scan", "--raw", "715827883", "--samples", "3", name_of(lines)},
+        {"scan", "--raw", "2147483647", "--samples", "4", name_of(lines)},
+    };
+    for (const auto &args : cases) {
+        const run_result r = run_tool(args, dir);
+        EXPECT_EQ(r.signal, 0) << args[2];
+        EXPECT_EQ(r.status, 1) << args[2] << "\n" << r.err;
+        expect_one_line_naming(r, "scan", name_of(lines));
+        EXPECT_NE(r.err.find("bytes are not whole lines of " + args[2] + " pixels"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+// A capture on the standard input gives what the same file named gives:
+// the stream is read as bytes (a TIFF file whose samples hold CR LF and ^Z,
+// a PNG file, whose signature does), in the library's form and decoded.
+TEST(ToolBuild, StandardInputGivesWhatTheFileGives)
+{
+    const fs::path dir = scratch();
+    const fs::path tiff =
+        write_file(dir / "bars.tif",
+                   test_support::rgb48_tiff(300, 120, [](int x, int, int c) {
+                       return static_cast<std::uint16_t>(c == 0   ? 0x0A0D
+                                                         : c == 2 ? 0x1A1A
+                                                                  : 20000 + (x % 2 ? 0 : 500));
+                   }).build());
+    const fs::path png = write_file(dir / "bars.png", bars_png(700));
+    const struct {
+        std::vector<std::string> args;
+        fs::path file;
+        const char *out;
+    } cases[] = {
+        {{"value"}, tiff, "5000\n"},
+        {{"value", "--decode"}, tiff, "5000\n"},
+        {{"value", "--decode"}, png, "7000\n"},
+        {{"scan", "--raw", "300"}, tiff, nullptr},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> named = c.args, piped = c.args;
+        named.push_back(name_of(c.file));
+        piped.push_back("-");
+        const run_result by_name = run_tool(named, dir);
+        const run_result by_stdin = run_tool(piped, dir, c.file);
+        EXPECT_EQ(by_stdin.status, by_name.status) << by_stdin.err;
+        EXPECT_EQ(by_stdin.out, by_name.out) << c.file;
+        if (c.out != nullptr) {
+            EXPECT_EQ(by_stdin.status, 0) << by_stdin.err;
+            EXPECT_EQ(by_stdin.out, c.out) << by_stdin.err;
+        }
+    }
+    // Standard output is bytes too: the JSON's lines end in LF alone.
+    const run_result json = run_tool({"value", "--json", name_of(tiff)}, dir);
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(contents(dir / "stdout").find('\r'), std::string::npos);
+}
+
+// Names in any script, UTF-8 end to end: in a folder, in a list and on the
+// command line, listed and read.
+TEST(ToolBuild, NamesInAnyScriptAreReadWhereverTheyAreGiven)
+{
+    const fs::path dir = scratch();
+    const fs::path folder = dir / fs::path(u8"Aufnahmen-äöü");
+    fs::create_directories(folder);
+    const char8_t *const stems[5] = {u8"Schärfe-", u8"画像-", u8"снимок-", u8"صورة-", u8"εικόνα-"};
+    const std::uint16_t amplitudes[] = {100, 300, 700, 300, 100};
+    std::vector<fs::path> files;
+    std::ofstream list(dir / "list.csv", std::ios::binary);
+    for (int k = 0; k < 5; ++k) {
+        const int setting = 1000 + 100 * k;
+        const std::string digits = std::to_string(setting) + ".png";
+        const std::u8string name = stems[k] + std::u8string(digits.begin(), digits.end());
+        files.push_back(write_file(folder / fs::path(name), bars_png(amplitudes[k])));
+        list << setting << "," << utf8(fs::path(u8"Aufnahmen-äöü") / fs::path(name)) << "\n";
+    }
+    // A name of bytes that are no UTF-8: a capture missing, not an abort.
+    list << "1500,\xff\xfe-1500.png\n";
+    list.close();
+    const std::vector<std::vector<std::string>> ways = {
+        {"sweep", "--decode", "--json", name_of(folder)},
+        {"sweep", "--decode", "--json", "--list", name_of(dir / "list.csv")},
+    };
+    for (const auto &args : ways) {
+        const run_result r = run_tool(args, dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out;
+        EXPECT_EQ(j["best_setting"], 1200) << r.out;
+        const std::size_t listed = args[3] == "--list" ? 6u : 5u;
+        ASSERT_EQ(j["captures"].size(), listed);
+        if (listed == 6u) {
+            EXPECT_EQ(j["captures"][5]["error_kind"], "missing") << r.out;
+        }
+        EXPECT_NE(j["captures"][0]["file"].get<std::string>().find("Sch\xC3\xA4rfe-1000.png"),
+                  std::string::npos)
+            << r.out;
+    }
+    const run_result one = run_tool({"value", "--decode", name_of(files[2])}, dir);
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "7000\n");
+}
+
+// A PNG file of a few kilobytes that declares 8192 x 8192 1-bit grey
+// pixels (columns alternating), not interlaced: its 48-bit image would be
+// 402 MB, past the memory the tool is given here; only the rows the
+// measure reads are decoded, so it is measured like any capture.
+TEST(DecodeTool, OnlyTheRowsMeasuredOfALargePngAreDecoded)
+{
+    const fs::path dir = scratch();
+    constexpr png_uint_32 side = 8192;
+    bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, append_to, nullptr);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<unsigned char> row(side / 8, 0x55);
+    for (png_uint_32 y = 0; y < side; ++y) {
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    ASSERT_LT(out.size(), std::size_t{64} << 10);
+    const fs::path bomb = write_file(dir / "wide.png", out);
+
+    const run_result r = run_tool({"value", "--decode", "--json", name_of(bomb)}, dir);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << r.out << r.err;
+    const nlohmann::json &capture = j["files"][0];
+    EXPECT_TRUE(capture["value"].is_number()) << r.out;
+    EXPECT_EQ(capture["image"]["height"], side) << r.out;
+    EXPECT_EQ(capture["figures"]["height"], side) << r.out;
 }
 
 } // namespace

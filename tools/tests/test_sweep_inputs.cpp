@@ -59,6 +59,18 @@ TEST(SweepInputs, SettingFromTheLastNumberOfTheName)
         {"lens3_1200mm_.tif", 1200},
         {"capture.tif", std::nullopt},
         {"99999999999.tif", std::nullopt},
+        // A dash after a letter of any script is no minus sign; after a
+        // separator (_, space, ., =, -) it is.
+        {"画像-1400.tif", 1400},
+        {"中-1500.tif", 1500},
+        {"Schärfe-1400.tif", 1400},
+        {"снимок-20.png", 20},
+        {"صورة-30.tif", 30},
+        {"εικόνα-40.tif", 40},
+        {"画像_-1400.tif", -1400},
+        {"画像 -1400.tif", -1400},
+        {"画像.-1400.tif", -1400},
+        {"focus=-75.tif", -75},
     };
     for (const auto &c : cases) {
         int setting = 0;
@@ -146,6 +158,7 @@ TEST(SweepInputs, MistakesInTheCaptureList)
          "bad.csv: line 2: needs a whole-number setting, a comma and a file, not '1100 a.tif'"},
         {{"sweep", empty_folder.string()}, 2, "empty: holds no captures"},
         {{"sweep", "--at", "x", a.string()}, 2, "--at needs a whole-number setting, not 'x'"},
+        {{"sweep", "--at", "99999999999", a.string()}, 2, "setting 99999999999 does not fit"},
         {{"sweep", "--list", (dir / "none.csv").string()}, 1, "none.csv: cannot be read"},
         {{"sweep", (dir / "nowhere").string()}, 1, "nowhere: "},
     };

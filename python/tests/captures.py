@@ -77,3 +77,22 @@ def rgb48_tiff(pixels, bits=(16, 16, 16), compression=1):
 def green_tiff(rows, width, green):
     """A TIFF file of flat green, red and blue 7."""
     return rgb48_tiff(lines(rows, width, green))
+
+
+class Camera:
+    """A simulated camera over a fixed grey texture whose contrast falls off
+    away from its focus (halved 100 settings off), with the exposure the run
+    asks for, and a little noise."""
+
+    def __init__(self, focus, rows=120, columns=320, light=20000, seed=3):
+        rng = np.random.default_rng(seed)
+        self.texture = rng.integers(0, 2, size=(rows, columns)).astype(np.float64)
+        self.focus, self.light, self.rng = focus, light, rng
+        self.taken = []
+
+    def capture(self, setting, exposure_permille=1000):
+        self.taken.append((setting, exposure_permille))
+        contrast = self.light / (1.0 + ((setting - self.focus) / 100.0) ** 2)
+        image = (1000.0 + contrast * self.texture) * (exposure_permille / 1000.0)
+        image += self.rng.normal(0.0, 30.0, image.shape)
+        return np.clip(image, 0, 65535).astype(np.uint16)

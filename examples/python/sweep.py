@@ -9,7 +9,8 @@ texture = rng.integers(0, 2, size=(240, 320))  # the subject: fine detail
 
 def capture_at(setting, exposure_permille, focus=880):  # contrast halves 100 settings off
     contrast = 20000 / (1 + ((setting - focus) / 100) ** 2)
-    image = (1000 + contrast * texture) * exposure_permille / 1000 + rng.normal(0, 30, texture.shape)
+    image = (1000 + contrast * texture) * exposure_permille / 1000
+    image += rng.normal(0, 30, texture.shape)
     return np.clip(image, 0, 65535).astype(np.uint16)  # a 16-bit grey frame
 
 with vornelfocus.Autofocus(900, 1100, lowest=0, highest=2000) as run:

@@ -49,7 +49,7 @@ def main():
     measure = _library.function("vornelfocus_measure_report")
     fpal = _library.function("cal_fpal")
     region = (1680, 1260, 640, 480)
-    region_record = _records.RegionRecord(*region)
+    part = _records.RegionRecord(*region)
     for name, image in frames().items():
         whole = library_pointer(image)
         if whole.bit_count == 48:
@@ -59,7 +59,7 @@ def main():
         ours = best_ms(lambda: vornelfocus.focus_value(image), number)
         rows.append(("focus_value, " + name, ours, own))
         own = best_ms(
-            lambda: measure(1, 70, whole.pointer, ctypes.byref(region_record), ctypes.byref(report)),
+            lambda: measure(1, 70, whole.pointer, ctypes.byref(part), ctypes.byref(report)),
             number,
         )
         ours = best_ms(lambda: vornelfocus.measure_report(image, "gradient", region), number)

@@ -21,7 +21,8 @@ import vornelfocus as vf
     ],
 )
 def test_image_of_another_kind_is_refused_naming_what_it_got(image, error, named):
-    for measure in (vf.focus_value, vf.focus_line, vf.capture_report, vf.scan_report, vf.measure_report):
+    measures = (vf.focus_value, vf.focus_line, vf.capture_report, vf.scan_report, vf.measure_report)
+    for measure in measures:
         with pytest.raises(error, match=r"image .*" + re.escape(named)):
             measure(image)
 

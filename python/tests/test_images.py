@@ -51,7 +51,14 @@ def test_every_form_is_measured_as_its_48_bit_image(name, form):
 
 @pytest.mark.parametrize(
     "region",
-    [None, (0, 0, 320, 300), (0, 0, 320, 1), (5, 150, 256, 10), (0, 290, 320, 10), (0, 120, 100, 90)],
+    [
+        None,
+        (0, 0, 320, 300),
+        (0, 0, 320, 1),
+        (5, 150, 256, 10),
+        (0, 290, 320, 10),
+        (0, 120, 100, 90),
+    ],
 )
 @pytest.mark.parametrize("measure", ["fixed", "gradient"])
 def test_a_copy_of_the_rows_measured_gives_the_whole_images_report(measure, region):
@@ -103,7 +110,12 @@ def test_an_image_is_read_in_place():
 
 @pytest.mark.parametrize(
     "dtype, samples, shape",
-    [(np.uint16, 1, (4, 5)), (np.uint16, 3, (4, 5, 3)), (np.uint8, 1, (4, 5)), (np.uint8, 4, (4, 5, 4))],
+    [
+        (np.uint16, 1, (4, 5)),
+        (np.uint16, 3, (4, 5, 3)),
+        (np.uint8, 1, (4, 5)),
+        (np.uint8, 4, (4, 5, 4)),
+    ],
 )
 def test_image_forms(dtype, samples, shape):
     frame = vf.Image(4, 5, dtype, samples)

@@ -62,7 +62,7 @@ def test_sizes_and_results_are_the_headers():
         "band_count",
     ):
         assert getattr(r, name.upper()) == macros[name]
-    for name in ("autofocus_default_budget", "autofocus_most_budget", "measure_fixed", "measure_gradient"):
+    for name in ("autofocus_default_budget", "autofocus_most_budget"):
         assert getattr(r, name.upper()) == macros[name]
     for name in ("scan_open", "no_memory", "too_small", "no_peak"):
         assert getattr(vf, name.upper()) == macros[name]

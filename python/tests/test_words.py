@@ -73,7 +73,8 @@ def test_a_reports_words_are_the_librarys_and_its_message_says_them():
     assert report.warnings == ("dark", "no_detail")
     assert report.cause_words == _codes.words(_records.KIND_WARNING, bits[report.cause]) != ""
     assert report.next_step_words == _codes.words(_records.KIND_NEXT, 3) != ""
-    assert report.warning_words == tuple(_codes.words(_records.KIND_WARNING, bits[w]) for w in report.warnings)
+    words = tuple(_codes.words(_records.KIND_WARNING, bits[w]) for w in report.warnings)
+    assert report.warning_words == words
     for part in ("failed", report.cause_words, report.next_step_words):
         assert part in report.message
     assert str(report) == report.message
@@ -124,16 +125,15 @@ def test_help_speaks_of_python_not_of_c():
 def test_every_public_function_has_type_hints():
     for name in vf.__all__:
         value = getattr(vf, name)
-        functions = [value] if inspect.isfunction(value) else []
-        if inspect.isclass(value):
-            functions = [f for n, f in vars(value).items() if inspect.isfunction(f) and not n.startswith("_")]
-            functions.append(value.__init__) if "__init__" in vars(value) else None
-        for function in functions:
+        members = vars(value).items() if inspect.isclass(value) else [(name, value)]
+        for member, function in members:
+            if not inspect.isfunction(function) or member.startswith("_") and member != "__init__":
+                continue
             signature = inspect.signature(function)
             assert signature.return_annotation is not inspect.Signature.empty, function
             for parameter in signature.parameters.values():
                 if parameter.name not in ("self", "cls", "_", "fields"):
-                    assert parameter.annotation is not inspect.Parameter.empty, (function, parameter)
+                    assert parameter.annotation is not inspect.Parameter.empty, parameter
 
 
 def test_an_unknown_warning_bit_is_shown_as_its_value():

@@ -234,7 +234,9 @@ def sweep_report(
     if captures is not None:
         captures = list(captures)
         if len(captures) != count:
-            raise ValueError("captures must be one a sample, got %d for %d" % (len(captures), count))
+            raise ValueError(
+                "captures must be one a sample, got %d for %d" % (len(captures), count)
+            )
         for c in captures:
             if not isinstance(c, CaptureReport):
                 raise TypeError("captures must be CaptureReports, got %s" % type(c).__name__)

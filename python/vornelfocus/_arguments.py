@@ -20,7 +20,9 @@ def integers(values, what):
     """values (a sequence of integers, or a numpy array of an integer type)
     as a list of 32-bit ints."""
     if isinstance(values, (str, bytes, bytearray)):
-        raise TypeError("%s must be a sequence of integers, got %s %r" % (what, type(values).__name__, values))
+        raise TypeError(
+            "%s must be a sequence of integers, got %s %r" % (what, type(values).__name__, values)
+        )
     if isinstance(values, np.ndarray):
         if values.dtype.kind not in "iu":
             raise TypeError("%s must be integers, got a numpy array of %s" % (what, values.dtype))

@@ -38,7 +38,8 @@ def region_record(region, what="region"):
             "%s must be a Region or four integers (left, top, width, height), got %r"
             % (what, region)
         )
-    parts = [_arguments.integer(v, what + "'s " + n) for v, n in zip(region, _reports.Region._fields)]
+    named = zip(region, _reports.Region._fields)
+    parts = [_arguments.integer(value, what + "'s " + field) for value, field in named]
     return _records.RegionRecord(*parts)
 
 

@@ -216,7 +216,9 @@ def lines(array):
     if array.dtype.kind != "u" or array.dtype.itemsize != 2:
         raise TypeError("lines must be uint16, got %s" % array.dtype)
     if array.ndim != 3 or array.shape[2] not in (3, 4):
-        raise ValueError("lines must have the shape (lines, width, 3 or 4), got %s" % (array.shape,))
+        raise ValueError(
+            "lines must have the shape (lines, width, 3 or 4), got %s" % (array.shape,)
+        )
     if array.shape[0] > 0x7FFFFFFF or array.shape[1] > 0x7FFFFFFF:
         raise ValueError("lines has more than 2**31 - 1 lines or pixels")
     samples = np.ascontiguousarray(array, dtype="<u2")

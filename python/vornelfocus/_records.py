@@ -1,7 +1,8 @@
 """The records of include/vornelfocus.h as ctypes structures, and the
-values of its codes (their names and words come from the library). Field for field, in the header's order: ctypes lays them out
-as the C compiler does on every target (int and unsigned int of 32 bits,
-doubles at multiples of 8)."""
+values of its codes (their names and words come from the library). Field
+for field, in the header's order: ctypes lays them out as the C compiler
+does on every target (int and unsigned int of 32 bits, doubles at
+multiples of 8)."""
 import ctypes
 
 _int = ctypes.c_int

@@ -3,7 +3,7 @@
 // declared the calling convention wrongly unbalances its stack on every
 // call and fails (or crashes) long before the rounds are done.
 //
-// Api gives the twelve functions as members callable as api.f_set_pos(...):
+// Api gives the exports as members callable as api.f_set_pos(...):
 // function pointers found at run time, or wrappers of the linked imports.
 #ifndef VORNELFOCUS_HOST_CHECKS_H
 #define VORNELFOCUS_HOST_CHECKS_H
@@ -37,6 +37,9 @@ using f_set_pos_report_fn = int(VORNELFOCUS_CALL *)(vornelfocus_scan_report *);
 using f_set_pos_tiff_check_fn = int(VORNELFOCUS_CALL *)(const void *, unsigned int,
                                                         vornelfocus_tiff_report *);
 using f_set_pos_copy_fn = int(VORNELFOCUS_CALL *)(vornelfocus_image_header *, unsigned int);
+using vornelfocus_version_fn = int(VORNELFOCUS_CALL *)(void);
+using vornelfocus_code_name_fn = const char *(VORNELFOCUS_CALL *)(int, int);
+using vornelfocus_code_words_fn = const char *(VORNELFOCUS_CALL *)(int, int);
 
 inline void put_u16(std::vector<unsigned char> &bytes, std::size_t at, unsigned value)
 {
@@ -296,6 +299,22 @@ void run_report_round(const Api &api, const inputs &in, tally &t)
     t.expect("f_set_pos_copy(10 rows)", api.f_set_pos_copy(nullptr, 0), 40 + 10 * 256 * 6);
     t.expect("f_set_pos(finish the copied)",
              api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 182), 94);
+
+    t.expect("vornelfocus_version", api.vornelfocus_version(),
+             VORNELFOCUS_VERSION_MAJOR * 10000 + VORNELFOCUS_VERSION_MINOR * 100 +
+                 VORNELFOCUS_VERSION_PATCH);
+    t.expect(
+        "vornelfocus_code_name(next, extend_lower)",
+        std::strcmp(api.vornelfocus_code_name(VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_EXTEND_LOWER),
+                    "extend_lower"),
+        0);
+    t.expect("vornelfocus_code_words(warning, dark)",
+             std::strcmp(api.vornelfocus_code_words(VORNELFOCUS_KIND_WARNING,
+                                                    static_cast<int>(VORNELFOCUS_WARN_DARK)),
+                         "mean green sample too low"),
+             0);
+    t.expect("vornelfocus_code_name(unknown)",
+             std::strcmp(api.vornelfocus_code_name(VORNELFOCUS_KIND_TIFF, 99), ""), 0);
 }
 
 // One round: every export, each call with a known answer. Only the first

@@ -139,3 +139,18 @@ def test_every_public_function_has_type_hints():
 def test_an_unknown_warning_bit_is_shown_as_its_value():
     assert _codes.warning_names(0x80000002) == ("dark", "0x80000000")
     assert _reports.confidence_words(995) == "99.5 % sure"
+
+
+@pytest.mark.parametrize(
+    "kind, report",
+    [
+        (_records.KIND_ACTION, vf.Step),
+        (_records.KIND_PHASE, vf.Step),
+        (_records.KIND_ENDING, vf.Step),
+        (_records.KIND_NEXT, vf.CaptureReport),
+        (_records.KIND_VERDICT, vf.SweepReport),
+    ],
+)
+def test_the_help_names_every_code_the_library_has(kind, report):
+    for name in _codes.names(kind).values():
+        assert '"%s"' % name in report.__doc__, name

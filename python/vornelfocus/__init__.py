@@ -369,5 +369,11 @@ class Scan:
         return False
 
 
+# The classes are shown as the module's own, wherever they are written.
+for _public in (Autofocus, PlanRefused, Image, Band, CaptureReport, Region, Report, ScanReport):
+    _public.__module__ = __name__
+for _public in (Step, SweepReport, TiffReport):
+    _public.__module__ = __name__
+
 # Names used above that are no part of the module's interface.
-del Sequence, Optional
+del Sequence, Optional, _public

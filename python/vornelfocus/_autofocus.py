@@ -96,6 +96,7 @@ class Autofocus:
         region: Optional[RegionLike] = None,
     ) -> None:
         self._run = None
+        self._frame = None
         plan = _records.new(_records.PlanRecord)
         plan.first = _arguments.integer(first, "first")
         plan.last = _arguments.integer(last, "last")
@@ -151,7 +152,10 @@ class Autofocus:
         measure. Raises RuntimeError once the run has ended or holds all the
         captures it can."""
         setting = _arguments.integer(setting, "setting")
-        prepared = _images.prepare(image)
+        # A host feeds frames of one size: their copies share one buffer.
+        prepared = _images.prepare(image, reuse=self._frame)
+        if _images._owner(image) is None:
+            self._frame = prepared.buffer
         answer = _library.function("vornelfocus_autofocus_feed")(
             self._handle(), setting, prepared.pointer
         )

@@ -169,12 +169,19 @@ class Prepared:
         self.bit_count = bit_count
 
 
-def prepare(image, what="image", rows=None, rgb48=False):
+def _buffer(size, reuse):
+    if reuse is not None and reuse.size == size:
+        return reuse
+    return np.empty(size, dtype=np.uint8)
+
+
+def prepare(image, what="image", rows=None, rgb48=False, reuse=None):
     """image as the library reads it, holding at least the rows in range rows
     (a (start, stop) pair; None: all). With rgb48, always a 48-bit image, as
     the single-capture and scan exports read; grey samples are repeated in
     the three planes and 8-bit samples scaled by 257 (the scale on which the
-    library reads them)."""
+    library reads them). reuse, a buffer of an earlier call, is written
+    again when it has the size needed."""
     owner = _owner(image)
     if owner is not None:
         if not rgb48 or owner._bit_count == 48:
@@ -190,7 +197,7 @@ def prepare(image, what="image", rows=None, rgb48=False):
         bit_count = 48
     columns = image.shape[1]
     if bit_count == 48:
-        buffer = np.empty(HEADER + 6 * part.shape[0] * columns, dtype=np.uint8)
+        buffer = _buffer(HEADER + 6 * part.shape[0] * columns, reuse)
         pixels = buffer[HEADER:].view("<u2").reshape(part.shape[0], columns, 3)
         if samples == 1:
             plane = part.astype("<u2") * 257 if bytes_per_sample == 1 else part
@@ -202,7 +209,7 @@ def prepare(image, what="image", rows=None, rgb48=False):
     else:
         sample = "<u2" if bytes_per_sample == 2 else "u1"
         shape = part.shape
-        buffer = np.empty(HEADER + part.size * bytes_per_sample, dtype=np.uint8)
+        buffer = _buffer(HEADER + part.size * bytes_per_sample, reuse)
         buffer[HEADER:].view(sample).reshape(shape)[...] = part
     _fill_header(buffer, columns, part.shape[0], bit_count)
     return Prepared(buffer, start, height, bit_count)

@@ -40,6 +40,10 @@ using f_set_pos_copy_fn = int(VORNELFOCUS_CALL *)(vornelfocus_image_header *, un
 using vornelfocus_version_fn = int(VORNELFOCUS_CALL *)(void);
 using vornelfocus_code_name_fn = const char *(VORNELFOCUS_CALL *)(int, int);
 using vornelfocus_code_words_fn = const char *(VORNELFOCUS_CALL *)(int, int);
+using vornelfocus_measure_report_fn = int(VORNELFOCUS_CALL *)(int, int,
+                                                              const vornelfocus_image_header *,
+                                                              const vornelfocus_region *,
+                                                              vornelfocus_capture_report *);
 
 inline void put_u16(std::vector<unsigned char> &bytes, std::size_t at, unsigned value)
 {
@@ -248,6 +252,22 @@ void run_report_round(const Api &api, const inputs &in, tally &t)
              VORNELFOCUS_TOO_SMALL);
     t.expect("cal_fpal_report(narrow): cause", static_cast<int>(capture.cause),
              static_cast<int>(VORNELFOCUS_WARN_TOO_NARROW));
+
+    const vornelfocus_region whole{0, 0, 256, 100};
+    t.expect("vornelfocus_measure_report(fixed, columns)",
+             api.vornelfocus_measure_report(VORNELFOCUS_MEASURE_FIXED, 70, in.columns.header(),
+                                            &whole, &capture),
+             10000);
+    t.expect("vornelfocus_measure_report: last_column", capture.last_column, 230);
+    // Columns 0 and 1000 in turn: a Sobel response spans two columns of the
+    // same green, so the gradient sees nothing.
+    t.expect("vornelfocus_measure_report(gradient, columns)",
+             api.vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, in.columns.header(),
+                                            nullptr, &capture),
+             0);
+    t.expect("vornelfocus_measure_report(bad measure)",
+             api.vornelfocus_measure_report(2, 70, in.columns.header(), nullptr, &capture),
+             VORNELFOCUS_BAD_MEASURE);
 
     const int settings[6] = {0, 10, 20, 30, 40, 50};
     const int peaked[6] = {10, 50, 90, 60, 20, 5};

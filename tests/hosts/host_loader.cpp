@@ -39,6 +39,8 @@ static_assert(std::is_same_v<decltype(&f_set_pos_copy), host::f_set_pos_copy_fn>
 static_assert(std::is_same_v<decltype(&vornelfocus_version), host::vornelfocus_version_fn>);
 static_assert(std::is_same_v<decltype(&vornelfocus_code_name), host::vornelfocus_code_name_fn>);
 static_assert(std::is_same_v<decltype(&vornelfocus_code_words), host::vornelfocus_code_words_fn>);
+static_assert(
+    std::is_same_v<decltype(&vornelfocus_measure_report), host::vornelfocus_measure_report_fn>);
 
 #ifdef _WIN32
 using library = HMODULE;
@@ -162,6 +164,7 @@ struct loaded_api {
     host::vornelfocus_version_fn vornelfocus_version = nullptr;
     host::vornelfocus_code_name_fn vornelfocus_code_name = nullptr;
     host::vornelfocus_code_words_fn vornelfocus_code_words = nullptr;
+    host::vornelfocus_measure_report_fn vornelfocus_measure_report = nullptr;
 };
 
 template <class Fn>
@@ -193,6 +196,7 @@ bool look_up_all(library lib, loaded_api *api)
     ok = look_up(lib, "vornelfocus_version", &api->vornelfocus_version) && ok;
     ok = look_up(lib, "vornelfocus_code_name", &api->vornelfocus_code_name) && ok;
     ok = look_up(lib, "vornelfocus_code_words", &api->vornelfocus_code_words) && ok;
+    ok = look_up(lib, "vornelfocus_measure_report", &api->vornelfocus_measure_report) && ok;
     return ok;
 }
 

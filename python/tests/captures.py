@@ -82,12 +82,12 @@ def green_tiff(rows, width, green):
 class Camera:
     """A simulated camera over a fixed grey texture whose contrast falls off
     away from its focus (halved 100 settings off), with the exposure the run
-    asks for, and a little noise."""
+    asks for, and a little noise: grey frames, or 48-bit ones with rgb."""
 
-    def __init__(self, focus, rows=120, columns=320, light=20000, seed=3):
+    def __init__(self, focus, rows=120, columns=320, light=20000, seed=3, rgb=False):
         rng = np.random.default_rng(seed)
         self.texture = rng.integers(0, 2, size=(rows, columns)).astype(np.float64)
-        self.focus, self.light, self.rng = focus, light, rng
+        self.focus, self.light, self.rng, self.rgb = focus, light, rng, rgb
         self.taken = []
 
     def capture(self, setting, exposure_permille=1000):
@@ -95,4 +95,5 @@ class Camera:
         contrast = self.light / (1.0 + ((setting - self.focus) / 100.0) ** 2)
         image = (1000.0 + contrast * self.texture) * (exposure_permille / 1000.0)
         image += self.rng.normal(0.0, 30.0, image.shape)
-        return np.clip(image, 0, 65535).astype(np.uint16)
+        image = np.clip(image, 0, 65535).astype(np.uint16)
+        return np.repeat(image[:, :, np.newaxis], 3, axis=2) if self.rgb else image

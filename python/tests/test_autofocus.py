@@ -17,10 +17,10 @@ def focus(camera, run, image=None):
     return step
 
 
-@pytest.mark.parametrize("measure", ["gradient", "fixed"])
+@pytest.mark.parametrize("measure, rgb", [("gradient", False), ("fixed", True), ("fixed", False)])
 @pytest.mark.parametrize("first, last, at", [(900, 1100, 880), (400, 800, 600), (1500, 1900, 1960)])
-def test_a_run_moves_near_the_focus(measure, first, last, at):
-    camera = c.Camera(at)
+def test_a_run_moves_near_the_focus(measure, rgb, first, last, at):
+    camera = c.Camera(at, rgb=rgb)
     with vf.Autofocus(first, last, 0, 2000, measure=measure) as run:
         step = focus(camera, run)
         report = run.report()
@@ -82,6 +82,15 @@ def test_arguments_of_the_wrong_kind_are_refused_naming_them():
     with vf.Autofocus(900, 1100, 0, 2000) as run:
         with pytest.raises(TypeError, match="image .*float64"):
             run.feed(1000, np.zeros((100, 256)))
+
+
+def test_a_capture_the_run_cannot_measure_is_refused():
+    # Fed back, it would be asked for again, and again.
+    with vf.Autofocus(900, 1100, 0, 2000) as run:
+        step = run.next()
+        with pytest.raises(ValueError, match="too small .*2 rows, 2 columns"):
+            run.feed(step.setting, np.zeros((2, 2), dtype=np.uint16))
+        assert run.next().captures == 0
 
 
 def test_a_closed_or_ended_run_answers_no_more():

@@ -82,8 +82,10 @@ def test_a_reports_words_are_the_librarys_and_its_message_says_them():
     sweep = vf.sweep_report([0, 10, 20, 30, 40], [100, 50, 40, 30, 20])
     assert sweep.next_step == "extend_lower"
     assert "%d to %d" % (sweep.next_from, sweep.next_to) in sweep.message
-    assert sweep.confidence_words in sweep.message
-    assert sweep.confidence_words == "%g %% sure" % (sweep.confidence_permille / 10)
+    clear = vf.sweep_report([0, 10, 20, 30, 40], [10, 50, 90, 60, 20])
+    assert clear.message.startswith("best setting 21, clear")
+    assert "%g %%" % (clear.confidence_permille / 10) in clear.confidence_words
+    assert clear.confidence_words in clear.message
 
 
 def test_a_tiff_reports_message_has_no_line_feed():
@@ -138,7 +140,7 @@ def test_every_public_function_has_type_hints():
 
 def test_an_unknown_warning_bit_is_shown_as_its_value():
     assert _codes.warning_names(0x80000002) == ("dark", "0x80000000")
-    assert _reports.confidence_words(995) == "99.5 % sure"
+    assert _reports.confidence_words(995).startswith("the peak stands 99.5 % above")
 
 
 @pytest.mark.parametrize(

@@ -50,6 +50,10 @@ def measure_code(measure):
     return _codes.code(_records.KIND_MEASURE, measure, "measure")
 
 
+def _columns(image):
+    return image.columns if isinstance(image, _images.Image) else image.shape[1]
+
+
 class Autofocus:
     """An autofocus run: ask it what to do, do it, hand back what you got.
 
@@ -148,9 +152,9 @@ class Autofocus:
         """Hands the run the whole capture taken at setting (an array as
         focus_value takes it, or an Image, which is read in place); a
         capture the run did not ask for is taken too. Answers the capture's
-        focus value by the run's measure, or -10 for an image too small to
-        measure. Raises RuntimeError once the run has ended or holds all the
-        captures it can."""
+        focus value by the run's measure. Raises ValueError for an image too
+        small to measure, RuntimeError once the run has ended or holds all
+        the captures it can."""
         setting = _arguments.integer(setting, "setting")
         # A host feeds frames of one size: their copies share one buffer.
         prepared = _images.prepare(image, reuse=self._frame)
@@ -165,6 +169,12 @@ class Autofocus:
             raise MemoryError("vornelfocus: no memory for the capture")
         if answer == _records.BAD_ARGUMENT:
             raise ValueError("the run refused the capture at %d" % setting)
+        if answer == _records.TOO_SMALL:
+            # The run would ask for the same capture again, forever.
+            raise ValueError(
+                "the capture at %d is too small for the run's measure (%s rows, %s columns)"
+                % (setting, _images.rows_of(image), _columns(image))
+            )
         return answer
 
     def report(self) -> _reports.SweepReport:

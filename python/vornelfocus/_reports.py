@@ -83,8 +83,9 @@ class SweepReport(Report):
         count: the samples given; used_count, used: how many were used, and
             their indexes (in the order given).
         next_from, next_to: the range of settings for the next step.
-        confidence_permille: how sure the best setting is, per mille;
-            confidence_words says it in words.
+        confidence_permille: how far the highest value stands above the
+            higher of the two end values, per mille of it (0 with fewer than
+            three usable values); confidence_words says it in words.
         peak_index: the index of the highest value among those used.
         highest_value, lowest_value: of the values used.
         ratio_permille: the highest value over the lowest, per mille."""
@@ -160,7 +161,7 @@ class Step(Report):
         verdict, cause, next_step, warnings: the run's judgement so far, as
             in a SweepReport; next_from, next_to its range.
         best_setting: the best setting so far (-9999: none yet).
-        confidence_permille: how sure it is, per mille.
+        confidence_permille: as in a SweepReport.
         region: the Region of the frame measured.
         done: True once the action is "move" or "failed".
     Each code's words are beside it: action_words, phase_words,
@@ -210,8 +211,9 @@ def _fields(record, skip=()):
 
 
 def confidence_words(permille):
-    """A confidence per mille in words: "85 % sure"."""
-    return "%s %% sure" % ("%g" % (permille / 10.0))
+    """A confidence per mille in words: how far the peak stands above the
+    higher of the sweep's end values."""
+    return "the peak stands %g %% above the sweep's higher end" % (permille / 10.0)
 
 
 def _judgement_message(fields, extent=""):
@@ -241,11 +243,9 @@ def _range(fields):
 def sweep(record):
     fields = _fields(record)
     best = "best setting %d" % record.best_setting if record.has_peak else "no best setting"
-    fields["message"] = "%s, %s, %s" % (
-        best,
-        fields["confidence_words"],
-        _judgement_message(fields, _range(fields)),
-    )
+    fields["message"] = "%s, %s" % (best, _judgement_message(fields, _range(fields)))
+    if record.has_peak and record.confidence_permille > 0:
+        fields["message"] += " (%s)" % fields["confidence_words"]
     return SweepReport(**fields)
 
 
@@ -273,11 +273,7 @@ def step(record):
             text += " with the exposure at %s of the first" % _ratio(record.exposure_permille)
         text += " (%s)" % (fields["phase_words"] or fields["phase"])
     elif record.action == _K.AUTOFOCUS_MOVE:
-        text = "move to %d, %s, %s" % (
-            record.setting,
-            fields["confidence_words"],
-            _judgement_message(fields),
-        )
+        text = "move to %d, %s" % (record.setting, _judgement_message(fields))
     else:
         text = "failed: %s" % (fields["ending_words"] or fields["ending"])
         if fields["cause_words"]:

@@ -5,12 +5,13 @@ import numpy as np
 import vornelfocus
 
 rng = np.random.default_rng(1)
-texture = rng.integers(0, 2, size=(240, 320))  # the subject: fine detail
+subject = np.kron(rng.integers(0, 2, (30, 40)), np.ones((8, 8))) * 20000 + 1000  # 240 x 320
 
-def capture_at(setting, exposure_permille, focus=880):  # contrast halves 100 settings off
-    contrast = 20000 / (1 + ((setting - focus) / 100) ** 2)
-    image = (1000 + contrast * texture) * exposure_permille / 1000
-    image += rng.normal(0, 30, texture.shape)
+def capture_at(setting, exposure_permille, focus=880):  # a pixel of blur every 5 settings off
+    box = np.ones(1 + abs(setting - focus) // 5)
+    blurred = np.apply_along_axis(np.convolve, 1, subject, box / box.size, "same")
+    blurred = np.apply_along_axis(np.convolve, 0, blurred, box / box.size, "same")
+    image = blurred * exposure_permille / 1000 + rng.normal(0, 30, subject.shape)
     return np.clip(image, 0, 65535).astype(np.uint16)  # a 16-bit grey frame
 
 with vornelfocus.Autofocus(900, 1100, lowest=0, highest=2000) as run:

@@ -17,8 +17,8 @@ def focus(camera, run, image=None):
     return step
 
 
-@pytest.mark.parametrize("measure, rgb", [("gradient", False), ("fixed", True), ("fixed", False)])
-@pytest.mark.parametrize("first, last, at", [(900, 1100, 880), (400, 800, 600), (1500, 1900, 1960)])
+@pytest.mark.parametrize("measure, rgb", [("gradient", False), ("gradient", True), ("fixed", True)])
+@pytest.mark.parametrize("first, last, at", [(900, 1100, 880), (400, 800, 600), (1200, 1600, 1700)])
 def test_a_run_moves_near_the_focus(measure, rgb, first, last, at):
     camera = c.Camera(at, rgb=rgb)
     with vf.Autofocus(first, last, 0, 2000, measure=measure) as run:
@@ -27,6 +27,7 @@ def test_a_run_moves_near_the_focus(measure, rgb, first, last, at):
     assert (step.action, step.done, step.phase, step.ending) == ("move", True, "done", "focused")
     assert abs(step.setting - at) <= 50
     assert step.captures == len(camera.taken) <= step.budget == 30
+    assert step.region.left + step.region.width <= 320
     assert all(0 <= s <= 2000 for s, _ in camera.taken)
     assert step.message.startswith("move to %d" % step.setting)
     assert isinstance(step.region, vf.Region) and step.region.width > 0
@@ -61,7 +62,7 @@ def test_a_run_that_cannot_change_the_exposure_never_asks_to():
         ((900, 1100, 1000, 2000), {}, "bad_range"),
         ((900, 1100, 0, 2000), {"budget": 4}, "bad_budget"),
         ((900, 1100, 0, 2000), {"exposure_lowest_permille": 2000}, "bad_exposure"),
-        ((900, 1100, 0, 2000), {"region": (0, 0, 0, 0)}, "bad_region"),
+        ((900, 1100, 0, 2000), {"region": (-1, 0, 100, 100)}, "bad_region"),
     ],
 )
 def test_a_refused_plan_says_why(arguments, options, name):

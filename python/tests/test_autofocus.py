@@ -17,7 +17,9 @@ def focus(camera, run, image=None):
     return step
 
 
-@pytest.mark.parametrize("measure, rgb", [("gradient", False), ("gradient", True), ("fixed", True)])
+@pytest.mark.parametrize(
+    "measure, rgb", [("gradient", False), ("gradient", True), ("fixed", True), ("fixed", False)]
+)
 @pytest.mark.parametrize("first, last, at", [(900, 1100, 880), (400, 800, 600), (1200, 1600, 1700)])
 def test_a_run_moves_near_the_focus(measure, rgb, first, last, at):
     camera = c.Camera(at, rgb=rgb)

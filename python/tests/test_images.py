@@ -106,6 +106,8 @@ def test_an_image_is_read_in_place():
     # A part of its pixels is an array of its own, copied.
     assert vf._images.prepare(frame.pixels[1:]).buffer is not frame._buffer
     assert vf.focus_value(frame.pixels[1:]) == vf.focus_value(GREY[1:])
+    with pytest.raises(AttributeError):
+        frame.pixels = GREY
 
 
 @pytest.mark.parametrize(

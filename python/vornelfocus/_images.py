@@ -38,7 +38,8 @@ class Image:
         samples: 1 (grey), 3 (red, green, blue) or 4 (8-bit only: a fourth
             sample that is not read).
         dtype: numpy.uint16 or numpy.uint8.
-        pixels: the pixels, shape (rows, columns) or (rows, columns, samples).
+        pixels: the pixels, shape (rows, columns) or (rows, columns, samples),
+            to be written into (image.pixels[...] = frame), never replaced.
     """
 
     def __init__(
@@ -63,8 +64,14 @@ class Image:
         _fill_header(self._buffer, columns, rows, self._bit_count)
         shape = (rows, columns) if samples == 1 else (rows, columns, samples)
         little = dtype.newbyteorder("<")
-        self.pixels = self._buffer[HEADER:].view(little).reshape(shape)
+        self._pixels = self._buffer[HEADER:].view(little).reshape(shape)
         _owned[id(self._buffer)] = self
+
+    @property
+    def pixels(self) -> np.ndarray:
+        """The pixels, in the Image's own buffer: write into them (an
+        assignment to pixels itself would leave the buffer behind)."""
+        return self._pixels
 
     @classmethod
     def of(cls, array: np.ndarray) -> "Image":

@@ -107,7 +107,7 @@ class Autofocus:
         plan.lowest = _arguments.integer(lowest, "lowest")
         plan.highest = _arguments.integer(highest, "highest")
         plan.budget = _arguments.integer(budget, "budget")
-        plan.measure = self._measure = measure_code(measure)
+        plan.measure = measure_code(measure)
         plan.span_level = _arguments.integer(span_level, "span_level")
         if not isinstance(exposure_fixed, (bool, np.bool_)):
             raise TypeError("exposure_fixed must be True or False, got %r" % (exposure_fixed,))
@@ -157,10 +157,7 @@ class Autofocus:
         the captures it can."""
         setting = _arguments.integer(setting, "setting")
         # A host feeds frames of one size: their copies share one buffer.
-        # The run's fixed measure reads its first rows as 48-bit ones
-        # whatever the frame's form: other forms go to it as 48-bit frames.
-        rgb48 = self._measure == _records.MEASURE_FIXED
-        prepared = _images.prepare(image, rgb48=rgb48, reuse=self._frame)
+        prepared = _images.prepare(image, reuse=self._frame)
         if _images._owner(image) is None:
             self._frame = prepared.buffer
         answer = _library.function("vornelfocus_autofocus_feed")(

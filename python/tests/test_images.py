@@ -58,6 +58,8 @@ def test_every_form_is_measured_as_its_48_bit_image(name, form):
         (5, 150, 256, 10),
         (0, 290, 320, 10),
         (0, 120, 100, 90),
+        (40, 100, 256, 120),
+        (47, 3, 17, 29),
     ],
 )
 @pytest.mark.parametrize("measure", ["fixed", "gradient"])

@@ -140,17 +140,28 @@ def _measured(image, span_level, region=None, measure=_records.MEASURE_FIXED):
         prepared = _images.prepare(image)
         region_pointer = None
     else:
-        region_record = _autofocus.region_record(region)
-        rows = _images.rows_of(image)
-        top, bottom = region_record.top, region_record.top + region_record.height
-        inside = 0 <= top and region_record.height > 0 and bottom <= rows
-        prepared = _images.prepare(image, rows=(top, bottom) if inside else None)
-        region_record.top -= prepared.first_row
-        region_pointer = ctypes.byref(region_record)
+        # The measures read only the region's samples: a copy holds them
+        # alone, and the figures are moved back to the image's columns.
+        part = _autofocus.region_record(region)
+        rows, columns = _images.rows_of(image), _images.columns_of(image)
+        top, bottom = part.top, part.top + part.height
+        left, right = part.left, part.left + part.width
+        if not (0 <= top < bottom <= rows and 0 <= left < right <= columns):
+            raise ValueError(
+                "region %r lies outside the image (%d rows, %d columns), or is empty"
+                % (tuple(region), rows, columns)
+            )
+        prepared = _images.prepare(image, rows=(top, bottom), columns=(left, right))
+        part.top -= prepared.first_row
+        part.left -= prepared.first_column
+        region_pointer = ctypes.byref(part)
     _call("vornelfocus_measure_report")(
         measure, span_level, prepared.pointer, region_pointer, ctypes.byref(record)
     )
-    record.height = prepared.rows
+    record.height, record.width = prepared.rows, prepared.columns
+    if record.first_column >= 0:
+        record.first_column += prepared.first_column
+        record.last_column += prepared.first_column
     return record
 
 
@@ -214,10 +225,7 @@ def measure_report(
     image by the gradient, the first 100 rows by the fixed measure (then
     exactly capture_report). The value is -10 for an image too small to
     measure; a region outside the image is refused with a ValueError."""
-    record = _measured(image, span_level, region, _autofocus.measure_code(measure))
-    if record.value == BAD_REGION:
-        raise ValueError("region %r lies outside the image, or is empty" % (tuple(region),))
-    return _reports.capture(record)
+    return _reports.capture(_measured(image, span_level, region, _autofocus.measure_code(measure)))
 
 
 def sweep_report(

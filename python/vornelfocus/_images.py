@@ -163,17 +163,29 @@ def rows_of(image):
     return image.shape[0]
 
 
+def columns_of(image):
+    """The columns of an image (an array or an Image), after checking it."""
+    owner = _owner(image)
+    if owner is not None:
+        return owner.columns
+    _form(image, "image")
+    return image.shape[1]
+
+
 class Prepared:
     """An image as a call takes it: the buffer (kept alive while the call
-    runs), the pointer to its header, and which of the image's rows it holds
-    from first_row on (rows is the image's own count)."""
+    runs), the pointer to its header, and the part of the image it holds:
+    from first_row and first_column on (rows and columns are the image's
+    own counts)."""
 
-    def __init__(self, buffer, first_row, rows, bit_count):
+    def __init__(self, buffer, first_row, rows, bit_count, first_column=0, columns=0):
         self.buffer = buffer
         self.pointer = ctypes.cast(buffer.ctypes.data, ctypes.POINTER(_records.ImageHeader))
         self.first_row = first_row
         self.rows = rows
         self.bit_count = bit_count
+        self.first_column = first_column
+        self.columns = columns
 
 
 def _buffer(size, reuse):
@@ -182,27 +194,30 @@ def _buffer(size, reuse):
     return np.empty(size, dtype=np.uint8)
 
 
-def prepare(image, what="image", rows=None, rgb48=False, reuse=None):
+def prepare(image, what="image", rows=None, rgb48=False, reuse=None, columns=None):
     """image as the library reads it, holding at least the rows in range rows
     (a (start, stop) pair; None: all). With rgb48, always a 48-bit image, as
     the single-capture and scan exports read; grey samples are repeated in
     the three planes and 8-bit samples scaled by 257 (the scale on which the
-    library reads them). reuse, a buffer of an earlier call, is written
-    again when it has the size needed."""
+    library reads them). columns, a (start, stop) pair, keeps only those
+    columns in a copy. reuse, a buffer of an earlier call, is written again
+    when it has the size needed."""
     owner = _owner(image)
     if owner is not None:
         if not rgb48 or owner._bit_count == 48:
-            return Prepared(owner._buffer, 0, owner.rows, owner._bit_count)
+            return Prepared(owner._buffer, 0, owner.rows, owner._bit_count, 0, owner.columns)
         image = owner.pixels
     bytes_per_sample, samples = _form(image, what)
     height = image.shape[0]
     start, stop = (0, height) if rows is None else (max(0, rows[0]), min(height, rows[1]))
     stop = max(start, stop)
-    part = image[start:stop]
+    width = image.shape[1]
+    left, right = (0, width) if columns is None else columns
+    part = image[start:stop, left:right]
     bit_count = _BIT_COUNTS[(bytes_per_sample, samples)]
     if rgb48 and bit_count != 48:
         bit_count = 48
-    columns = image.shape[1]
+    columns = part.shape[1]
     if bit_count == 48:
         buffer = _buffer(HEADER + 6 * part.shape[0] * columns, reuse)
         pixels = buffer[HEADER:].view("<u2").reshape(part.shape[0], columns, 3)
@@ -219,7 +234,7 @@ def prepare(image, what="image", rows=None, rgb48=False, reuse=None):
         buffer = _buffer(HEADER + part.size * bytes_per_sample, reuse)
         buffer[HEADER:].view(sample).reshape(shape)[...] = part
     _fill_header(buffer, columns, part.shape[0], bit_count)
-    return Prepared(buffer, start, height, bit_count)
+    return Prepared(buffer, start, height, bit_count, left, width)
 
 
 def lines(array):

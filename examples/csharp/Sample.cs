@@ -34,10 +34,8 @@ static class Sample
     {
         Console.WriteLine("vornelfocus {0}", Library.VersionText);
         // The first sweep is the host's guess (900 to 1100); the motor
-        // travels from 0 to 3000.
-        var plan = AutofocusPlan.New(900, 1100, 0, 3000);
-        plan.Measure = Measure.Gradient;
-        using (var run = new AutofocusRun(plan)) {
+        // travels from 0 to 3000; the measure is the gradient.
+        using (var run = new AutofocusRun(AutofocusPlan.New(900, 1100, 0, 3000))) {
             var step = run.Next();
             for (; step.Action == AutofocusAction.Capture; step = run.Next()) {
                 var frame = Capture(step.Setting, step.ExposurePermille);

@@ -375,7 +375,8 @@ namespace Vornelfocus
     // What the host asks of an autofocus run. Fields left 0 take the
     // library's defaults (a budget of 30 captures, the fixed measure, the
     // exposure between 1/16 and 16 times the first capture's, the measure's
-    // own region).
+    // own region); New() chooses the gradient measure, as the Python module
+    // does.
     [StructLayout(LayoutKind.Sequential)]
     public struct AutofocusPlan
     {
@@ -393,11 +394,12 @@ namespace Vornelfocus
         public int Resolution; // the motor's finest step worth taking (0: 1)
         public Region Region;  // where to measure first (Width 0: the measure's own)
 
-        public static AutofocusPlan New(int first, int last, int lowest, int highest)
+        public static AutofocusPlan New(int first, int last, int lowest, int highest,
+                                        Measure measure = Measure.Gradient)
         {
             return new AutofocusPlan {
                 Size = Marshal.SizeOf(typeof(AutofocusPlan)), First = first, Last = last,
-                Lowest = lowest, Highest = highest
+                Lowest = lowest, Highest = highest, Measure = measure
             };
         }
     }

@@ -106,6 +106,10 @@ typedef int(VORNELFOCUS_CALL *f_set_pos_report_type)(vornelfocus_scan_report *);
 typedef int(VORNELFOCUS_CALL *f_set_pos_tiff_check_type)(const void *, unsigned int,
                                                          vornelfocus_tiff_report *);
 typedef int(VORNELFOCUS_CALL *f_set_pos_copy_type)(vornelfocus_image_header *, unsigned int);
+typedef int(VORNELFOCUS_CALL *vornelfocus_measure_report_type)(int, int,
+                                                               const vornelfocus_image_header *,
+                                                               const vornelfocus_region *,
+                                                               vornelfocus_capture_report *);
 #ifdef __cplusplus
 }
 #endif
@@ -122,6 +126,7 @@ f_set_pos_cal_report_type use_f_set_pos_cal_report = f_set_pos_cal_report;
 f_set_pos_report_type use_f_set_pos_report = f_set_pos_report;
 f_set_pos_tiff_check_type use_f_set_pos_tiff_check = f_set_pos_tiff_check;
 f_set_pos_copy_type use_f_set_pos_copy = f_set_pos_copy;
+vornelfocus_measure_report_type use_vornelfocus_measure_report = vornelfocus_measure_report;
 
 #if defined(VORNELFOCUS_TEST_WINDOWS)
 /* A host holding a Windows bitmap header passes it with a cast. */

@@ -3,7 +3,7 @@
 // declared the calling convention wrongly unbalances its stack on every
 // call and fails (or crashes) long before the rounds are done.
 //
-// Api gives the twelve functions as members callable as api.f_set_pos(...):
+// Api gives the exports as members callable as api.f_set_pos(...):
 // function pointers found at run time, or wrappers of the linked imports.
 #ifndef VORNELFOCUS_HOST_CHECKS_H
 #define VORNELFOCUS_HOST_CHECKS_H
@@ -37,6 +37,10 @@ using f_set_pos_report_fn = int(VORNELFOCUS_CALL *)(vornelfocus_scan_report *);
 using f_set_pos_tiff_check_fn = int(VORNELFOCUS_CALL *)(const void *, unsigned int,
                                                         vornelfocus_tiff_report *);
 using f_set_pos_copy_fn = int(VORNELFOCUS_CALL *)(vornelfocus_image_header *, unsigned int);
+using vornelfocus_measure_report_fn = int(VORNELFOCUS_CALL *)(int, int,
+                                                              const vornelfocus_image_header *,
+                                                              const vornelfocus_region *,
+                                                              vornelfocus_capture_report *);
 
 inline void put_u16(std::vector<unsigned char> &bytes, std::size_t at, unsigned value)
 {
@@ -245,6 +249,22 @@ void run_report_round(const Api &api, const inputs &in, tally &t)
              VORNELFOCUS_TOO_SMALL);
     t.expect("cal_fpal_report(narrow): cause", static_cast<int>(capture.cause),
              static_cast<int>(VORNELFOCUS_WARN_TOO_NARROW));
+
+    const vornelfocus_region whole{0, 0, 256, 100};
+    t.expect("vornelfocus_measure_report(fixed, columns)",
+             api.vornelfocus_measure_report(VORNELFOCUS_MEASURE_FIXED, 70, in.columns.header(),
+                                            &whole, &capture),
+             10000);
+    t.expect("vornelfocus_measure_report: last_column", capture.last_column, 230);
+    // Columns 0 and 1000 in turn: a Sobel response spans two columns of the
+    // same green, so the gradient sees nothing.
+    t.expect("vornelfocus_measure_report(gradient, columns)",
+             api.vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, in.columns.header(),
+                                            nullptr, &capture),
+             0);
+    t.expect("vornelfocus_measure_report(bad measure)",
+             api.vornelfocus_measure_report(2, 70, in.columns.header(), nullptr, &capture),
+             VORNELFOCUS_BAD_MEASURE);
 
     const int settings[6] = {0, 10, 20, 30, 40, 50};
     const int peaked[6] = {10, 50, 90, 60, 20, 5};

@@ -67,6 +67,13 @@ struct linked_api {
     {
         return ::f_set_pos_copy(image, size);
     }
+    static int vornelfocus_measure_report(int measure, int span_level,
+                                          const vornelfocus_image_header *image,
+                                          const vornelfocus_region *region,
+                                          vornelfocus_capture_report *report)
+    {
+        return ::vornelfocus_measure_report(measure, span_level, image, region, report);
+    }
 };
 
 } // namespace

@@ -281,7 +281,7 @@ static void make_inputs(void)
 
 #define IMAGE(bytes) ((const vornelfocus_image_header *)(const void *)(bytes))
 
-/* The twelve exports, reached one way or the other. */
+/* The exports, reached one way or the other. */
 struct api {
     const char *route;
     int(VORNELFOCUS_CALL *f_set_pos)(int, const unsigned short *, int, int, int);
@@ -301,6 +301,9 @@ struct api {
     int(VORNELFOCUS_CALL *f_set_pos_tiff_check)(const void *, unsigned int,
                                                 vornelfocus_tiff_report *);
     int(VORNELFOCUS_CALL *f_set_pos_copy)(vornelfocus_image_header *, unsigned int);
+    int(VORNELFOCUS_CALL *vornelfocus_measure_report)(int, int, const vornelfocus_image_header *,
+                                                      const vornelfocus_region *,
+                                                      vornelfocus_capture_report *);
 };
 
 /* Through the import library: direct calls of the declarations. */
@@ -363,6 +366,13 @@ static int VORNELFOCUS_CALL linked_f_set_pos_copy(vornelfocus_image_header *imag
                                                   unsigned int size)
 {
     return f_set_pos_copy(image, size);
+}
+static int VORNELFOCUS_CALL linked_vornelfocus_measure_report(int measure, int span_level,
+                                                              const vornelfocus_image_header *image,
+                                                              const vornelfocus_region *region,
+                                                              vornelfocus_capture_report *report)
+{
+    return vornelfocus_measure_report(measure, span_level, image, region, report);
 }
 
 /* Whether the double at value holds the IEEE bits high:low, read byte by
@@ -456,6 +466,25 @@ static void run_report_round(const struct api *a)
     expect(r, "cal_fpal_report(narrow)", a->cal_fpal_report(70, IMAGE(narrow), &capture), -10);
     expect(r, "cal_fpal_report(narrow): cause", (int)capture.cause,
            (int)VORNELFOCUS_WARN_TOO_NARROW);
+    {
+        vornelfocus_region whole;
+        whole.left = 0;
+        whole.top = 0;
+        whole.width = 256;
+        whole.height = 100;
+        expect(r, "vornelfocus_measure_report(fixed, columns)",
+               a->vornelfocus_measure_report(VORNELFOCUS_MEASURE_FIXED, 70, IMAGE(columns), &whole,
+                                             &capture),
+               10000);
+        expect(r, "vornelfocus_measure_report: last_column", capture.last_column, 230);
+        expect(r, "vornelfocus_measure_report(gradient, columns)",
+               a->vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, IMAGE(columns), NULL,
+                                             &capture),
+               0);
+        expect(r, "vornelfocus_measure_report(bad measure)",
+               a->vornelfocus_measure_report(2, 70, IMAGE(columns), NULL, &capture),
+               VORNELFOCUS_BAD_MEASURE);
+    }
 
     sweep.size = (int)sizeof sweep;
     expect(r, "cal_f_peak_report(six)", a->cal_f_peak_report(6, settings, peaked, NULL, &sweep),
@@ -614,6 +643,7 @@ int host_main(void)
     linked.f_set_pos_report = linked_f_set_pos_report;
     linked.f_set_pos_tiff_check = linked_f_set_pos_tiff_check;
     linked.f_set_pos_copy = linked_f_set_pos_copy;
+    linked.vornelfocus_measure_report = linked_vornelfocus_measure_report;
     run_rounds(&linked, rounds);
 
     /* The DLL is loaded already (the import library named it); LoadLibrary
@@ -654,6 +684,9 @@ int host_main(void)
             library, "f_set_pos_tiff_check");
     loaded.f_set_pos_copy = (int(VORNELFOCUS_CALL *)(
         vornelfocus_image_header *, unsigned int))find_export(library, "f_set_pos_copy");
+    loaded.vornelfocus_measure_report = (int(VORNELFOCUS_CALL *)(
+        int, int, const vornelfocus_image_header *, const vornelfocus_region *,
+        vornelfocus_capture_report *))find_export(library, "vornelfocus_measure_report");
     /* The names are plain: the decorated ones are not exported. */
     expect("GetProcAddress:", "cal_f_peak@40 found",
            GetProcAddress(library, "cal_f_peak@40") != NULL, 0);

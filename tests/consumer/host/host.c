@@ -52,7 +52,8 @@ static void check_exports_by_name(void)
                                         "f_set_pos_cal_report",
                                         "f_set_pos_report",
                                         "f_set_pos_tiff_check",
-                                        "f_set_pos_copy"};
+                                        "f_set_pos_copy",
+                                        "vornelfocus_measure_report"};
     HMODULE library = LoadLibraryA("vornelfocus.dll");
     size_t i;
     if (library == NULL) {

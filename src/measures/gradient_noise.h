@@ -1,0 +1,35 @@
+// The noise of a capture as the gradient measure sees it: the variance of
+// one sample as a function of brightness (photon and read noise, and what
+// clipping at 0 leaves of them), estimated from the capture's quietest
+// blocks at each brightness, and the gradient energy it adds.
+#ifndef VORNELFOCUS_GRADIENT_NOISE_H
+#define VORNELFOCUS_GRADIENT_NOISE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vornelfocus {
+
+// The measure's blocks are this many interior pixels on a side.
+constexpr std::size_t gradient_block_side = 16;
+
+// What the measure gathered over one block of interior pixels.
+struct gradient_block {
+    std::uint64_t checker_energy; // sum of the squared checkerboard responses
+    std::uint64_t brightness;     // sum of the samples
+    std::uint32_t count;          // interior pixels
+    std::uint32_t clipped;        // of them, at 65535
+};
+
+// Room the estimate needs for count blocks, in bytes.
+std::size_t gradient_noise_scratch_bytes(std::size_t count);
+
+// The gradient energy (squared Sobel responses in both directions, summed
+// over every pixel of the blocks) that the capture's noise alone would
+// give. scratch holds gradient_noise_scratch_bytes(count) bytes, aligned
+// for a double.
+double gradient_noise_energy(const gradient_block *blocks, std::size_t count, void *scratch);
+
+} // namespace vornelfocus
+
+#endif

@@ -1,0 +1,52 @@
+#include "measures/image_samples.h"
+
+#include "platform/bytes.h"
+
+namespace vornelfocus {
+
+namespace {
+
+// An 8-bit sample on the 16-bit scale: 255 becomes 65535.
+constexpr std::uint32_t eight_bit_scale = 257;
+
+} // namespace
+
+image_form form_of(const unsigned char *image)
+{
+    switch (load_u16(image + offset_bi_bit_count)) {
+    case 16:
+        return image_form{2, 0, false};
+    case 8:
+        return image_form{1, 0, true};
+    case 24:
+        return image_form{3, 1, true};
+    case 32:
+        return image_form{4, 1, true};
+    default:
+        return image_form{6, 2, false};
+    }
+}
+
+image_view view_of(const unsigned char *image)
+{
+    return image_view{form_of(image), load_i32(image + offset_bi_width),
+                      load_i32(image + offset_bi_height), image + load_u32(image + offset_bi_size)};
+}
+
+void read_samples(const image_form &form, const unsigned char *first, std::size_t count,
+                  std::uint16_t *out)
+{
+    const unsigned char *sample = first + form.sample_at;
+    const std::size_t step = form.pixel_bytes;
+    if (form.eight_bit) {
+        for (std::size_t x = 0; x < count; ++x) {
+            out[x] = static_cast<std::uint16_t>(sample[step * x] * eight_bit_scale);
+        }
+        return;
+    }
+    for (std::size_t x = 0; x < count; ++x) {
+        out[x] = load_u16(sample + step * x);
+    }
+}
+
+} // namespace vornelfocus

@@ -87,10 +87,13 @@
  * Results. Every export answers a plain int; these are the values with a
  * meaning of their own. Compare with the names, never with the numbers.
  */
-#define VORNELFOCUS_SCAN_OPEN 0     /* a scan call that left the scan open */
-#define VORNELFOCUS_NO_MEMORY (-1)  /* the heap refused the scan image or a buffer */
-#define VORNELFOCUS_TOO_SMALL (-10) /* too few pixels (cal_fpal) or rows (scan) */
-#define VORNELFOCUS_NO_PEAK (-9999) /* cal_f_peak: no value above -9999 */
+/* codes results: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
+#define VORNELFOCUS_SCAN_OPEN 0       /* a scan call that left the scan open */
+#define VORNELFOCUS_NO_MEMORY (-1)    /* the heap refused the scan image or a buffer */
+#define VORNELFOCUS_TOO_SMALL (-10)   /* too few pixels (cal_fpal) or rows (scan) */
+#define VORNELFOCUS_NO_PEAK   (-9999) /* cal_f_peak: no value above -9999 */
+/* clang-format on */
 
 #ifdef __cplusplus
 extern "C" {
@@ -160,47 +163,55 @@ typedef struct vornelfocus_image_header {
 
 /* Verdicts: clear (act on the result), doubtful (act on it with care, or
  * follow the next step first), failed (do not move to the result). */
-#define VORNELFOCUS_VERDICT_CLEAR 0
-#define VORNELFOCUS_VERDICT_DOUBTFUL 1
-#define VORNELFOCUS_VERDICT_FAILED 2
+/* codes verdicts: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
+#define VORNELFOCUS_VERDICT_CLEAR    0 /* act on the result */
+#define VORNELFOCUS_VERDICT_DOUBTFUL 1 /* act on the result with care, or follow the next step first */
+#define VORNELFOCUS_VERDICT_FAILED   2 /* do not move to the result */
+/* clang-format on */
 
 /* Next steps. With each extend, widen and refine the record gives the range
  * of settings the next sweep should cover (next_from to next_to). */
-#define VORNELFOCUS_NEXT_NONE 0           /* nothing to do: the result stands */
-#define VORNELFOCUS_NEXT_EXTEND_LOWER 1   /* the focus may lie below the sweep */
-#define VORNELFOCUS_NEXT_EXTEND_HIGHER 2  /* the focus may lie above the sweep */
-#define VORNELFOCUS_NEXT_RAISE_EXPOSURE 3 /* the captures are too dark */
-#define VORNELFOCUS_NEXT_LOWER_EXPOSURE 4 /* the captures are clipped */
-#define VORNELFOCUS_NEXT_MOVE_REGION 5    /* the measured rows hold no detail */
-#define VORNELFOCUS_NEXT_WIDEN 6          /* no clear peak: sweep a wider range */
-#define VORNELFOCUS_NEXT_REFINE 7         /* sweep around the best setting, half the step */
+/* codes next_steps: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
+#define VORNELFOCUS_NEXT_NONE           0 /* nothing to do: the result stands */
+#define VORNELFOCUS_NEXT_EXTEND_LOWER   1 /* the focus may lie below the sweep */
+#define VORNELFOCUS_NEXT_EXTEND_HIGHER  2 /* the focus may lie above the sweep */
+#define VORNELFOCUS_NEXT_RAISE_EXPOSURE 3 /* raise the exposure */
+#define VORNELFOCUS_NEXT_LOWER_EXPOSURE 4 /* lower the exposure */
+#define VORNELFOCUS_NEXT_MOVE_REGION    5 /* the measured rows hold no detail: measure another region */
+#define VORNELFOCUS_NEXT_WIDEN          6 /* no clear peak: sweep a wider range */
+#define VORNELFOCUS_NEXT_REFINE         7 /* sweep around the best setting, half the step */
+/* clang-format on */
 
 /* Warnings, one bit each; a record's cause is one of them (0: none). */
+/* codes warnings: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
 /* A capture (over the rows cal_fpal measures and the columns of its span): */
-#define VORNELFOCUS_WARN_CLIPPED 0x00000001u    /* too many green samples at 65535 */
-#define VORNELFOCUS_WARN_DARK 0x00000002u       /* mean green sample too low */
-#define VORNELFOCUS_WARN_NO_DETAIL 0x00000004u  /* value not clearly above noise_value */
-#define VORNELFOCUS_WARN_FEW_ROWS 0x00000008u   /* fewer rows than cal_fpal measures */
-#define VORNELFOCUS_WARN_TOO_NARROW 0x00000010u /* narrower than 256 pixels: -10 */
-#define VORNELFOCUS_WARN_NO_MEMORY 0x00000020u  /* the working buffer was refused: -1 */
+#define VORNELFOCUS_WARN_CLIPPED         0x00000001u /* too many green samples at 65535 */
+#define VORNELFOCUS_WARN_DARK            0x00000002u /* mean green sample too low */
+#define VORNELFOCUS_WARN_NO_DETAIL       0x00000004u /* value not clearly above noise_value */
+#define VORNELFOCUS_WARN_FEW_ROWS        0x00000008u /* fewer rows than cal_fpal measures */
+#define VORNELFOCUS_WARN_TOO_NARROW      0x00000010u /* narrower than 256 pixels: -10 */
+#define VORNELFOCUS_WARN_NO_MEMORY       0x00000020u /* the working buffer was refused: -1 */
 /* A TIFF file (f_set_pos_tiff_check): its form, which the reader takes as
  * three 16-bit samples whatever it declares: */
-#define VORNELFOCUS_WARN_SAMPLES 0x00000040u /* not 3 samples a pixel */
-#define VORNELFOCUS_WARN_BITS 0x00000080u    /* not 16 bits a sample */
+#define VORNELFOCUS_WARN_SAMPLES         0x00000040u /* not 3 samples a pixel */
+#define VORNELFOCUS_WARN_BITS            0x00000080u /* not 16 bits a sample */
 /* A sweep (values in setting order): */
-#define VORNELFOCUS_WARN_FLAT 0x00000100u      /* highest / lowest below the flat ratio */
-#define VORNELFOCUS_WARN_WEAK_PEAK 0x00000200u /* ... below the weak ratio */
-#define VORNELFOCUS_WARN_AT_END 0x00000400u    /* the highest value at the first or last setting */
-#define VORNELFOCUS_WARN_TIE 0x00000800u       /* two or more share the highest value */
-#define VORNELFOCUS_WARN_NOT_SINGLE_PEAK 0x00001000u /* a fall and a rise again */
-#define VORNELFOCUS_WARN_FEW_SAMPLES 0x00002000u     /* fewer than three usable values */
-#define VORNELFOCUS_WARN_ALL_ZERO 0x00004000u        /* every value is 0 */
+#define VORNELFOCUS_WARN_FLAT            0x00000100u /* highest / lowest below the flat ratio */
+#define VORNELFOCUS_WARN_WEAK_PEAK       0x00000200u /* highest / lowest below the weak ratio */
+#define VORNELFOCUS_WARN_AT_END          0x00000400u /* the highest value at the first or last setting */
+#define VORNELFOCUS_WARN_TIE             0x00000800u /* two or more share the highest value */
+#define VORNELFOCUS_WARN_NOT_SINGLE_PEAK 0x00001000u /* the values rise and fall more than once */
+#define VORNELFOCUS_WARN_FEW_SAMPLES     0x00002000u /* fewer than three usable values */
+#define VORNELFOCUS_WARN_ALL_ZERO        0x00004000u /* every value is 0 */
 /* A scan: */
-#define VORNELFOCUS_WARN_NO_SHARP_BAND                                                             \
-    0x00010000u                                   /* the chosen band is not sharper than the mean */
-#define VORNELFOCUS_WARN_TOO_FEW_ROWS 0x00020000u /* fewer than 192 rows: -10 */
-#define VORNELFOCUS_WARN_LINES_DROPPED 0x00040000u /* lines offered after 768 rows were stored */
-#define VORNELFOCUS_WARN_TIFF_REFUSED 0x00080000u  /* a TIFF file of the scan was refused */
+#define VORNELFOCUS_WARN_NO_SHARP_BAND   0x00010000u /* the chosen band is not sharper than the mean */
+#define VORNELFOCUS_WARN_TOO_FEW_ROWS    0x00020000u /* fewer than 192 rows: -10 */
+#define VORNELFOCUS_WARN_LINES_DROPPED   0x00040000u /* lines offered after 768 rows were stored */
+#define VORNELFOCUS_WARN_TIFF_REFUSED    0x00080000u /* a TIFF file of the scan was refused */
+/* clang-format on */
 
 /* The thresholds behind the warnings, set from the accuracy evaluation. */
 #define VORNELFOCUS_LIMIT_CLIPPED_PERMILLE 990 /* clipped: more than this */
@@ -213,19 +224,22 @@ typedef struct vornelfocus_image_header {
           share of the highest value */
 
 /* Refusals of a TIFF file (f_set_pos_tiff_check), one per message the
- * reader writes. */
-#define VORNELFOCUS_TIFF_ACCEPTED 0
-#define VORNELFOCUS_TIFF_NOT_TIFF 1         /* "This file isn't TIFF format." */
-#define VORNELFOCUS_TIFF_TOO_MANY_COLORS 2  /* "Too many colors. This file %d colors" */
-#define VORNELFOCUS_TIFF_BITS_NOT_SHORT 3   /* "BitsPerSample: Data Type isn't SHORT. ..." */
-#define VORNELFOCUS_TIFF_BIT_SIZES_DIFFER 4 /* "Bit size mis much." */
-#define VORNELFOCUS_TIFF_COMPRESSED 5       /* "This file compressed." */
-#define VORNELFOCUS_TIFF_NOT_RGB 6          /* "This Image is not RGB or normal BW." */
-#define VORNELFOCUS_TIFF_STRIP_FORMAT 7     /* "STRIP_BYTE_COUNTS: format error" */
-#define VORNELFOCUS_TIFF_PLANES 8           /* "Image planes are not single." */
-#define VORNELFOCUS_TIFF_NO_STRIP_OFFSET 9  /* "This file has no StripOffsets for its rows." */
-#define VORNELFOCUS_TIFF_NO_WIDTH 10        /* "This file's ImageWidth is less than 1." */
-#define VORNELFOCUS_TIFF_OUTSIDE 11         /* "TIFF data lies outside the file." */
+ * reader writes (the record's message holds it). */
+/* codes tiff_refusals: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
+#define VORNELFOCUS_TIFF_ACCEPTED         0  /* the reader takes the file */
+#define VORNELFOCUS_TIFF_NOT_TIFF         1  /* not a little-endian TIFF file */
+#define VORNELFOCUS_TIFF_TOO_MANY_COLORS  2  /* more than 3 samples a pixel */
+#define VORNELFOCUS_TIFF_BITS_NOT_SHORT   3  /* BitsPerSample is not of the SHORT type */
+#define VORNELFOCUS_TIFF_BIT_SIZES_DIFFER 4  /* the samples are not all of one bit size */
+#define VORNELFOCUS_TIFF_COMPRESSED       5  /* the pixels are compressed */
+#define VORNELFOCUS_TIFF_NOT_RGB          6  /* neither RGB nor BlackIsZero */
+#define VORNELFOCUS_TIFF_STRIP_FORMAT     7  /* StripByteCounts of a form the reader does not take */
+#define VORNELFOCUS_TIFF_PLANES           8  /* the samples are not in one plane */
+#define VORNELFOCUS_TIFF_NO_STRIP_OFFSET  9  /* no StripOffsets for the rows */
+#define VORNELFOCUS_TIFF_NO_WIDTH         10 /* ImageWidth is less than 1 */
+#define VORNELFOCUS_TIFF_OUTSIDE          11 /* TIFF data lies outside the file */
+/* clang-format on */
 
 /* One capture, as cal_fpal_report measures it. */
 typedef struct vornelfocus_capture_report {
@@ -554,18 +568,24 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_copy(vornelfocus_image_header *im
  * ====================================================================== */
 
 /* The measures. */
-#define VORNELFOCUS_MEASURE_FIXED 0    /* cal_fpal's value: neighbouring column means */
+/* codes measures: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
+#define VORNELFOCUS_MEASURE_FIXED    0 /* cal_fpal's value: neighbouring column means */
 #define VORNELFOCUS_MEASURE_GRADIENT 1 /* detail in both directions, squared, noise taken off */
+/* clang-format on */
 
 /* Results of the newer functions, beside those above. */
+/* codes newer_results: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
 #define VORNELFOCUS_BAD_ARGUMENT (-20) /* a null record or run, or a size too small for it */
-#define VORNELFOCUS_BAD_MEASURE (-21)  /* not a VORNELFOCUS_MEASURE_ */
-#define VORNELFOCUS_BAD_REGION (-22)   /* a region outside the image, or empty */
-#define VORNELFOCUS_BAD_TRAVEL (-23)   /* plan: lowest above highest */
-#define VORNELFOCUS_BAD_RANGE (-24)    /* plan: first above last, or outside the travel */
-#define VORNELFOCUS_BAD_BUDGET (-25)   /* plan: fewer than 5 captures, or more than the most */
+#define VORNELFOCUS_BAD_MEASURE  (-21) /* not a VORNELFOCUS_MEASURE_ */
+#define VORNELFOCUS_BAD_REGION   (-22) /* a region outside the image, or empty */
+#define VORNELFOCUS_BAD_TRAVEL   (-23) /* plan: lowest above highest */
+#define VORNELFOCUS_BAD_RANGE    (-24) /* plan: first above last, or outside the travel */
+#define VORNELFOCUS_BAD_BUDGET   (-25) /* plan: fewer than 5 captures, or more than the most */
 #define VORNELFOCUS_BAD_EXPOSURE (-26) /* plan: exposure bounds that do not hold 1000 */
-#define VORNELFOCUS_RUN_OVER (-27)     /* feed: the run has ended, or holds all it can */
+#define VORNELFOCUS_RUN_OVER     (-27) /* feed: the run has ended, or holds all it can */
+/* clang-format on */
 
 /* A part of an image: columns left to left + width - 1, rows top to
  * top + height - 1. */
@@ -614,27 +634,36 @@ vornelfocus_measure_report(int measure, int span_level, const vornelfocus_image_
  * ====================================================================== */
 
 /* What the host is to do (a step's action). */
+/* codes actions: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
 #define VORNELFOCUS_AUTOFOCUS_CAPTURE 1 /* capture at setting with exposure_permille, feed it */
-#define VORNELFOCUS_AUTOFOCUS_MOVE 2    /* done: move the focus to setting */
-#define VORNELFOCUS_AUTOFOCUS_FAILED 3  /* done: leave the focus; ending and cause say why */
+#define VORNELFOCUS_AUTOFOCUS_MOVE    2 /* done: move the focus to setting */
+#define VORNELFOCUS_AUTOFOCUS_FAILED  3 /* done: leave the focus; ending and cause say why */
+/* clang-format on */
 
 /* Where the run is (a step's phase). */
-#define VORNELFOCUS_PHASE_COARSE 1   /* the first sweep, over the plan's range */
-#define VORNELFOCUS_PHASE_EXTEND 2   /* the focus lies beyond the sweep: going toward it */
-#define VORNELFOCUS_PHASE_WIDEN 3    /* no clear peak: a wider sweep */
-#define VORNELFOCUS_PHASE_FINE 4     /* around the best setting, a finer step */
+/* codes phases: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
+#define VORNELFOCUS_PHASE_COARSE   1 /* the first sweep, over the plan's range */
+#define VORNELFOCUS_PHASE_EXTEND   2 /* the focus lies beyond the sweep: going toward it */
+#define VORNELFOCUS_PHASE_WIDEN    3 /* no clear peak: a wider sweep */
+#define VORNELFOCUS_PHASE_FINE     4 /* around the best setting, a finer step */
 #define VORNELFOCUS_PHASE_EXPOSURE 5 /* the captures were too dark or clipped: again */
-#define VORNELFOCUS_PHASE_REGION 6   /* no detail where it measured: another part */
-#define VORNELFOCUS_PHASE_DONE 7     /* moved or failed */
+#define VORNELFOCUS_PHASE_REGION   6 /* no detail where it measured: another part */
+#define VORNELFOCUS_PHASE_DONE     7 /* moved or failed */
+/* clang-format on */
 
 /* How a run ended (a step's ending; 0 while it goes on). */
-#define VORNELFOCUS_ENDING_NONE 0
-#define VORNELFOCUS_ENDING_FOCUSED 1   /* a clear answer */
-#define VORNELFOCUS_ENDING_BUDGET 2    /* the captures ran out: the verdict says how sure */
-#define VORNELFOCUS_ENDING_TRAVEL 3    /* the focus lies beyond the end of the travel */
-#define VORNELFOCUS_ENDING_EXPOSURE 4  /* too dark or clipped at the exposure's bound */
+/* codes endings: written by scripts/codes from src/codes/codes.inc */
+/* clang-format off */
+#define VORNELFOCUS_ENDING_NONE      0 /* the run goes on */
+#define VORNELFOCUS_ENDING_FOCUSED   1 /* a clear answer */
+#define VORNELFOCUS_ENDING_BUDGET    2 /* the captures ran out: the verdict says how sure */
+#define VORNELFOCUS_ENDING_TRAVEL    3 /* the focus lies beyond the end of the travel */
+#define VORNELFOCUS_ENDING_EXPOSURE  4 /* too dark or clipped at the exposure's bound */
 #define VORNELFOCUS_ENDING_NO_DETAIL 5 /* no part of the frame holds detail */
-#define VORNELFOCUS_ENDING_NO_PEAK 6   /* the values show no peak a move could trust */
+#define VORNELFOCUS_ENDING_NO_PEAK   6 /* the values show no peak a move could trust */
+/* clang-format on */
 
 #define VORNELFOCUS_AUTOFOCUS_DEFAULT_BUDGET 30 /* captures, when the plan's budget is 0 */
 #define VORNELFOCUS_AUTOFOCUS_MOST_BUDGET 1000  /* the largest budget a plan may set */

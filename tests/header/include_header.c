@@ -106,6 +106,9 @@ typedef int(VORNELFOCUS_CALL *f_set_pos_report_type)(vornelfocus_scan_report *);
 typedef int(VORNELFOCUS_CALL *f_set_pos_tiff_check_type)(const void *, unsigned int,
                                                          vornelfocus_tiff_report *);
 typedef int(VORNELFOCUS_CALL *f_set_pos_copy_type)(vornelfocus_image_header *, unsigned int);
+typedef int(VORNELFOCUS_CALL *vornelfocus_version_type)(void);
+typedef const char *(VORNELFOCUS_CALL *vornelfocus_code_name_type)(int, int);
+typedef const char *(VORNELFOCUS_CALL *vornelfocus_code_words_type)(int, int);
 typedef int(VORNELFOCUS_CALL *vornelfocus_measure_report_type)(int, int,
                                                                const vornelfocus_image_header *,
                                                                const vornelfocus_region *,
@@ -126,6 +129,9 @@ f_set_pos_cal_report_type use_f_set_pos_cal_report = f_set_pos_cal_report;
 f_set_pos_report_type use_f_set_pos_report = f_set_pos_report;
 f_set_pos_tiff_check_type use_f_set_pos_tiff_check = f_set_pos_tiff_check;
 f_set_pos_copy_type use_f_set_pos_copy = f_set_pos_copy;
+vornelfocus_version_type use_vornelfocus_version = vornelfocus_version;
+vornelfocus_code_name_type use_vornelfocus_code_name = vornelfocus_code_name;
+vornelfocus_code_words_type use_vornelfocus_code_words = vornelfocus_code_words;
 vornelfocus_measure_report_type use_vornelfocus_measure_report = vornelfocus_measure_report;
 
 #if defined(VORNELFOCUS_TEST_WINDOWS)

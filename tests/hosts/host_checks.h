@@ -37,6 +37,9 @@ using f_set_pos_report_fn = int(VORNELFOCUS_CALL *)(vornelfocus_scan_report *);
 using f_set_pos_tiff_check_fn = int(VORNELFOCUS_CALL *)(const void *, unsigned int,
                                                         vornelfocus_tiff_report *);
 using f_set_pos_copy_fn = int(VORNELFOCUS_CALL *)(vornelfocus_image_header *, unsigned int);
+using vornelfocus_version_fn = int(VORNELFOCUS_CALL *)(void);
+using vornelfocus_code_name_fn = const char *(VORNELFOCUS_CALL *)(int, int);
+using vornelfocus_code_words_fn = const char *(VORNELFOCUS_CALL *)(int, int);
 using vornelfocus_measure_report_fn = int(VORNELFOCUS_CALL *)(int, int,
                                                               const vornelfocus_image_header *,
                                                               const vornelfocus_region *,
@@ -316,6 +319,22 @@ void run_report_round(const Api &api, const inputs &in, tally &t)
     t.expect("f_set_pos_copy(10 rows)", api.f_set_pos_copy(nullptr, 0), 40 + 10 * 256 * 6);
     t.expect("f_set_pos(finish the copied)",
              api.f_set_pos(1, in.dark_lines.data.data(), 3, 300, 182), 94);
+
+    t.expect("vornelfocus_version", api.vornelfocus_version(),
+             VORNELFOCUS_VERSION_MAJOR * 10000 + VORNELFOCUS_VERSION_MINOR * 100 +
+                 VORNELFOCUS_VERSION_PATCH);
+    t.expect(
+        "vornelfocus_code_name(next, extend_lower)",
+        std::strcmp(api.vornelfocus_code_name(VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_EXTEND_LOWER),
+                    "extend_lower"),
+        0);
+    t.expect("vornelfocus_code_words(warning, dark)",
+             std::strcmp(api.vornelfocus_code_words(VORNELFOCUS_KIND_WARNING,
+                                                    static_cast<int>(VORNELFOCUS_WARN_DARK)),
+                         "mean green sample too low"),
+             0);
+    t.expect("vornelfocus_code_name(unknown)",
+             std::strcmp(api.vornelfocus_code_name(VORNELFOCUS_KIND_TIFF, 99), ""), 0);
 }
 
 // One round: every export, each call with a known answer. Only the first

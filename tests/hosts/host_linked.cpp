@@ -67,6 +67,15 @@ struct linked_api {
     {
         return ::f_set_pos_copy(image, size);
     }
+    static int vornelfocus_version() { return ::vornelfocus_version(); }
+    static const char *vornelfocus_code_name(int kind, int code)
+    {
+        return ::vornelfocus_code_name(kind, code);
+    }
+    static const char *vornelfocus_code_words(int kind, int code)
+    {
+        return ::vornelfocus_code_words(kind, code);
+    }
     static int vornelfocus_measure_report(int measure, int span_level,
                                           const vornelfocus_image_header *image,
                                           const vornelfocus_region *region,

@@ -36,6 +36,9 @@ static_assert(std::is_same_v<decltype(&f_set_pos_cal_report), host::f_set_pos_ca
 static_assert(std::is_same_v<decltype(&f_set_pos_report), host::f_set_pos_report_fn>);
 static_assert(std::is_same_v<decltype(&f_set_pos_tiff_check), host::f_set_pos_tiff_check_fn>);
 static_assert(std::is_same_v<decltype(&f_set_pos_copy), host::f_set_pos_copy_fn>);
+static_assert(std::is_same_v<decltype(&vornelfocus_version), host::vornelfocus_version_fn>);
+static_assert(std::is_same_v<decltype(&vornelfocus_code_name), host::vornelfocus_code_name_fn>);
+static_assert(std::is_same_v<decltype(&vornelfocus_code_words), host::vornelfocus_code_words_fn>);
 static_assert(
     std::is_same_v<decltype(&vornelfocus_measure_report), host::vornelfocus_measure_report_fn>);
 
@@ -158,6 +161,9 @@ struct loaded_api {
     host::f_set_pos_report_fn f_set_pos_report = nullptr;
     host::f_set_pos_tiff_check_fn f_set_pos_tiff_check = nullptr;
     host::f_set_pos_copy_fn f_set_pos_copy = nullptr;
+    host::vornelfocus_version_fn vornelfocus_version = nullptr;
+    host::vornelfocus_code_name_fn vornelfocus_code_name = nullptr;
+    host::vornelfocus_code_words_fn vornelfocus_code_words = nullptr;
     host::vornelfocus_measure_report_fn vornelfocus_measure_report = nullptr;
 };
 
@@ -187,6 +193,9 @@ bool look_up_all(library lib, loaded_api *api)
     ok = look_up(lib, "f_set_pos_report", &api->f_set_pos_report) && ok;
     ok = look_up(lib, "f_set_pos_tiff_check", &api->f_set_pos_tiff_check) && ok;
     ok = look_up(lib, "f_set_pos_copy", &api->f_set_pos_copy) && ok;
+    ok = look_up(lib, "vornelfocus_version", &api->vornelfocus_version) && ok;
+    ok = look_up(lib, "vornelfocus_code_name", &api->vornelfocus_code_name) && ok;
+    ok = look_up(lib, "vornelfocus_code_words", &api->vornelfocus_code_words) && ok;
     ok = look_up(lib, "vornelfocus_measure_report", &api->vornelfocus_measure_report) && ok;
     return ok;
 }

@@ -301,6 +301,9 @@ struct api {
     int(VORNELFOCUS_CALL *f_set_pos_tiff_check)(const void *, unsigned int,
                                                 vornelfocus_tiff_report *);
     int(VORNELFOCUS_CALL *f_set_pos_copy)(vornelfocus_image_header *, unsigned int);
+    int(VORNELFOCUS_CALL *vornelfocus_version)(void);
+    const char *(VORNELFOCUS_CALL *vornelfocus_code_name)(int, int);
+    const char *(VORNELFOCUS_CALL *vornelfocus_code_words)(int, int);
     int(VORNELFOCUS_CALL *vornelfocus_measure_report)(int, int, const vornelfocus_image_header *,
                                                       const vornelfocus_region *,
                                                       vornelfocus_capture_report *);
@@ -366,6 +369,18 @@ static int VORNELFOCUS_CALL linked_f_set_pos_copy(vornelfocus_image_header *imag
                                                   unsigned int size)
 {
     return f_set_pos_copy(image, size);
+}
+static int VORNELFOCUS_CALL linked_vornelfocus_version(void)
+{
+    return vornelfocus_version();
+}
+static const char *VORNELFOCUS_CALL linked_vornelfocus_code_name(int kind, int code)
+{
+    return vornelfocus_code_name(kind, code);
+}
+static const char *VORNELFOCUS_CALL linked_vornelfocus_code_words(int kind, int code)
+{
+    return vornelfocus_code_words(kind, code);
 }
 static int VORNELFOCUS_CALL linked_vornelfocus_measure_report(int measure, int span_level,
                                                               const vornelfocus_image_header *image,
@@ -529,6 +544,21 @@ static void run_report_round(const struct api *a)
     expect(r, "f_set_pos(open for a copy)", a->f_set_pos(0, dark_lines, 3, 300, 10), 0);
     expect(r, "f_set_pos_copy(10 rows)", a->f_set_pos_copy(NULL, 0), 40 + 10 * 256 * 6);
     expect(r, "f_set_pos(finish the copied)", a->f_set_pos(1, dark_lines, 3, 300, 182), 94);
+
+    expect(r, "vornelfocus_version", a->vornelfocus_version(),
+           VORNELFOCUS_VERSION_MAJOR * 10000 + VORNELFOCUS_VERSION_MINOR * 100 +
+               VORNELFOCUS_VERSION_PATCH);
+    expect(r, "vornelfocus_code_name(next, extend_lower)",
+           same_text(a->vornelfocus_code_name(VORNELFOCUS_KIND_NEXT, VORNELFOCUS_NEXT_EXTEND_LOWER),
+                     "extend_lower"),
+           1);
+    expect(
+        r, "vornelfocus_code_words(warning, dark)",
+        same_text(a->vornelfocus_code_words(VORNELFOCUS_KIND_WARNING, (int)VORNELFOCUS_WARN_DARK),
+                  "mean green sample too low"),
+        1);
+    expect(r, "vornelfocus_code_name(unknown)",
+           same_text(a->vornelfocus_code_name(VORNELFOCUS_KIND_TIFF, 99), ""), 1);
 }
 
 static void run_round(const struct api *a, int first_round)
@@ -643,6 +673,9 @@ int host_main(void)
     linked.f_set_pos_report = linked_f_set_pos_report;
     linked.f_set_pos_tiff_check = linked_f_set_pos_tiff_check;
     linked.f_set_pos_copy = linked_f_set_pos_copy;
+    linked.vornelfocus_version = linked_vornelfocus_version;
+    linked.vornelfocus_code_name = linked_vornelfocus_code_name;
+    linked.vornelfocus_code_words = linked_vornelfocus_code_words;
     linked.vornelfocus_measure_report = linked_vornelfocus_measure_report;
     run_rounds(&linked, rounds);
 
@@ -684,6 +717,12 @@ int host_main(void)
             library, "f_set_pos_tiff_check");
     loaded.f_set_pos_copy = (int(VORNELFOCUS_CALL *)(
         vornelfocus_image_header *, unsigned int))find_export(library, "f_set_pos_copy");
+    loaded.vornelfocus_version =
+        (int(VORNELFOCUS_CALL *)(void))find_export(library, "vornelfocus_version");
+    loaded.vornelfocus_code_name =
+        (const char *(VORNELFOCUS_CALL *)(int, int))find_export(library, "vornelfocus_code_name");
+    loaded.vornelfocus_code_words =
+        (const char *(VORNELFOCUS_CALL *)(int, int))find_export(library, "vornelfocus_code_words");
     loaded.vornelfocus_measure_report = (int(VORNELFOCUS_CALL *)(
         int, int, const vornelfocus_image_header *, const vornelfocus_region *,
         vornelfocus_capture_report *))find_export(library, "vornelfocus_measure_report");

@@ -53,6 +53,9 @@ static void check_exports_by_name(void)
                                         "f_set_pos_report",
                                         "f_set_pos_tiff_check",
                                         "f_set_pos_copy",
+                                        "vornelfocus_version",
+                                        "vornelfocus_code_name",
+                                        "vornelfocus_code_words",
                                         "vornelfocus_measure_report"};
     HMODULE library = LoadLibraryA("vornelfocus.dll");
     size_t i;

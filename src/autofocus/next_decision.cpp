@@ -1,0 +1,330 @@
+#include "autofocus/next_decision.h"
+
+#include "autofocus/capture_history.h"
+#include "autofocus/run_regions.h"
+#include "autofocus/settings_grid.h"
+
+#include <cstdint>
+
+namespace vornelfocus {
+
+namespace {
+
+// Decisions in a row that only regroup captures already had before the run
+// must capture again or end: a bound on a loop that cannot grow otherwise.
+constexpr int most_regroupings = 32;
+
+// The judged capture at the peak of the judgement, null when there is none.
+const vornelfocus_capture_report *peak_capture(const vornelfocus_autofocus *run,
+                                               const vornelfocus_sweep_report &j)
+{
+    return j.peak_index >= 0 ? &run->judged_figures[j.peak_index] : nullptr;
+}
+
+// A sweep of dark captures whose peak does not stand well clear of its own
+// noise: what looks like a peak may be noise alone.
+bool peak_only_noise(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    const vornelfocus_capture_report *peak = peak_capture(run, j);
+    if (peak == nullptr || (peak->warnings & VORNELFOCUS_WARN_DARK) == 0) {
+        return false;
+    }
+    return std::int64_t{peak->value} * 100 <
+           std::int64_t{peak->noise_value} * dark_peak_noise_percent;
+}
+
+void describe(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j,
+              vornelfocus_autofocus_step *s)
+{
+    s->exposure_permille = run->exposure;
+    s->captures = run->count;
+    s->budget = run->plan.budget;
+    s->phase = run->phase;
+    s->verdict = j.verdict;
+    s->cause = j.cause;
+    s->next_step = j.next_step;
+    s->next_from = j.next_from;
+    s->next_to = j.next_to;
+    s->best_setting = j.best_setting;
+    s->confidence_permille = j.confidence_permille;
+    s->warnings = j.warnings;
+    s->region = run->regions_known || run->plan.has_region ? run->regions[run->region]
+                                                           : vornelfocus_region{0, 0, 0, 0};
+}
+
+void finish(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int action, int ending)
+{
+    run->over = true;
+    run->phase = VORNELFOCUS_PHASE_DONE;
+    run->last = vornelfocus_autofocus_step{};
+    run->last.size = static_cast<int>(sizeof run->last);
+    describe(run, j, &run->last);
+    run->last.action = action;
+    run->last.ending = ending;
+    run->last.setting = j.best_setting;
+    if (action == VORNELFOCUS_AUTOFOCUS_FAILED) {
+        run->last.verdict = VORNELFOCUS_VERDICT_FAILED;
+    }
+}
+
+// The warning that says why a run ended failed, where the judgement it
+// ended on names none (a clear shape the run would not trust).
+unsigned int ending_cause(int ending, unsigned int judged)
+{
+    if (judged != 0) {
+        return judged;
+    }
+    switch (ending) {
+    case VORNELFOCUS_ENDING_TRAVEL:
+        return VORNELFOCUS_WARN_AT_END;
+    case VORNELFOCUS_ENDING_EXPOSURE:
+        return VORNELFOCUS_WARN_DARK;
+    case VORNELFOCUS_ENDING_NO_DETAIL:
+        return VORNELFOCUS_WARN_NO_DETAIL;
+    default:
+        return VORNELFOCUS_WARN_WEAK_PEAK;
+    }
+}
+
+void fail(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int ending)
+{
+    finish(run, j, VORNELFOCUS_AUTOFOCUS_FAILED, ending);
+    run->last.cause = ending_cause(ending, j.cause);
+}
+
+// The captures ran out with the judgement j.
+void out_of_budget(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
+        finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+    } else if (j.verdict == VORNELFOCUS_VERDICT_DOUBTFUL && budget_moves_when_doubtful &&
+               j.best_setting != VORNELFOCUS_NO_PEAK) {
+        finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_BUDGET);
+    } else {
+        fail(run, j, VORNELFOCUS_ENDING_BUDGET);
+    }
+}
+
+// The settings the judgement used, asked again (at another exposure or in
+// another region).
+void ask_again(vornelfocus_autofocus *run, const int *settings, int n)
+{
+    for (int k = 0; k < n && run->queue_count < queue_capacity; ++k) {
+        bool queued = false;
+        for (int q = 0; q < run->queue_count; ++q) {
+            queued = queued || run->queue[q] == settings[k];
+        }
+        if (!queued) {
+            run->queue[run->queue_count++] = settings[k];
+        }
+    }
+}
+
+void change_exposure(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, bool raise)
+{
+    const run_plan &p = run->plan;
+    const bool at_bound =
+        raise ? run->exposure >= p.exposure_highest : run->exposure <= p.exposure_lowest;
+    if (p.exposure_fixed || at_bound) {
+        fail(run, j, VORNELFOCUS_ENDING_EXPOSURE);
+        return;
+    }
+    std::int64_t exposure = run->exposure;
+    if (raise) {
+        const vornelfocus_capture_report *peak = peak_capture(run, j);
+        const std::int64_t mean = peak != nullptr && peak->mean_green > 0 ? peak->mean_green : 1;
+        std::int64_t factor = std::int64_t{exposure_target_mean} * 1000 / mean;
+        factor = factor < exposure_raise_least ? exposure_raise_least : factor;
+        factor = factor > exposure_raise_most ? exposure_raise_most : factor;
+        exposure = exposure * factor / 1000;
+        exposure = exposure > p.exposure_highest ? p.exposure_highest : exposure;
+    } else {
+        exposure /= exposure_lower_divisor;
+        exposure = exposure < p.exposure_lowest ? p.exposure_lowest : exposure;
+    }
+    int used[VORNELFOCUS_PEAK_SAMPLES];
+    const int n = used_settings(run, j, used);
+    run->exposure = static_cast<int>(exposure);
+    new_grid(run);
+    ask_again(run, used, n);
+    run->phase = VORNELFOCUS_PHASE_EXPOSURE;
+}
+
+void change_region(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    const int region = region_with_detail(run);
+    if (region < 0) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_DETAIL);
+        return;
+    }
+    int used[VORNELFOCUS_PEAK_SAMPLES];
+    const int n = used_settings(run, j, used);
+    new_grid(run);
+    run->region = region;
+    for (int c = 0; c < run->count; ++c) {
+        run->captures[c].in_grid = comparable(run, c);
+    }
+    ask_again(run, used, n);
+    run->phase = VORNELFOCUS_PHASE_REGION;
+}
+
+void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int direction)
+{
+    int used[VORNELFOCUS_PEAK_SAMPLES];
+    const int n = used_settings(run, j, used);
+    const int end = direction < 0 ? used[0] : used[n - 1];
+    const bool at_travel_end = direction < 0 ? end <= run->plan.lowest : end >= run->plan.highest;
+    if (at_travel_end) {
+        fail(run, j, VORNELFOCUS_ENDING_TRAVEL);
+        return;
+    }
+    if (run->extends >= most_extends) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+        return;
+    }
+    ++run->extends;
+    run->phase = VORNELFOCUS_PHASE_EXTEND;
+    if (queue_extend(run, end, direction) == 0) {
+        fail(run, j, VORNELFOCUS_ENDING_TRAVEL);
+    }
+}
+
+void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (run->widens >= most_widens) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+        return;
+    }
+    ++run->widens;
+    const std::int64_t span = std::int64_t{j.next_to} - j.next_from;
+    std::int64_t step = span / (grid_samples - 1);
+    step = step < 2 * std::int64_t{run->step} ? 2 * std::int64_t{run->step} : step;
+    step = step > 0x3FFFFFFF ? 0x3FFFFFFF : step;
+    new_grid(run);
+    run->phase = VORNELFOCUS_PHASE_WIDEN;
+    if (queue_grid(run, j.next_from, static_cast<int>(step)) == 0) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+    }
+}
+
+// A doubtful shape after the refining it allows: the samples lie close
+// around the peak, so the doubt says no more than that the focus lies
+// among them.
+void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (run->doubt_done < doubt_rounds) {
+        ++run->doubt_done;
+        run->phase = VORNELFOCUS_PHASE_FINE;
+        if (queue_refine(run, j.best_setting) > 0) {
+            return;
+        }
+    }
+    finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+}
+
+// One decision on the judgement j of the present grid: queue what comes
+// next, or end the run.
+void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
+        if (run->fine_done < fine_rounds) {
+            ++run->fine_done;
+            run->phase = VORNELFOCUS_PHASE_FINE;
+            if (queue_refine(run, j.best_setting) > 0) {
+                return;
+            }
+        }
+        finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+        return;
+    }
+    if (j.verdict == VORNELFOCUS_VERDICT_CLEAR) {
+        change_exposure(run, j, true); // a dark peak of noise alone
+        return;
+    }
+    // Once refined, the five used lie close around the peak and their
+    // values close together: a doubt about the shape (weak, flat, a tie, a
+    // second rise) then says no more than that the focus lies among them.
+    const unsigned int shape_doubts = VORNELFOCUS_WARN_FLAT | VORNELFOCUS_WARN_WEAK_PEAK |
+                                      VORNELFOCUS_WARN_TIE | VORNELFOCUS_WARN_NOT_SINGLE_PEAK;
+    if (run->fine_done + run->doubt_done > 0 && j.verdict == VORNELFOCUS_VERDICT_DOUBTFUL &&
+        (j.cause & shape_doubts) != 0) {
+        if (j.next_step == VORNELFOCUS_NEXT_REFINE) {
+            refine_doubt(run, j);
+        } else {
+            finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+        }
+        return;
+    }
+    switch (j.next_step) {
+    case VORNELFOCUS_NEXT_RAISE_EXPOSURE:
+        change_exposure(run, j, true);
+        return;
+    case VORNELFOCUS_NEXT_LOWER_EXPOSURE:
+        change_exposure(run, j, false);
+        return;
+    case VORNELFOCUS_NEXT_MOVE_REGION:
+        change_region(run, j);
+        return;
+    case VORNELFOCUS_NEXT_EXTEND_LOWER:
+        extend(run, j, -1);
+        return;
+    case VORNELFOCUS_NEXT_EXTEND_HIGHER:
+        extend(run, j, 1);
+        return;
+    case VORNELFOCUS_NEXT_WIDEN:
+        widen(run, j);
+        return;
+    case VORNELFOCUS_NEXT_REFINE:
+        refine_doubt(run, j);
+        return;
+    default:
+        if (j.cause == VORNELFOCUS_WARN_ALL_ZERO) {
+            change_region(run, j);
+        } else {
+            fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+        }
+        return;
+    }
+}
+
+} // namespace
+
+void start_run(vornelfocus_autofocus *run)
+{
+    run->exposure = first_exposure;
+    run->phase = VORNELFOCUS_PHASE_COARSE;
+    const std::int64_t span = std::int64_t{run->plan.last} - run->plan.first;
+    queue_grid(run, run->plan.first, static_cast<int>(span / (grid_samples - 1)));
+    judge_grid(run, &run->judged);
+}
+
+void next_step(vornelfocus_autofocus *run, vornelfocus_autofocus_step *step)
+{
+    for (int round = 0; !run->over; ++round) {
+        bool found = false;
+        const int setting = next_setting(run, &found);
+        if (found) {
+            if (run->count >= run->plan.budget) {
+                vornelfocus_sweep_report now;
+                judge_grid(run, &now);
+                out_of_budget(run, now);
+                break;
+            }
+            *step = vornelfocus_autofocus_step{};
+            step->size = static_cast<int>(sizeof *step);
+            describe(run, run->judged, step);
+            step->action = VORNELFOCUS_AUTOFOCUS_CAPTURE;
+            step->setting = setting;
+            return;
+        }
+        judge_grid(run, &run->judged);
+        if (round >= most_regroupings) {
+            fail(run, run->judged, VORNELFOCUS_ENDING_NO_PEAK);
+            break;
+        }
+        decide(run, run->judged);
+    }
+    *step = run->last;
+}
+
+} // namespace vornelfocus

@@ -1,0 +1,243 @@
+// The autofocus run stepped as a host steps it, over simulated sweeps with a
+// known focus: where it moves or why it fails, and the rules every step
+// keeps (inside the travel, no setting asked twice, the same step when asked
+// twice, nothing after the end).
+#include "support/sweep_simulator.h"
+
+#include "vornelfocus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace test_support;
+
+constexpr int near_enough = 50; // a move this close to the focus is focused
+
+struct run_case {
+    const char *name;
+    std::function<void(sweep_simulator &, vornelfocus_autofocus_plan &)> set_up;
+    int action; // of the last step
+    int ending;
+    int phase_seen; // a phase some step must show, 0: none asked
+};
+
+void PrintTo(const run_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RunEnds : public ::testing::TestWithParam<run_case> {};
+
+TEST_P(RunEnds, AsTheCapturesShow)
+{
+    const run_case &c = GetParam();
+    sweep_simulator sim;
+    vornelfocus_autofocus_plan plan = plan_of(1000, 1400);
+    c.set_up(sim, plan);
+    const run_trace t = run_over(plan, sim);
+    ASSERT_EQ(t.begun, 0);
+    EXPECT_EQ(t.last.action, c.action);
+    EXPECT_EQ(t.last.ending, c.ending);
+    EXPECT_EQ(t.last.phase, VORNELFOCUS_PHASE_DONE);
+    if (c.action == VORNELFOCUS_AUTOFOCUS_MOVE) {
+        EXPECT_LE(std::abs(t.last.setting - sim.focus), near_enough);
+        EXPECT_NE(t.last.verdict, VORNELFOCUS_VERDICT_FAILED);
+    } else {
+        EXPECT_EQ(t.last.verdict, VORNELFOCUS_VERDICT_FAILED);
+    }
+    if (c.phase_seen != 0) {
+        bool seen = false;
+        for (const auto &s : t.steps) {
+            seen = seen || s.phase == c.phase_seen;
+        }
+        EXPECT_TRUE(seen) << "phase " << c.phase_seen;
+    }
+    EXPECT_LE(t.last.captures,
+              plan.budget == 0 ? VORNELFOCUS_AUTOFOCUS_DEFAULT_BUDGET : plan.budget);
+}
+
+const run_case run_cases[] = {
+    {"FocusInsideTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 1234; },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
+    {"FocusBelowTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 820; },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
+    {"FocusAboveTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 1660; },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
+    {"NoisyCaptures",
+     [](sweep_simulator &s, auto &) {
+         s.focus = 1111;
+         s.noise = 300;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, 0},
+    {"FocusBeyondTheEndOfTheTravel",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 1900;
+         p.highest = 1600;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_TRAVEL, VORNELFOCUS_PHASE_EXTEND},
+    {"FlatCaptures",
+     [](sweep_simulator &s, auto &) {
+         s.contrast = 0;
+         s.noise = 40;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_NO_DETAIL, 0},
+    {"DarkCapturesTheExposureRaised",
+     [](sweep_simulator &s, auto &) {
+         s.level = 150;
+         s.contrast = 8;
+         s.noise = 30;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXPOSURE},
+    {"DarkCapturesTheExposureFixed",
+     [](sweep_simulator &s, auto &p) {
+         s.level = 150;
+         s.contrast = 8;
+         s.noise = 30;
+         p.exposure_fixed = 1;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_EXPOSURE, 0},
+    {"DarkCapturesTheBoundBelowWhatTheyNeed",
+     [](sweep_simulator &s, auto &p) {
+         s.level = 100;
+         s.contrast = 4;
+         s.noise = 30;
+         p.exposure_highest_permille = 2000;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_EXPOSURE, VORNELFOCUS_PHASE_EXPOSURE},
+    {"ClippedCapturesTheExposureLowered",
+     [](sweep_simulator &s, auto &) {
+         s.level = 200000;
+         s.contrast = 80000;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXPOSURE},
+    {"ABudgetTooSmallForTheWayToTheFocus",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 2400;
+         p.budget = 8;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_BUDGET, VORNELFOCUS_PHASE_EXTEND},
+};
+
+INSTANTIATE_TEST_SUITE_P(Autofocus, RunEnds, ::testing::ValuesIn(run_cases),
+                         [](const auto &tc) { return std::string(tc.param.name); });
+
+// Every capture asked lies inside the travel, never twice at one exposure
+// and region, and a run that ends near a travel's end reports its ranges
+// inside it too.
+TEST(Autofocus, AsksInsideTheTravelAndNeverTwice)
+{
+    for (const int focus : {40, 300, 1234, 1580, 1990}) {
+        SCOPED_TRACE("focus " + std::to_string(focus));
+        sweep_simulator sim;
+        sim.focus = focus;
+        const auto plan = plan_of(1000, 1400, 0, 2000);
+        const run_trace t = run_over(plan, sim);
+        std::set<std::tuple<int, int, int>> asked;
+        for (const auto &s : t.steps) {
+            EXPECT_GE(s.next_from, 0);
+            EXPECT_LE(s.next_to, 2000);
+            if (s.action != VORNELFOCUS_AUTOFOCUS_CAPTURE) {
+                continue;
+            }
+            EXPECT_GE(s.setting, 0);
+            EXPECT_LE(s.setting, 2000);
+            EXPECT_TRUE(asked.insert({s.setting, s.exposure_permille, s.region.top}).second)
+                << "asked twice: " << s.setting;
+        }
+    }
+}
+
+bool same_step(const vornelfocus_autofocus_step &a, const vornelfocus_autofocus_step &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Asking again before feeding answers the same step, at every point of a
+// run and after its end.
+TEST(Autofocus, AskingTwiceGivesTheSameStep)
+{
+    sweep_simulator sim;
+    sim.focus = 1580;
+    run_holder h(plan_of(1000, 1400));
+    for (int k = 0; k < 40; ++k) {
+        const auto first = h.next();
+        const auto again = h.next();
+        EXPECT_TRUE(same_step(first, again)) << "step " << k;
+        if (first.action != VORNELFOCUS_AUTOFOCUS_CAPTURE) {
+            break;
+        }
+        vornelfocus_autofocus_feed(h.run, first.setting,
+                                   sim.capture(first.setting, first.exposure_permille).header());
+    }
+}
+
+// Captures the host feeds unasked join the judgement: a settings the run
+// would ask are not asked again, and feed answers their values.
+TEST(Autofocus, TakesCapturesItDidNotAskFor)
+{
+    sweep_simulator sim;
+    sim.focus = 1234;
+    run_holder h(plan_of(1000, 1400));
+    for (const int setting : {1100, 1200, 1250}) {
+        EXPECT_EQ(vornelfocus_autofocus_feed(h.run, setting, sim.capture(setting).header()),
+                  cal_fpal(0, sim.capture(setting).header()));
+    }
+    int captures = 0;
+    for (;;) {
+        const auto step = h.next();
+        if (step.action != VORNELFOCUS_AUTOFOCUS_CAPTURE) {
+            EXPECT_EQ(step.action, VORNELFOCUS_AUTOFOCUS_MOVE);
+            EXPECT_LE(std::abs(step.setting - sim.focus), near_enough);
+            break;
+        }
+        EXPECT_NE(step.setting, 1100);
+        EXPECT_NE(step.setting, 1200);
+        EXPECT_NE(step.setting, 1250);
+        vornelfocus_autofocus_feed(h.run, step.setting, sim.capture(step.setting).header());
+        ++captures;
+    }
+    EXPECT_LE(captures, 5);
+}
+
+// After the end: feed refuses, next and report answer the end again.
+TEST(Autofocus, FeedAfterTheEndIsRefused)
+{
+    sweep_simulator sim;
+    run_holder h(plan_of(1000, 1400));
+    vornelfocus_autofocus_step step;
+    while ((step = h.next()).action == VORNELFOCUS_AUTOFOCUS_CAPTURE) {
+        vornelfocus_autofocus_feed(h.run, step.setting, sim.capture(step.setting).header());
+    }
+    const int captures = step.captures;
+    EXPECT_EQ(vornelfocus_autofocus_feed(h.run, 1200, sim.capture(1200).header()),
+              VORNELFOCUS_RUN_OVER);
+    const auto again = h.next();
+    EXPECT_TRUE(same_step(step, again));
+    EXPECT_EQ(again.captures, captures);
+}
+
+// A run that holds all its budget refuses more, even unasked.
+TEST(Autofocus, FeedBeyondTheBudgetIsRefused)
+{
+    sweep_simulator sim;
+    auto plan = plan_of(1000, 1400);
+    plan.budget = 5;
+    run_holder h(plan);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_GE(
+            vornelfocus_autofocus_feed(h.run, 900 + 10 * k, sim.capture(900 + 10 * k).header()), 0);
+    }
+    EXPECT_EQ(vornelfocus_autofocus_feed(h.run, 1300, sim.capture(1300).header()),
+              VORNELFOCUS_RUN_OVER);
+}
+
+} // namespace

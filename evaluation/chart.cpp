@@ -1,6 +1,7 @@
 #include "chart.h"
 
 #include "canvas.h" // the tool's canvas
+#include "loop_report.h"
 #include "verdict_report.h"
 
 #include <algorithm>
@@ -154,6 +155,75 @@ bool draw_accuracy_picture(const std::string &path, const std::vector<sweep_resu
             draw_bars(cr, results, 10, 36, 640);
             draw_scatter(cr, results, 720, 36, 420, 330);
             return static_cast<double>(picture_height);
+        },
+        error);
+}
+
+bool draw_loops_picture(const std::string &path, const std::vector<loop_result> &loops,
+                        std::string *error)
+{
+    // Four bars a condition, the share within 50 across; beside them the
+    // share moved to a wrong setting, in red where it passes its limit.
+    constexpr colour gradient_run{0.16, 0.40, 0.72};
+    constexpr colour fixed_run{0.55, 0.70, 0.88};
+    constexpr colour peer_loop{0.45, 0.62, 0.38};
+    constexpr colour example_loop{0.70, 0.70, 0.72};
+    const struct {
+        const char *name;
+        colour shade;
+    } bars[] = {{"library run, gradient measure", gradient_run},
+                {"library run, fixed measure", fixed_run},
+                {"best peer loop", peer_loop},
+                {"example loop of 1.1", example_loop}};
+    constexpr double label_width = 290, bar_left = 10 + label_width, bar_width = 620;
+    constexpr double bar_height = 7, group_height = 4 * bar_height + 12, top = 44;
+    int shown = 0;
+    for (int c = 0; c < condition_count(); ++c)
+        shown += tally_outcomes(loops, c, run_gradient_way).runs > 0;
+    const double height = top + shown * group_height + 60;
+    return vftool::write_picture(
+        path, picture_width,
+        [&](cairo_t *cr) {
+            text(cr, 10, 22, "Runs that ended within 50 settings of focus, per condition", 14);
+            text(cr, bar_left + bar_width + 30, 22, "moved to a wrong setting, %", 12);
+            const char *columns[] = {"gradient", "fixed", "peer", "1.1"};
+            for (int b = 0; b < 4; ++b)
+                text(cr, bar_left + bar_width + 30 + 52 * b, 38, columns[b], 9);
+            double y = top;
+            for (int c = 0; c < condition_count(); ++c) {
+                const outcome_tally gradient = tally_outcomes(loops, c, run_gradient_way);
+                if (gradient.runs == 0)
+                    continue;
+                const outcome_tally shares[] = {gradient, tally_outcomes(loops, c, run_fixed_way),
+                                                tally_outcomes(loops, c, best_peer_way(loops, c)),
+                                                tally_outcomes(loops, c, example_way)};
+                text(cr, bar_left - 8, y + 2 * bar_height + 4,
+                     conditions()[static_cast<std::size_t>(c)].name, 11, true);
+                vftool::fill_rectangle(cr, bar_left, y, bar_width, 4 * bar_height, guide, 0.5);
+                for (int b = 0; b < 4; ++b) {
+                    const double share = shares[b].within_share();
+                    vftool::fill_rectangle(cr, bar_left, y + b * bar_height, bar_width * share,
+                                           bar_height - 1, bars[b].shade);
+                    if (b == 0)
+                        text(cr, bar_left + bar_width * share + 4, y + bar_height,
+                             percent_label(share), 9);
+                    const double wrong = shares[b].wrong_share();
+                    vftool::set_font(cr, 9);
+                    vftool::draw_text(cr, bar_left + bar_width + 30 + 52 * b,
+                                      y + 2 * bar_height + 4, vftool::decimal(100 * wrong, 1),
+                                      b < 2 && wrong > wrong_limit(c) ? missed : ink);
+                }
+                y += group_height;
+            }
+            double lx = bar_left;
+            for (const auto &bar : bars) {
+                vftool::fill_rectangle(cr, lx, y + 6, 12, 12, bar.shade);
+                text(cr, lx + 16, y + 16, bar.name, 11);
+                vftool::set_font(cr, 11);
+                lx += 16 + vftool::text_width(cr, bar.name) + 18;
+            }
+            text(cr, bar_left + bar_width + 30, y + 16, "red: above its limit", 10);
+            return height;
         },
         error);
 }

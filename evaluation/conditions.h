@@ -26,17 +26,27 @@ constexpr int long_captures = 9;
 constexpr int long_first = 800;
 
 enum class light {
-    good,      // the brightest sample of the file at 50 to 100 % of full scale
-    dark,      // at 0.4 to 3 %
-    very_dark, // the mean at 0.1 to 0.5 % of full scale
-    over       // 3 to 10 times full scale, clipped
+    good,           // the brightest sample of the file at 50 to 100 % of full scale
+    dark,           // at 0.4 to 3 %
+    very_dark,      // the mean at 0.1 to 0.5 % of full scale
+    over,           // 3 to 10 times full scale, clipped
+    four_hundredth, // good light at 1/400 of the exposure
+    bright_subject  // good light on the photograph, its bright subject 8 to 16 times full scale
 };
 
 enum class detail {
     as_is,            // the photograph
     below_flat,       // flat_rows of flat grey above it
     horizontal_edges, // its rows made constant
+    black_and_bright, // bands of black rows through it, more rows black than not
+    bright_subject,   // dimmed 16 times, a white block just below the measured rows
+    below_black,      // flat_rows of black above it
+    fine_texture,     // a texture of single samples over it, as a satellite picture has
 };
+constexpr int detail_forms = 7;
+// The photograph's share of the light in detail::bright_subject: the block
+// is white, the rest this much of the photograph.
+constexpr double bright_subject_dimming = 1.0 / 16;
 
 struct condition {
     const char *name;
@@ -44,20 +54,23 @@ struct condition {
     bool noisier_sensor;
     detail subject;
     int beyond_thirds; // of the sweeps, thirds with the focus 100 to 300 beyond an end
-    int sweeps;        // five-capture sweeps a view in the full run
+    int sweeps;        // five-capture sweeps a view in the full run (0: loop runs only)
     bool usable;       // the captures hold detail to find the focus by
+    bool short_travel; // loop runs: the motor reaches 30 to 400 settings either side of focus
 };
 
-// Every condition, in the order of the tables.
+// Every condition, in the order of the tables; those the single sweeps try
+// come first.
 const std::vector<condition> &conditions();
 int condition_count();
+int sweep_condition_count();
 
 // One orientation of one photograph, cut to the rows a frame and its blur
 // can reach, in each form of `detail`.
 struct view {
     std::string name;
     int quarter_turns = 0;
-    scene forms[3]; // by detail
+    scene forms[detail_forms]; // by detail
     const scene &as(detail d) const { return forms[static_cast<int>(d)]; }
 };
 

@@ -5,122 +5,305 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace vfeval {
 
 namespace {
 
-const focus_outcome &outcome_of(const loop_result &r, focus_way way)
+const char *condition_name(int condition)
 {
-    return way == focus_way::loop ? r.closed : way == focus_way::five ? r.five : r.nine;
+    return conditions()[static_cast<std::size_t>(condition)].name;
 }
 
-std::string cells(const outcome_tally &t, bool captures)
+const char *way_name(int way)
 {
-    // No error to speak of where nothing moved.
-    std::string out(1, ' ');
-    out += (t.moved ? fixed(t.mean_error) + " | " + std::to_string(t.error_95) : "– | –") + " | " +
-           percent_of(t.wrong, t.runs) + " | " + percent_of(t.runs - t.moved, t.runs) + " |";
-    if (captures)
-        out += ' ' + fixed(t.mean_captures, 1) + " | " + std::to_string(t.most_captures) + " |";
+    return focus_ways()[static_cast<std::size_t>(way)].name;
+}
+
+bool is_library(int way)
+{
+    return focus_ways()[static_cast<std::size_t>(way)].kind == way_kind::library_run;
+}
+
+std::string padded(const std::string &text, std::size_t width, bool right = false)
+{
+    // UTF-8 continuation bytes take no column.
+    std::size_t columns = 0;
+    for (const char c : text)
+        columns += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    const std::string fill(columns < width ? width - columns : 0, ' ');
+    return right ? fill + text : text + fill;
+}
+
+std::string met(bool yes)
+{
+    return yes ? "met" : "**not met**";
+}
+
+// How the library run's runs of a condition ended, by the ending's name;
+// and those refused at begin or by a feed, by the result's name, and those
+// that never ended.
+std::string endings(const std::vector<loop_result> &runs, int condition, int way)
+{
+    std::map<std::string, int> count;
+    int total = 0;
+    for (const loop_result &r : runs) {
+        if (condition >= 0 && r.plan.condition != condition)
+            continue;
+        const focus_outcome &o = r.way[way];
+        ++total;
+        std::string key;
+        if (o.result == -1)
+            key = "~never ended";
+        else if (o.result != 0)
+            key = std::string("~answered ") +
+                  vornelfocus_code_name(VORNELFOCUS_KIND_RESULT, o.result) + " (" +
+                  std::to_string(o.result) + ")";
+        else
+            key = std::string(1, static_cast<char>('0' + std::clamp(o.step.ending, 0, 9))) +
+                  vornelfocus_code_name(VORNELFOCUS_KIND_ENDING, o.step.ending);
+        ++count[key];
+    }
+    // The endings in the order of their codes, then the rest.
+    std::string out;
+    for (const auto &[key, n] : count)
+        out += (out.empty() ? "" : ", ") + key.substr(1) + " " + percent_of(n, total);
     return out;
 }
 
 } // namespace
 
-outcome_tally tally_outcomes(const std::vector<loop_result> &runs, int condition, focus_way way)
+int percentile_95(std::vector<int> *values)
+{
+    if (values->empty())
+        return 0;
+    std::sort(values->begin(), values->end());
+    return (*values)[(values->size() * 95 + 99) / 100 - 1];
+}
+
+outcome_tally tally_outcomes(const std::vector<loop_result> &runs, int condition, int way)
 {
     outcome_tally t;
-    std::vector<int> errors;
-    long long captures = 0;
+    std::vector<int> errors, captures;
+    long long capture_sum = 0, error_sum = 0;
     for (const loop_result &r : runs) {
         if (condition >= 0 && r.plan.condition != condition)
             continue;
-        const focus_outcome &o = outcome_of(r, way);
+        const focus_outcome &o = r.way[way];
         ++t.runs;
-        captures += o.captures;
+        capture_sum += o.captures;
+        captures.push_back(o.captures);
         t.most_captures = std::max(t.most_captures, o.captures);
+        t.outside += o.outside > 0;
         if (o.moved) {
             ++t.moved;
             t.wrong += o.wrong();
             errors.push_back(std::abs(o.error));
+            error_sum += std::abs(o.error);
         } else {
             ++t.reported;
         }
     }
-    if (!errors.empty()) {
-        long long sum = 0;
-        for (int e : errors)
-            sum += e;
-        t.mean_error = static_cast<double>(sum) / static_cast<double>(errors.size());
-        std::sort(errors.begin(), errors.end());
-        t.error_95 = errors[(errors.size() * 95 + 99) / 100 - 1];
-    }
-    t.mean_captures = t.runs ? static_cast<double>(captures) / t.runs : 0;
+    if (!errors.empty())
+        t.mean_error = static_cast<double>(error_sum) / static_cast<double>(errors.size());
+    t.error_95 = percentile_95(&errors);
+    t.captures_95 = percentile_95(&captures);
+    t.mean_captures = t.runs ? static_cast<double>(capture_sum) / t.runs : 0;
     return t;
 }
 
-loop_aims measure_loop_aims(const std::vector<loop_result> &runs)
+int best_peer_way(const std::vector<loop_result> &runs, int condition)
 {
-    loop_aims a;
-    const outcome_tally good = tally_outcomes(runs, 0, focus_way::loop);
-    const outcome_tally all = tally_outcomes(runs, -1, focus_way::loop);
-    a.good_within = good.within_share();
-    a.mean_captures = all.mean_captures;
-    a.wrong_share = all.runs ? static_cast<double>(all.wrong) / all.runs : 0;
-    a.reported_share = all.runs ? static_cast<double>(all.reported) / all.runs : 0;
-    return a;
+    int best = first_peer_way;
+    double share = -1;
+    for (int w = first_peer_way; w < way_count; ++w) {
+        const double s = tally_outcomes(runs, condition, w).within_share();
+        if (s > share) {
+            share = s;
+            best = w;
+        }
+    }
+    return best;
+}
+
+double wrong_limit(int index)
+{
+    const condition &c = conditions()[static_cast<std::size_t>(index)];
+    const bool very_dark = c.exposure == light::very_dark || c.exposure == light::four_hundredth;
+    return very_dark && c.noisier_sensor ? 0.05 : 0.005;
+}
+
+run_goals measure_run_goals(const std::vector<loop_result> &runs, int way)
+{
+    run_goals g;
+    for (int c = 0; c < condition_count(); ++c) {
+        const outcome_tally t = tally_outcomes(runs, c, way);
+        if (t.runs == 0)
+            continue;
+        ++g.conditions;
+        const outcome_tally peer = tally_outcomes(runs, c, best_peer_way(runs, c));
+        const outcome_tally example = tally_outcomes(runs, c, example_way);
+        g.beside_peers += t.within_share() >= peer.within_share();
+        g.wrong_held += t.wrong_share() <= wrong_limit(c);
+        g.beside_example +=
+            t.within_share() >= example.within_share() && t.wrong_share() <= example.wrong_share();
+    }
+    g.good_within = tally_outcomes(runs, 0, way).within_share();
+    const outcome_tally all = tally_outcomes(runs, -1, way);
+    g.mean_captures = all.mean_captures;
+    g.captures_95 = all.captures_95;
+    return g;
+}
+
+std::string loop_quick_text(const std::vector<loop_result> &runs)
+{
+    std::string out;
+    for (int c = 0; c < condition_count(); ++c) {
+        const int n = tally_outcomes(runs, c, 0).runs;
+        if (n == 0)
+            continue;
+        out += std::string(condition_name(c)) + " (" + std::to_string(n) + " runs)\n  " +
+               padded("", 46) + "  within   wrong  failed  captures  p95\n";
+        for (int w = 0; w < way_count; ++w) {
+            const outcome_tally t = tally_outcomes(runs, c, w);
+            out += "  " + padded(way_name(w), 46) + padded(percent(t.within_share()), 9, true) +
+                   padded(percent(t.wrong_share()), 8, true) +
+                   padded(percent(t.reported_share()), 8, true) +
+                   padded(fixed(t.mean_captures, 1), 10, true) +
+                   padded(std::to_string(t.captures_95), 5, true) + "\n";
+        }
+        for (int w = 0; w < way_count; ++w)
+            if (is_library(w)) {
+                const outcome_tally t = tally_outcomes(runs, c, w);
+                out += "  " + std::string(way_name(w)) + ": " + endings(runs, c, w);
+                if (t.outside)
+                    out += "; " + std::to_string(t.outside) + " runs asked outside the travel";
+                out += "\n";
+            }
+        out += "\n";
+    }
+    for (int w = 0; w < way_count; ++w)
+        if (is_library(w)) {
+            const run_goals g = measure_run_goals(runs, w);
+            out += std::string(way_name(w)) + ": within 50 in good light " +
+                   percent(g.good_within) + " (99.5 %), beside the best peer in " +
+                   std::to_string(g.beside_peers) + " of " + std::to_string(g.conditions) +
+                   " conditions, wrong settings held in " + std::to_string(g.wrong_held) + " of " +
+                   std::to_string(g.conditions) + ", no worse than the example loop in " +
+                   std::to_string(g.beside_example) + ", captures " + fixed(g.mean_captures, 1) +
+                   " (8) and " + std::to_string(g.captures_95) +
+                   " (15) at the 95th percentile: " + (g.met() ? "met" : "NOT met") + "\n";
+        }
+    return out;
 }
 
 std::string loop_markdown(const std::vector<loop_result> &runs)
 {
-    std::string out =
-        "| Condition | Runs | Loop: mean error | 95th percentile | Wrong setting (more than 50 "
-        "off) | Failure reported | Captures, mean | Captures, most | Five: mean error | 95th "
-        "percentile | Wrong setting | Failure reported | Nine: mean error | 95th percentile | "
-        "Wrong setting | Failure reported |\n"
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-    // Each condition, then every run (condition -1).
-    for (int c = 0; c <= condition_count(); ++c) {
-        const int condition = c < condition_count() ? c : -1;
-        const outcome_tally loop = tally_outcomes(runs, condition, focus_way::loop);
-        if (loop.runs == 0)
+    std::string out;
+    for (int c = 0; c < condition_count(); ++c) {
+        const int n = tally_outcomes(runs, c, 0).runs;
+        if (n == 0)
             continue;
-        out += std::string("| ") +
-               (condition >= 0 ? conditions()[static_cast<std::size_t>(condition)].name
-                               : "every run") +
-               " | " + std::to_string(loop.runs) + " |" + cells(loop, true) +
-               cells(tally_outcomes(runs, condition, focus_way::five), false) +
-               cells(tally_outcomes(runs, condition, focus_way::nine), false) + "\n";
+        out += "##### " + std::string(condition_name(c)) + " (" + std::to_string(n) +
+               " runs)\n\n"
+               "| Way | Within 50 of focus | Wrong setting | Failure reported | Mean error | "
+               "95th percentile | Captures, mean | 95th percentile | Most |\n"
+               "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+        for (int w = 0; w < way_count; ++w) {
+            const outcome_tally t = tally_outcomes(runs, c, w);
+            const std::string name = way_name(w);
+            out += "| " + (is_library(w) ? "**" + name + "**" : name) + " | " +
+                   percent(t.within_share()) + " | " + percent(t.wrong_share()) + " | " +
+                   percent(t.reported_share()) + " | " +
+                   (t.moved ? fixed(t.mean_error) + " | " + std::to_string(t.error_95) : "– | –") +
+                   " | " + fixed(t.mean_captures, 1) + " | " + std::to_string(t.captures_95) +
+                   " | " + std::to_string(t.most_captures) + " |\n";
+        }
+        out += "\n";
+        for (int w = 0; w < way_count; ++w)
+            if (is_library(w))
+                out += "How the " + std::string(way_name(w)) + " ended: " + endings(runs, c, w) +
+                       ".\n";
+        out += "\n";
     }
-    const loop_aims a = measure_loop_aims(runs);
-    out += "\nErrors are over the runs that moved the motor. Aims: within 50 of focus in at "
-           "least 98 % of the good-light runs (measured: " +
-           percent(a.good_within) + "), at most 8 captures on average (" +
-           fixed(a.mean_captures, 1) +
-           "), and a reported failure rather than a wrong setting where it cannot focus (wrong "
-           "settings in " +
-           percent(a.wrong_share) + " of all runs, failures reported in " +
-           percent(a.reported_share) + "). The aims are " + (a.met() ? "met" : "NOT met") + ".\n";
+    return out;
+}
+
+std::string goals_markdown(const std::vector<loop_result> &runs)
+{
+    const outcome_tally good_fixed = tally_outcomes(runs, 0, run_fixed_way);
+    const outcome_tally good_gradient = tally_outcomes(runs, 0, run_gradient_way);
+    std::string out =
+        "| Condition | Best peer loop: within 50 | Gradient run: within 50 | Wrong settings "
+        "(limit) | | Fixed run: within 50 | Wrong settings | | Example loop: within 50 | Wrong "
+        "settings | Fixed run no worse |\n"
+        "|---|---:|---:|---:|---|---:|---:|---|---:|---:|---|\n";
+    for (int c = 0; c < condition_count(); ++c) {
+        const outcome_tally gradient = tally_outcomes(runs, c, run_gradient_way);
+        if (gradient.runs == 0)
+            continue;
+        const outcome_tally fixed_run = tally_outcomes(runs, c, run_fixed_way);
+        const outcome_tally example = tally_outcomes(runs, c, example_way);
+        const int best = best_peer_way(runs, c);
+        const outcome_tally peer = tally_outcomes(runs, c, best);
+        const double limit = wrong_limit(c);
+        auto verdict = [&](const outcome_tally &t) {
+            return met(t.within_share() >= peer.within_share() && t.wrong_share() <= limit);
+        };
+        out += "| " + std::string(condition_name(c)) + " | " + percent(peer.within_share()) + " (" +
+               way_name(best) + ") | " + percent(gradient.within_share()) + " | " +
+               percent(gradient.wrong_share()) + " (" + percent(limit) + ") | " +
+               verdict(gradient) + " | " + percent(fixed_run.within_share()) + " | " +
+               percent(fixed_run.wrong_share()) + " | " + verdict(fixed_run) + " | " +
+               percent(example.within_share()) + " | " + percent(example.wrong_share()) + " | " +
+               met(fixed_run.within_share() >= example.within_share() &&
+                   fixed_run.wrong_share() <= example.wrong_share()) +
+               " |\n";
+    }
+    const outcome_tally all_fixed = tally_outcomes(runs, -1, run_fixed_way);
+    const outcome_tally all_gradient = tally_outcomes(runs, -1, run_gradient_way);
+    out += "\n| Goal | Gradient run | | Fixed run | |\n|---|---:|---|---:|---|\n"
+           "| within 50 of focus in good light, at least 99.5 % | " +
+           percent(good_gradient.within_share()) + " | " +
+           met(good_gradient.within_share() >= 0.995) + " | " + percent(good_fixed.within_share()) +
+           " | " + met(good_fixed.within_share() >= 0.995) +
+           " |\n"
+           "| captures, at most 8 on average | " +
+           fixed(all_gradient.mean_captures, 1) + " | " + met(all_gradient.mean_captures <= 8) +
+           " | " + fixed(all_fixed.mean_captures, 1) + " | " + met(all_fixed.mean_captures <= 8) +
+           " |\n"
+           "| captures, at most 15 at the 95th percentile | " +
+           std::to_string(all_gradient.captures_95) + " | " + met(all_gradient.captures_95 <= 15) +
+           " | " + std::to_string(all_fixed.captures_95) + " | " +
+           met(all_fixed.captures_95 <= 15) + " |\n";
     return out;
 }
 
 std::string loops_csv(const std::vector<loop_result> &runs, const std::vector<view> &views)
 {
-    std::string out = "scene,turns,condition,truth,first,last,status,setting,error,captures,sweeps,"
-                      "verdict,cause,next_step,confidence,five_moved,five_error,nine_moved,"
-                      "nine_error\n";
+    std::string out = "scene,turns,condition,grey,truth,first,last,lowest,highest,way,moved,error,"
+                      "captures,outside,result,ending,verdict,cause,next_step,phase,"
+                      "lowest_exposure,highest_exposure\n";
     for (const loop_result &r : runs) {
         const view &v = views[static_cast<std::size_t>(r.plan.view)];
-        char line[400];
-        std::snprintf(
-            line, sizeof line, "%s,%d,\"%s\",%d,%d,%d,%d,%d,%d,%d,%d,%d,0x%x,%d,%d,%d,%d,%d,%d\n",
-            v.name.c_str(), v.quarter_turns,
-            conditions()[static_cast<std::size_t>(r.plan.condition)].name, r.truth, r.first, r.last,
-            r.loop.status, r.loop.setting, r.loop.setting - r.truth, r.loop.captures, r.loop.sweeps,
-            r.loop.verdict, r.loop.cause, r.loop.next_step, r.loop.confidence_permille,
-            r.five.moved ? 1 : 0, r.five.error, r.nine.moved ? 1 : 0, r.nine.error);
-        out += line;
+        for (int w = 0; w < way_count; ++w) {
+            const focus_outcome &o = r.way[w];
+            char line[512];
+            std::snprintf(
+                line, sizeof line,
+                "%s,%d,\"%s\",%d,%d,%d,%d,%d,%d,\"%s\",%d,%d,%d,%d,%d,%s,%s,%s,%s,%s,%d,%d\n",
+                v.name.c_str(), v.quarter_turns, condition_name(r.plan.condition),
+                r.plan.grey ? 1 : 0, r.truth, r.first, r.last, r.lowest, r.highest, way_name(w),
+                o.moved ? 1 : 0, o.error, o.captures, o.outside, o.result,
+                vornelfocus_code_name(VORNELFOCUS_KIND_ENDING, o.step.ending),
+                vornelfocus_code_name(VORNELFOCUS_KIND_VERDICT, o.step.verdict),
+                vornelfocus_code_name(VORNELFOCUS_KIND_WARNING, static_cast<int>(o.step.cause)),
+                vornelfocus_code_name(VORNELFOCUS_KIND_NEXT, o.step.next_step),
+                vornelfocus_code_name(VORNELFOCUS_KIND_PHASE, o.step.phase), o.lowest_exposure,
+                o.highest_exposure);
+            out += line;
+        }
     }
     return out;
 }

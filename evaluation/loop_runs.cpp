@@ -1,17 +1,66 @@
 #include "loop_runs.h"
 
 #include "parallel.h"
+#include "peers.h"
 #include "simulate.h"
 #include "sweeps.h"
 
+#include <algorithm>
+#include <map>
+
 namespace vfeval {
+
+const std::vector<focus_way> &focus_ways()
+{
+    static const std::vector<focus_way> list = {
+        {"library run, fixed measure", way_kind::library_run, VORNELFOCUS_MEASURE_FIXED},
+        {"library run, gradient measure", way_kind::library_run, VORNELFOCUS_MEASURE_GRADIENT},
+        {"example loop of 1.1", way_kind::example_loop},
+        {"one sweep of five", way_kind::one_sweep, 0, 0, 5},
+        {"one sweep of nine", way_kind::one_sweep, 0, 0, 9},
+        {"Tenengrad, whole frame, parabola", way_kind::peer_loop, 4, 1},
+        {"Tenengrad, whole frame, Gaussian", way_kind::peer_loop, 4, 2},
+        {"Tenengrad, measured rows, parabola", way_kind::peer_loop, 3, 1},
+        {"variance of Laplacian, whole frame, parabola", way_kind::peer_loop, 2, 1},
+        {"Brenner, whole frame, parabola", way_kind::peer_loop, 6, 1},
+        {"normalised variance, whole frame, parabola", way_kind::peer_loop, 8, 1},
+    };
+    return list;
+}
 
 namespace {
 
-// The camera the loop drives: the optics of the run, its noise, the last
-// capture (which the loop reads before it asks for the next) and the motor.
+// A host captures more than this only when the run never ends.
+constexpr int runaway_captures = 200;
+
+// The light through the lens at each setting one run asks for, blurred
+// once and exposed by every way that captures there.
+struct light_cache {
+    const optics *lens = nullptr;
+    std::map<int, light_plane> planes;
+
+    const light_plane &at(int setting)
+    {
+        auto found = planes.find(setting);
+        if (found == planes.end())
+            found = planes.emplace(setting, defocused_light(*lens, setting, frame_rows)).first;
+        return found->second;
+    }
+};
+
+// Where the motor may go and where the first sweep lies.
+struct geometry {
+    int truth = 0, first = 0, step = 0, lowest = motor_lowest, highest = motor_highest;
+    int last() const { return first + 4 * step; }
+    bool reaches(int setting) const { return setting >= lowest && setting <= highest; }
+};
+
+// The camera the example loop and the single sweeps drive: 48-bit captures
+// of the measured rows (all cal_fpal reads), the last one held until the
+// next, and the motor.
 struct simulated_camera {
-    optics lens;
+    const optics *lens = nullptr;
+    light_cache *light = nullptr;
     random_stream noise{0};
     capture_image image;
     int position = -1;
@@ -21,7 +70,8 @@ struct simulated_camera {
 const vornelfocus_image_header *capture(void *context, int setting)
 {
     simulated_camera &camera = *static_cast<simulated_camera *>(context);
-    camera.image = capture_at(camera.lens, setting, measured_rows, camera.noise);
+    camera.image = expose(*camera.lens, camera.light->at(setting), measured_rows, 1.0,
+                          pixel_form::rgb48, camera.noise);
     ++camera.captures;
     return camera.image.header();
 }
@@ -33,13 +83,13 @@ int move(void *context, int setting)
 }
 
 // One sweep of `count` captures from first at step, judged as a whole.
-focus_outcome one_sweep(simulated_camera &camera, int truth, int first, int step, int count)
+focus_outcome one_sweep(simulated_camera &camera, const geometry &g, int first, int count)
 {
     std::vector<int> settings, values;
     std::vector<vornelfocus_capture_report> reports;
     for (int i = 0; i < count; ++i) {
-        const int setting = first + i * step;
-        if (setting < motor_lowest || setting > motor_highest)
+        const int setting = first + i * g.step;
+        if (!g.reaches(setting))
             continue;
         vornelfocus_capture_report report{};
         report.size = sizeof report;
@@ -53,9 +103,169 @@ focus_outcome one_sweep(simulated_camera &camera, int truth, int first, int step
                                          values.data(), reports.data(), &sweep);
     focus_outcome out;
     out.moved = sweep.verdict != VORNELFOCUS_VERDICT_FAILED;
-    out.error = answer - truth;
+    out.error = answer - g.truth;
     out.captures = static_cast<int>(settings.size());
     return out;
+}
+
+// The library's run as a host drives it: whole frames at the exposure each
+// step asks for, until it moves or fails.
+focus_outcome library_run(const optics &lens, light_cache &light, const geometry &g, int measure,
+                          pixel_form form, random_stream noise)
+{
+    focus_outcome out;
+    vornelfocus_autofocus_plan plan{};
+    plan.size = sizeof plan;
+    plan.first = g.first;
+    plan.last = g.last();
+    plan.lowest = g.lowest;
+    plan.highest = g.highest;
+    plan.budget = run_budget;
+    plan.measure = measure;
+    vornelfocus_autofocus *run = nullptr;
+    out.result = vornelfocus_autofocus_begin(&plan, &run);
+    if (out.result != 0)
+        return out;
+    vornelfocus_autofocus_step step{};
+    step.size = sizeof step;
+    for (;;) {
+        const int action = vornelfocus_autofocus_next(run, &step);
+        if (action != VORNELFOCUS_AUTOFOCUS_CAPTURE) {
+            out.moved = action == VORNELFOCUS_AUTOFOCUS_MOVE;
+            out.error = step.setting - g.truth;
+            out.result = action < 0 ? action : 0;
+            break;
+        }
+        if (out.captures >= runaway_captures) {
+            out.step.action = 0;
+            out.result = -1;
+            vornelfocus_autofocus_end(run);
+            return out;
+        }
+        out.outside += !g.reaches(step.setting);
+        out.highest_exposure = std::max(out.highest_exposure, step.exposure_permille);
+        out.lowest_exposure = std::min(out.lowest_exposure, step.exposure_permille);
+        const capture_image image = expose(lens, light.at(step.setting), frame_rows,
+                                           step.exposure_permille / 1000.0, form, noise);
+        ++out.captures;
+        const int fed = vornelfocus_autofocus_feed(run, step.setting, image.header());
+        if (fed < 0) {
+            out.result = fed;
+            break;
+        }
+    }
+    out.step = step;
+    vornelfocus_autofocus_end(run);
+    return out;
+}
+
+// The peers' captures of one run: whole frames at the first exposure,
+// each measured by every peer once, shared by every peer loop (as one
+// camera's captures would be).
+struct peer_captures {
+    const optics *lens = nullptr;
+    light_cache *light = nullptr;
+    random_stream noise{0};
+    std::map<int, std::vector<double>> measures;
+
+    const std::vector<double> &at(int setting)
+    {
+        auto found = measures.find(setting);
+        if (found == measures.end()) {
+            const capture_image image =
+                expose(*lens, light->at(setting), frame_rows, 1.0, pixel_form::grey16, noise);
+            std::vector<double> m(measure_count);
+            measure_peers(image, m.data());
+            found = measures.emplace(setting, std::move(m)).first;
+        }
+        return found->second;
+    }
+};
+
+// The plain loop: five over the first range; while the highest value is
+// at an end of what it has, one more step beyond that end (within the
+// travel and the budget); then the fit through the five around the
+// highest. It always moves.
+focus_outcome peer_loop(peer_captures &peers, const geometry &g, const focus_way &way)
+{
+    // Captures on the grid first + k step; taken for k in [low, high].
+    int low = 0, high = -1;
+    std::vector<double> value; // by k - low
+    auto value_at = [&](int k) { return value[static_cast<std::size_t>(k - low)]; };
+    for (int k = 0; k < 5; ++k) {
+        const int setting = g.first + k * g.step;
+        if (!g.reaches(setting))
+            continue;
+        if (high < low)
+            low = k;
+        high = k;
+        value.push_back(peers.at(setting)[static_cast<std::size_t>(way.measure)]);
+    }
+    focus_outcome out;
+    if (high < low)
+        return out;
+    for (;;) {
+        int best = low;
+        for (int k = low + 1; k <= high; ++k)
+            if (value_at(k) > value_at(best))
+                best = k;
+        const int count = high - low + 1;
+        const int beyond = best == low ? low - 1 : best == high ? high + 1 : best;
+        const int setting = g.first + beyond * g.step;
+        if (beyond == best || count >= peer_budget || !g.reaches(setting)) {
+            out.moved = true;
+            out.captures = count;
+            if (count < 5) {
+                out.error = g.first + best * g.step - g.truth;
+                return out;
+            }
+            const int from = std::clamp(best - 2, low, high - 4);
+            int settings[5];
+            double values[5];
+            for (int i = 0; i < 5; ++i) {
+                settings[i] = g.first + (from + i) * g.step;
+                values[i] = value_at(from + i);
+            }
+            out.error = fit_answer(way.fit, settings, values) - g.truth;
+            return out;
+        }
+        const double v = peers.at(setting)[static_cast<std::size_t>(way.measure)];
+        if (beyond < low) {
+            value.insert(value.begin(), v);
+            low = beyond;
+        } else {
+            value.push_back(v);
+            high = beyond;
+        }
+    }
+}
+
+// Any start: a step of 50 to 150, the focus anywhere the motor reaches but
+// its last 700, and the first sweep placed around it as for the sweeps
+// (inside, or 100 to 300 beyond an end), moved inside the travel where it
+// reaches past it; where the travel is limited, 30 to 400 settings either
+// side of the focus, and the step at most a quarter of it.
+geometry draw_geometry(const condition &kind, random_stream &r)
+{
+    geometry g;
+    g.step = 50 + static_cast<int>(r.uniform() * 101);
+    g.truth = 700 + static_cast<int>(r.uniform() * 1601);
+    const bool beyond = (r.uniform() * 3) < kind.beyond_thirds;
+    if (beyond) {
+        const int gap = 100 + static_cast<int>(r.uniform() * 201);
+        g.first = r.uniform() < 0.5 ? g.truth + gap : g.truth - gap - 4 * g.step;
+    } else {
+        const int offset = g.step / 2 + static_cast<int>(r.uniform() * (3 * g.step + 1));
+        g.first = g.truth - offset;
+    }
+    if (kind.short_travel) {
+        g.lowest = g.truth - static_cast<int>(r.uniform(30, 400));
+        g.highest = g.truth + static_cast<int>(r.uniform(30, 400));
+        g.step = std::min(g.step, (g.highest - g.lowest) / 4);
+    }
+    // A host asks only for a first range the motor reaches.
+    g.first = std::clamp(g.first, g.lowest, g.highest - 4 * g.step);
+    return g;
 }
 
 loop_result run_loop(const loop_plan &plan, const std::vector<view> &views)
@@ -63,43 +273,55 @@ loop_result run_loop(const loop_plan &plan, const std::vector<view> &views)
     const view &v = views[static_cast<std::size_t>(plan.view)];
     const condition &kind = conditions()[static_cast<std::size_t>(plan.condition)];
     random_stream r(plan.seed);
+    const geometry g = draw_geometry(kind, r);
     loop_result result;
     result.plan = plan;
-    // Any start: a step of 50 to 150, the focus anywhere the motor reaches
-    // but its last 700, and the first sweep placed around it as for the
-    // sweeps (inside, or 100 to 300 beyond an end).
-    const int step = 50 + static_cast<int>(r.uniform() * 101);
-    result.truth = 700 + static_cast<int>(r.uniform() * 1601);
-    const bool beyond = (r.uniform() * 3) < kind.beyond_thirds;
-    int first;
-    if (beyond) {
-        const int gap = 100 + static_cast<int>(r.uniform() * 201);
-        first = r.uniform() < 0.5 ? result.truth + gap : result.truth - gap - 4 * step;
-    } else {
-        const int offset = step / 2 + static_cast<int>(r.uniform() * (3 * step + 1));
-        first = result.truth - offset;
+    result.truth = g.truth;
+    result.first = g.first;
+    result.last = g.last();
+    result.lowest = g.lowest;
+    result.highest = g.highest;
+
+    const optics lens = draw_optics(kind, v, g.truth, r);
+    light_cache light;
+    light.lens = &lens;
+    peer_captures peers;
+    peers.lens = &lens;
+    peers.light = &light;
+    peers.noise = random_stream(r.next());
+    const std::vector<focus_way> &ways = focus_ways();
+    for (int w = 0; w < way_count; ++w) {
+        const focus_way &way = ways[static_cast<std::size_t>(w)];
+        const random_stream noise(r.next());
+        focus_outcome &out = result.way[w];
+        simulated_camera camera;
+        camera.lens = &lens;
+        camera.light = &light;
+        camera.noise = noise;
+        switch (way.kind) {
+        case way_kind::library_run:
+            out = library_run(lens, light, g, way.measure,
+                              plan.grey ? pixel_form::grey16 : pixel_form::rgb48, noise);
+            break;
+        case way_kind::example_loop: {
+            const example_camera interface {
+                &camera, capture, move
+            };
+            const example_plan loop_plan{g.first, g.last(), g.lowest, g.highest, loop_budget, 0};
+            example_autofocus(&interface, &loop_plan, &result.example);
+            out.moved = result.example.status == example_focused;
+            out.error = camera.position - g.truth;
+            out.captures = camera.captures;
+            break;
+        }
+        case way_kind::one_sweep:
+            out = one_sweep(camera, g, g.first - (way.captures - 5) / 2 * g.step, way.captures);
+            break;
+        case way_kind::peer_loop:
+            out = peer_loop(peers, g, way);
+            break;
+        }
     }
-    result.first = first;
-    result.last = first + 4 * step;
-
-    simulated_camera camera;
-    camera.lens = draw_optics(kind, v, result.truth, r);
-    camera.noise = random_stream(r.next());
-    const autofocus_camera interface {
-        &camera, capture, move
-    };
-    const autofocus_plan loop_plan{result.first,  result.last, motor_lowest,
-                                   motor_highest, loop_budget, 0};
-    autofocus(&interface, &loop_plan, &result.loop);
-    result.closed.moved = result.loop.status == AUTOFOCUS_FOCUSED;
-    result.closed.error = camera.position - result.truth;
-    result.closed.captures = camera.captures;
-
-    simulated_camera five_camera = camera, nine_camera = camera;
-    five_camera.noise = random_stream(r.next());
-    nine_camera.noise = random_stream(r.next());
-    result.five = one_sweep(five_camera, result.truth, first, step, 5);
-    result.nine = one_sweep(nine_camera, result.truth, first - 2 * step, step, 9);
     return result;
 }
 
@@ -112,7 +334,7 @@ std::vector<loop_plan> plan_loops(std::size_t views, int runs, std::uint64_t see
     for (std::size_t v = 0; v < views; ++v)
         for (int c = 0; c < condition_count(); ++c)
             for (int i = 0; i < runs; ++i)
-                plans.push_back({static_cast<int>(v), c, seeds.next()});
+                plans.push_back({static_cast<int>(v), c, (plans.size() & 1) != 0, seeds.next()});
     return plans;
 }
 

@@ -8,7 +8,7 @@ namespace vfeval {
 
 peer_cells tally_peers(const std::vector<sweep_result> &five)
 {
-    const std::size_t n = static_cast<std::size_t>(condition_count());
+    const std::size_t n = static_cast<std::size_t>(sweep_condition_count());
     peer_cells cells(measure_count,
                      std::vector<std::vector<peer_cell>>(fit_count, std::vector<peer_cell>(n)));
     for (int m = 0; m < measure_count; ++m)
@@ -37,8 +37,8 @@ std::string peer_markdown(const peer_cells &cells)
 {
     std::string out = "| Measure | Fit |";
     std::string rule = "|---|---|";
-    for (const condition &c : conditions()) {
-        out += std::string(" ") + c.name + " |";
+    for (int c = 0; c < sweep_condition_count(); ++c) {
+        out += std::string(" ") + conditions()[static_cast<std::size_t>(c)].name + " |";
         rule += "---:|";
     }
     out += "\n" + rule + "\n";

@@ -44,7 +44,7 @@ bool draw_peers_picture(const std::string &path, const peer_cells &cells, std::s
                               ink);
             const double top = 30 + header_height;
             vftool::set_font(cr, 10);
-            for (int c = 0; c < condition_count(); ++c) {
+            for (int c = 0; c < sweep_condition_count(); ++c) {
                 const double x = label_width + c * cell_width;
                 vftool::draw_wrapped(cr, x + 3, top - header_height + 22, cell_width - 6, 12,
                                      conditions()[static_cast<std::size_t>(c)].name, ink);
@@ -58,7 +58,7 @@ bool draw_peers_picture(const std::string &path, const peer_cells &cells, std::s
                                       std::string(f == 0 ? measure_name(m) : "") + "   " +
                                           fit_name(f),
                                       ink, vftool::align::right);
-                    for (int c = 0; c < condition_count(); ++c) {
+                    for (int c = 0; c < sweep_condition_count(); ++c) {
                         const peer_cell &cell =
                             cells[static_cast<std::size_t>(m)][static_cast<std::size_t>(f)]
                                  [static_cast<std::size_t>(c)];
@@ -70,7 +70,7 @@ bool draw_peers_picture(const std::string &path, const peer_cells &cells, std::s
                                           vftool::align::centre);
                     }
                     if (fixed_method) {
-                        const double right = label_width + condition_count() * cell_width;
+                        const double right = label_width + sweep_condition_count() * cell_width;
                         vftool::draw_line(cr, 10, y - 1, right, y - 1, 1.5, mark);
                         vftool::draw_line(cr, 10, y + cell_height - 1, right, y + cell_height - 1,
                                           1.5, mark);

@@ -1,5 +1,7 @@
 #include "scenes.h"
 
+#include "simulate.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -82,11 +84,49 @@ double mean_level(const scene &s, int rows)
 
 scene below_flat_rows(const scene &s, int flat_rows)
 {
+    return below_rows_of(s, flat_rows, static_cast<std::uint16_t>(std::lround(mean_level(s, 100))));
+}
+
+scene below_rows_of(const scene &s, int rows, std::uint16_t level)
+{
     scene out = s;
-    const std::uint16_t grey = static_cast<std::uint16_t>(std::lround(mean_level(s, 100)));
-    out.green.assign(static_cast<std::size_t>(flat_rows) * static_cast<std::size_t>(s.width), grey);
+    out.green.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(s.width), level);
     out.green.insert(out.green.end(), s.green.begin(), s.green.end());
-    out.height = s.height + flat_rows;
+    out.height = s.height + rows;
+    return out;
+}
+
+scene black_row_bands(const scene &s)
+{
+    scene out = s;
+    for (int y = 0; y < s.height; ++y)
+        if (y % 10 < 6)
+            std::fill_n(out.green.begin() + static_cast<std::ptrdiff_t>(y) * s.width, s.width, 0);
+    return out;
+}
+
+scene with_bright_block(const scene &s, double dimming, int top, int height)
+{
+    scene out = s;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            std::uint16_t &v =
+                out.green[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                          static_cast<std::size_t>(x)];
+            const bool block =
+                y >= top && y < top + height && x >= s.width / 4 && x < s.width - s.width / 4;
+            v = block ? 65535 : static_cast<std::uint16_t>(std::lround(v * dimming));
+        }
+    return out;
+}
+
+scene with_fine_texture(const scene &s, std::uint64_t seed)
+{
+    scene out = s;
+    random_stream texture(seed);
+    for (std::uint16_t &v : out.green)
+        v = static_cast<std::uint16_t>(
+            std::min(65535L, std::lround(v * texture.uniform(0.6, 1.4))));
     return out;
 }
 

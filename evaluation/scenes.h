@@ -40,6 +40,24 @@ scene turn_scene(const scene &in, int quarter_turns);
 // lies lower in the frame.
 scene below_flat_rows(const scene &s, int flat_rows);
 
+// The subject with `rows` rows of the given level above it.
+scene below_rows_of(const scene &s, int rows, std::uint16_t level);
+
+// The subject with bands of black rows through it: of every 10 rows, the
+// first 6 black. The median row of such a capture is a black one.
+scene black_row_bands(const scene &s);
+
+// The subject at `dimming` of its light, with a white block (65535) of
+// `height` rows from row `top`, over the middle half of the width: a
+// bright subject that an exposure of 1 / dimming over-exposes, beside the
+// rest in good light.
+scene with_bright_block(const scene &s, double dimming, int top, int height);
+
+// The subject with a texture of single samples over it (each sample
+// times 0.6 to 1.4, drawn from `seed`): detail at the finest scale, as a
+// satellite picture of fields and roofs has, which the first blur takes.
+scene with_fine_texture(const scene &s, std::uint64_t seed);
+
 // The subject with every row made constant (its mean): only horizontal
 // edges are left, which differences between columns cannot see.
 scene rows_made_constant(const scene &s);

@@ -119,9 +119,10 @@ std::vector<double> defocus(const scene &s, double radius, int rows)
 std::uint16_t capture_image::green(int x, int y) const
 {
     const std::size_t at = sizeof(vornelfocus_image_header) +
-                           6 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(bytes_per_pixel) *
+                               (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                 static_cast<std::size_t>(x)) +
-                           2;
+                           (bytes_per_pixel == 6 ? 2 : 0);
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
@@ -136,32 +137,45 @@ double defocus_radius(const optics &lens, int setting)
     return std::sqrt(sharpest_radius * sharpest_radius + defocus * defocus);
 }
 
-capture_image capture_at(const optics &lens, int setting, int rows, random_stream &noise)
+light_plane defocused_light(const optics &lens, int setting, int rows)
 {
     const scene &s = *lens.subject;
-    const int height = std::min(rows, s.height);
-    const std::vector<double> light = defocus(s, defocus_radius(lens, setting), height);
+    light_plane plane;
+    plane.width = s.width;
+    plane.height = std::min(rows, s.height);
+    plane.light = defocus(s, defocus_radius(lens, setting), plane.height);
+    return plane;
+}
+
+capture_image expose(const optics &lens, const light_plane &plane, int rows, double exposure_scale,
+                     pixel_form form, random_stream &noise)
+{
+    const int width = plane.width, height = std::min(rows, plane.height);
     capture_image image;
-    image.width = s.width;
+    image.width = width;
     image.height = height;
+    image.bytes_per_pixel = form == pixel_form::rgb48 ? 6 : 2;
     image.bytes.assign(sizeof(vornelfocus_image_header) +
-                           6 * static_cast<std::size_t>(s.width) * static_cast<std::size_t>(height),
+                           static_cast<std::size_t>(image.bytes_per_pixel) *
+                               static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                        0);
     vornelfocus_image_header header{};
     header.biSize = sizeof(vornelfocus_image_header);
-    header.biWidth = s.width;
+    header.biWidth = width;
     header.biHeight = height;
     header.biPlanes = 1;
-    header.biBitCount = 48;
+    header.biBitCount = static_cast<std::uint16_t>(8 * image.bytes_per_pixel);
     std::memcpy(image.bytes.data(), &header, sizeof header);
-    const double electrons_per_unit = lens.exposure * lens.chip.full_well / 65535.0;
+    const double electrons_per_unit =
+        lens.exposure * exposure_scale * lens.chip.full_well / 65535.0;
     const double codes_per_electron = 65535.0 / lens.chip.full_well;
     const double read_variance = lens.chip.read_noise * lens.chip.read_noise;
+    const int samples = image.bytes_per_pixel / 2;
     unsigned char *pixel = image.bytes.data() + sizeof(vornelfocus_image_header);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < s.width; ++x, pixel += 6) {
+        for (int x = 0; x < width; ++x, pixel += image.bytes_per_pixel) {
             const double electrons =
-                light[static_cast<std::size_t>(y) * s.width + x] * electrons_per_unit;
+                plane.light[static_cast<std::size_t>(y) * width + x] * electrons_per_unit;
             // Shot noise (variance equal to the signal, the normal limit
             // of the Poisson count) and read noise, then the converter's
             // range: nothing below 0, nothing above the top code.
@@ -169,12 +183,17 @@ capture_image capture_at(const optics &lens, int setting, int rows, random_strea
             const double code = std::round(seen * codes_per_electron);
             const unsigned sample =
                 code <= 0 ? 0u : (code >= 65535 ? 65535u : static_cast<unsigned>(code));
-            for (int c = 0; c < 3; ++c) {
+            for (int c = 0; c < samples; ++c) {
                 pixel[2 * c] = static_cast<unsigned char>(sample & 0xff);
                 pixel[2 * c + 1] = static_cast<unsigned char>(sample >> 8);
             }
         }
     return image;
+}
+
+capture_image capture_at(const optics &lens, int setting, int rows, random_stream &noise)
+{
+    return expose(lens, defocused_light(lens, setting, rows), rows, 1.0, pixel_form::rgb48, noise);
 }
 
 } // namespace vfeval

@@ -37,12 +37,14 @@ struct sensor {
 constexpr sensor standard_sensor{20000, 4};
 constexpr sensor noisier_sensor{2000, 10};
 
-// A 48-bit image as the library takes it: the 40-byte header (biSize 40),
-// then width x height pixels of red, green and blue 16-bit samples.
+// An image as the library takes it: the 40-byte header (biSize 40), then
+// width x height pixels of red, green and blue 16-bit samples (48 bits) or
+// of one 16-bit grey sample (16 bits).
 struct capture_image {
     std::vector<unsigned char> bytes;
     int width = 0;
     int height = 0;
+    int bytes_per_pixel = 6;
 
     const vornelfocus_image_header *header() const
     {
@@ -63,6 +65,29 @@ struct optics {
 
 // The radius of the defocus disk, in pixels, at a setting.
 double defocus_radius(const optics &lens, int setting);
+
+// How the capture is read out: the 48-bit image (the green sample repeated
+// in red and blue), or one 16-bit grey sample a pixel (biBitCount 16).
+enum class pixel_form {
+    rgb48,
+    grey16
+};
+
+// The light of the scene through the lens at a setting, before the sensor:
+// the first min(rows, scene height) rows, in scene units (65535: the
+// brightest sample the file can hold), row after row.
+struct light_plane {
+    int width = 0;
+    int height = 0;
+    std::vector<double> light;
+};
+light_plane defocused_light(const optics &lens, int setting, int rows);
+
+// The first min(rows, plane height) rows of that light on the sensor:
+// `exposure_scale` times the lens's exposure, photon and read noise,
+// clipped at 0 and at 65535.
+capture_image expose(const optics &lens, const light_plane &plane, int rows, double exposure_scale,
+                     pixel_form form, random_stream &noise);
 
 // The capture at a setting: the scene's width and min(rows, scene height)
 // rows. exposure 1 puts the brightest sample the file can hold at the top

@@ -23,7 +23,9 @@ std::vector<sweep_plan> plan_sweeps(std::size_t views, double sweeps_scale, int 
         for (int c = 0; c < condition_count(); ++c) {
             const condition &kind = conditions()[static_cast<std::size_t>(c)];
             const int count =
-                std::max(1, static_cast<int>(std::lround(kind.sweeps * sweeps_scale)));
+                kind.sweeps == 0
+                    ? 0
+                    : std::max(1, static_cast<int>(std::lround(kind.sweeps * sweeps_scale)));
             for (int i = 0; i < count; ++i) {
                 sweep_plan p;
                 p.view = static_cast<int>(v);
@@ -71,6 +73,12 @@ optics draw_optics(const condition &c, const view &v, int truth, random_stream &
     }
     case light::over:
         lens.exposure = r.log_uniform(3, 10);
+        break;
+    case light::four_hundredth:
+        lens.exposure = r.uniform(0.5, 1.0) / 400;
+        break;
+    case light::bright_subject:
+        lens.exposure = r.uniform(0.5, 1.0) / bright_subject_dimming;
         break;
     default:
         lens.exposure = r.uniform(0.5, 1.0);

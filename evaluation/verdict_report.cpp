@@ -9,47 +9,42 @@ namespace vfeval {
 
 namespace {
 
-struct warning_name {
-    unsigned int bit;
-    const char *code;
-};
-constexpr warning_name warning_names[] = {
-    {VORNELFOCUS_WARN_CLIPPED, "clipped"},
-    {VORNELFOCUS_WARN_DARK, "dark"},
-    {VORNELFOCUS_WARN_NO_DETAIL, "no_detail"},
-    {VORNELFOCUS_WARN_FEW_ROWS, "few_rows"},
-    {VORNELFOCUS_WARN_FLAT, "flat"},
-    {VORNELFOCUS_WARN_WEAK_PEAK, "weak_peak"},
-    {VORNELFOCUS_WARN_AT_END, "at_end"},
-    {VORNELFOCUS_WARN_TIE, "tie"},
-    {VORNELFOCUS_WARN_NOT_SINGLE_PEAK, "not_single_peak"},
-    {VORNELFOCUS_WARN_FEW_SAMPLES, "few_samples"},
-    {VORNELFOCUS_WARN_ALL_ZERO, "all_zero"},
-};
-
+// The library's own names of its codes.
 const char *next_step_name(int step)
 {
-    static const char *names[] = {"none",           "extend lower",   "extend higher",
-                                  "raise exposure", "lower exposure", "move region",
-                                  "widen",          "refine"};
-    return step >= 0 && step < 8 ? names[step] : "?";
+    return vornelfocus_code_name(VORNELFOCUS_KIND_NEXT, step);
 }
 
 const char *verdict_name(int verdict)
 {
-    return verdict == VORNELFOCUS_VERDICT_CLEAR      ? "clear"
-           : verdict == VORNELFOCUS_VERDICT_DOUBTFUL ? "doubtful"
-                                                     : "failed";
+    return vornelfocus_code_name(VORNELFOCUS_KIND_VERDICT, verdict);
+}
+
+// Each warning bit the library names, lowest first.
+std::vector<unsigned int> warning_bits()
+{
+    std::vector<unsigned int> bits;
+    for (int i = 0; i < 32; ++i) {
+        const unsigned int bit = 1u << i;
+        if (*vornelfocus_code_name(VORNELFOCUS_KIND_WARNING, static_cast<int>(bit)))
+            bits.push_back(bit);
+    }
+    return bits;
+}
+
+const char *warning_name(unsigned int bit)
+{
+    return vornelfocus_code_name(VORNELFOCUS_KIND_WARNING, static_cast<int>(bit));
 }
 
 std::string warning_codes(unsigned int bits)
 {
     std::string out;
-    for (const warning_name &w : warning_names)
-        if (bits & w.bit) {
+    for (const unsigned int bit : warning_bits())
+        if (bits & bit) {
             if (!out.empty())
                 out += '+';
-            out += w.code;
+            out += warning_name(bit);
         }
     return out;
 }
@@ -104,14 +99,15 @@ std::string warning_table(const std::vector<sweep_result> &results)
         all.add(r);
     std::string out = "| Warning | Fires on | Of those, more than 50 off | Failures it marks |\n"
                       "|---|---:|---:|---:|\n";
-    for (const warning_name &w : warning_names) {
+    for (const unsigned int bit : warning_bits()) {
         tally fired;
         for (const sweep_result &r : results)
-            if (r.report.warnings & w.bit)
+            if (r.report.warnings & bit)
                 fired.add(r);
         if (fired.sweeps == 0)
             continue;
-        out += std::string("| `") + w.code + "` | " + percent_of(fired.sweeps, all.sweeps) + " | " +
+        out += std::string("| `") + warning_name(bit) + "` | " +
+               percent_of(fired.sweeps, all.sweeps) + " | " +
                percent_of(fired.failed, fired.sweeps) + " | " +
                percent_of(fired.failed, all.failed) + " |\n";
     }

@@ -653,7 +653,8 @@ namespace Vornelfocus
     // The calls a host makes most, on frames in arrays. Each copies only the
     // rows its function reads into a pinned image: the first 100 rows for
     // cal_fpal and the fixed measure, a region's rows (and one row on either
-    // side, where the frame has it) for a measure over a region.
+    // side, where the frame has it) for a measure over a region. The image
+    // is kept for the next call on the same thread.
     public static class Focus
     {
         // Rows of the frame around a region that a measure may read.
@@ -661,16 +662,16 @@ namespace Vornelfocus
 
         public static int Value(ushort[] rgb, int width, int height, int spanLevel = 70)
         {
-            using (var image = Rows(rgb, width, height, PixelFormat.Rgb48, 0, Math.Min(height, Codes.MeasuredRows)))
-                return Native.CalFpal(spanLevel, image.Header);
+            var image = Rows(rgb, width, height, PixelFormat.Rgb48, 0, Math.Min(height, Codes.MeasuredRows));
+            return Native.CalFpal(spanLevel, image.Header);
         }
 
         public static CaptureReport ValueReport(ushort[] rgb, int width, int height,
                                                 int spanLevel = 70)
         {
             var report = CaptureReport.New();
-            using (var image = Rows(rgb, width, height, PixelFormat.Rgb48, 0, Math.Min(height, Codes.MeasuredRows)))
-                Native.CalFpalReport(spanLevel, image.Header, ref report);
+            var image = Rows(rgb, width, height, PixelFormat.Rgb48, 0, Math.Min(height, Codes.MeasuredRows));
+            Native.CalFpalReport(spanLevel, image.Header, ref report);
             report.Height = height;
             return report;
         }
@@ -699,8 +700,8 @@ namespace Vornelfocus
             int first = 0, rows = height;
             if (region == null) {
                 if (measure == Measure.Fixed) rows = Math.Min(height, Codes.MeasuredRows);
-                using (var image = Rows(samples, width, height, format, first, rows))
-                    Native.MeasureReport(measure, spanLevel, image.Header, IntPtr.Zero, ref report);
+                var image = Rows(samples, width, height, format, first, rows);
+                Native.MeasureReport(measure, spanLevel, image.Header, IntPtr.Zero, ref report);
             } else {
                 var r = region.Value;
                 // A region inside the frame: its rows and the margin; any
@@ -712,8 +713,8 @@ namespace Vornelfocus
                     rows = Math.Min(height, r.Top + r.Height + RegionMargin) - first;
                     r.Top -= first;
                 }
-                using (var image = Rows(samples, width, height, format, first, rows))
-                    Native.MeasureReport(measure, spanLevel, image.Header, ref r, ref report);
+                var image = Rows(samples, width, height, format, first, rows);
+                Native.MeasureReport(measure, spanLevel, image.Header, ref r, ref report);
             }
             report.Height = height;
             return report;
@@ -721,15 +722,14 @@ namespace Vornelfocus
 
         public static int Line(ushort[] rgb, int width, int height)
         {
-            using (var image = Rows(rgb, width, height, PixelFormat.Rgb48, 0, height))
-                return Native.FSetPosCal(image.Header);
+            return Native.FSetPosCal(Rows(rgb, width, height, PixelFormat.Rgb48, 0, height).Header);
         }
 
         public static ScanReport LineReport(ushort[] rgb, int width, int height)
         {
             var report = ScanReport.New();
-            using (var image = Rows(rgb, width, height, PixelFormat.Rgb48, 0, height))
-                Native.FSetPosCalReport(image.Header, ref report);
+            var image = Rows(rgb, width, height, PixelFormat.Rgb48, 0, height);
+            Native.FSetPosCalReport(image.Header, ref report);
             return report;
         }
 
@@ -749,18 +749,18 @@ namespace Vornelfocus
             return report;
         }
 
-        // An image of rows first to first + rows - 1 of the frame.
+        // The rows copied last on this thread: the buffer is kept for the
+        // next call (a fresh one a call would cost more than the copy).
+        [ThreadStatic] static Image copied;
+
+        // rows first to first + rows - 1 of the frame, in the thread's image.
         static Image Rows(Array frame, int width, int height, PixelFormat format, int first, int rows)
         {
-            var image = new Image(width, rows, format);
-            try {
-                if (frame is ushort[]) image.CopyRows((ushort[])frame, height, first);
-                else image.CopyRows(frame as byte[], height, first);
-            } catch {
-                image.Dispose();
-                throw;
-            }
-            return image;
+            if (copied == null) copied = new Image(width, rows, format);
+            else copied.Shape(width, rows, format);
+            if (frame is ushort[]) copied.CopyRows((ushort[])frame, height, first);
+            else copied.CopyRows(frame as byte[], height, first);
+            return copied;
         }
     }
 }

@@ -1,10 +1,11 @@
-# Runs a C# program of this folder under mono against the build's library;
-# with LAYOUT, record_layout's output is made first and handed to it.
+# Runs a C# program of this folder under mono against the build's library,
+# with ARGUMENTS; with LAYOUT, record_layout's output is made first and
+# handed to it.
 #
 #   cmake -DMONO=... -DPROGRAM=checks.exe [-DLAYOUT=record_layout]
-#         -DLIBRARY_DIR=... -P run_sample.cmake
+#         [-DARGUMENTS=...] -DLIBRARY_DIR=... -P run_sample.cmake
 get_filename_component(work "${PROGRAM}" DIRECTORY)
-set(arguments "")
+set(arguments ${ARGUMENTS})
 if(LAYOUT)
   execute_process(COMMAND "${LAYOUT}" OUTPUT_FILE "${work}/record_layout.txt"
     RESULT_VARIABLE status)

@@ -563,6 +563,14 @@ namespace Vornelfocus
         public void Dispose()
         {
             if (pin.IsAllocated) pin.Free();
+            GC.SuppressFinalize(this);
+        }
+
+        // A pinned buffer is never collected: one left undisposed is
+        // unpinned when the image is.
+        ~Image()
+        {
+            if (pin.IsAllocated) pin.Free();
         }
     }
 

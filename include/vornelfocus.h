@@ -605,9 +605,36 @@ typedef struct vornelfocus_region {
  * cal_fpal_report(span_level, image, report). span_level chooses the
  * columns within the region as for cal_fpal.
  *
+ * The fixed measure over a region is cal_fpal's value of the region's first
+ * min(height, 100) rows taken as an image of their own (the grey sample
+ * standing in for green), its columns told in the image's.
+ *
+ * The gradient measure: over the region's pixels but its border, the Sobel
+ * responses across and down, squared and added; from their total the
+ * energy the capture's own noise gives is taken off; the value is the root
+ * of what remains per pixel, a quarter of it (a step of one sample unit
+ * gives a response of 4), in tenths, 0 or more. The noise is the variance
+ * of one sample as a function of brightness (photon and read noise, and
+ * what clipping at 0 leaves of them), estimated from the capture's flattest
+ * 16 x 16 blocks at each brightness (the least Sobel energy, measured by
+ * the checkerboard response [1 -2 1] x [1 -2 1], which texture seen through
+ * a lens barely reaches), never falling with brightness, and taken between
+ * brightnesses along the lower hull of the estimates; each block's pixels
+ * add the noise of the block's mean brightness, samples at 65535 none.
+ * noise_value is a quarter of the value the noise alone would give before
+ * it is taken off: the value a noise estimate off by a tenth of the noise's
+ * energy leaves, so no_detail (a value at most 125 % of it) is detail of at
+ * most about a tenth of the noise's energy. rows_measured and the columns
+ * are the region's; mean_green and clipped_permille count every sample of
+ * it. The region must be at least 16 x 16 pixels.
+ *
  * Returns the value (0 or more), or VORNELFOCUS_NO_MEMORY,
- * VORNELFOCUS_TOO_SMALL (narrower than 256 pixels for the fixed measure, or
- * too small to measure), VORNELFOCUS_BAD_MEASURE, VORNELFOCUS_BAD_REGION.
+ * VORNELFOCUS_TOO_SMALL (narrower than 256 pixels for the fixed measure,
+ * below 16 pixels on a side for the gradient one, or a null image),
+ * VORNELFOCUS_BAD_MEASURE, VORNELFOCUS_BAD_REGION. A refused measure or
+ * region fills the record with the code as value, the image's size, no
+ * rows or columns (-1) and a failed verdict without a cause. A null report,
+ * or a size below sizeof(int), fills nothing; the result is the same.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL
 vornelfocus_measure_report(int measure, int span_level, const vornelfocus_image_header *image,

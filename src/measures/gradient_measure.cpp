@@ -4,6 +4,7 @@
 #include "measures/gradient_measure.h"
 
 #include "measures/gradient_noise.h"
+#include "measures/gradient_sums.h"
 #include "platform/platform.h"
 
 #include <cmath>
@@ -31,39 +32,59 @@ double wide_to_double(const wide_sum &sum)
     return static_cast<double>(sum.high) * 18446744073709551616.0 + static_cast<double>(sum.low);
 }
 
-// What one block gathers while its rows pass, before its figures are kept.
-struct block_sums {
-    std::uint64_t energy;
-    std::uint64_t checker_energy;
-    std::uint64_t brightness;
-    std::uint32_t count;
-    std::uint32_t clipped;
+// The sums of one row of blocks while their rows pass, before each block's
+// figures are kept.
+struct block_row {
+    std::uint64_t *energy;
+    std::uint64_t *checker;
+    std::uint64_t *brightness;
+    std::uint32_t *count;
+    std::uint32_t *clipped;
 };
 
-// The responses of one row of interior pixels x = 1 ... n - 2 from rows
-// above, here and below (n samples each), added to the sums of their
-// blocks ((x - 1) / 16).
-void add_row(const std::uint16_t *above, const std::uint16_t *here, const std::uint16_t *below,
-             std::size_t n, block_sums *blocks)
+void clear_block_row(const block_row &row, std::size_t blocks)
 {
-    for (std::size_t x = 1; x + 1 < n; ++x) {
-        const std::int32_t l_a = above[x - 1], c_a = above[x], r_a = above[x + 1];
-        const std::int32_t l_h = here[x - 1], c_h = here[x], r_h = here[x + 1];
-        const std::int32_t l_b = below[x - 1], c_b = below[x], r_b = below[x + 1];
-        const std::int32_t gx = (r_a + 2 * r_h + r_b) - (l_a + 2 * l_h + l_b);
-        const std::int32_t gy = (l_b + 2 * c_b + r_b) - (l_a + 2 * c_a + r_a);
-        const std::int32_t vl = l_a - 2 * l_h + l_b;
-        const std::int32_t vc = c_a - 2 * c_h + c_b;
-        const std::int32_t vr = r_a - 2 * r_h + r_b;
-        const std::int32_t checker = vl - 2 * vc + vr;
-        block_sums &b = blocks[(x - 1) / gradient_block_side];
-        b.energy += static_cast<std::uint64_t>(std::int64_t{gx} * gx) +
-                    static_cast<std::uint64_t>(std::int64_t{gy} * gy);
-        b.checker_energy += static_cast<std::uint64_t>(std::int64_t{checker} * checker);
-        b.brightness += static_cast<std::uint32_t>(c_h);
-        b.count += 1;
-        b.clipped += c_h == 65535 ? 1u : 0u;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        row.energy[b] = 0;
+        row.checker[b] = 0;
+        row.brightness[b] = 0;
+        row.count[b] = 0;
+        row.clipped[b] = 0;
     }
+}
+
+// The samples of a row's interior pixels (1 ... n - 2), added to their
+// blocks: their sum, count and how many are at 65535.
+void add_brightness(const std::uint16_t *here, std::size_t n, const block_row &row)
+{
+    std::size_t block = 0;
+    for (std::size_t first = 1; first + 1 < n; first += gradient_block_side, ++block) {
+        const std::size_t end =
+            n - 1 - first < gradient_block_side ? n - 1 : first + gradient_block_side;
+        std::uint32_t sum = 0;
+        std::uint32_t clipped = 0;
+        for (std::size_t x = first; x < end; ++x) {
+            sum += here[x];
+            clipped += here[x] == 65535 ? 1u : 0u;
+        }
+        row.brightness[block] += sum;
+        row.count[block] += static_cast<std::uint32_t>(end - first);
+        row.clipped[block] += clipped;
+    }
+}
+
+// The next part of bytes bytes of a block, from *next on.
+unsigned char *take(unsigned char **next, std::size_t bytes)
+{
+    unsigned char *part = *next;
+    *next += bytes;
+    return part;
+}
+
+// bytes rounded up to a whole 32.
+std::size_t aligned(std::size_t bytes)
+{
+    return (bytes + 31) / 32 * 32;
 }
 
 // The samples read so far, and how many of them are at 65535.
@@ -119,21 +140,31 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const std::size_t blocks_down = (h - 2 + gradient_block_side - 1) / gradient_block_side;
     const std::size_t block_count = blocks_across * blocks_down;
 
-    // One heap request: three rows of samples, the sums of a row of blocks,
-    // the figures of every block, and the noise estimate's room.
-    const std::size_t rows_bytes = (3 * w * sizeof(std::uint16_t) + 15) / 16 * 16;
-    const std::size_t sums_bytes = blocks_across * sizeof(block_sums);
-    const std::size_t kept_bytes = block_count * sizeof(gradient_block);
+    // One heap request: three rows of samples, their column responses, the
+    // sums of a row of blocks, the figures of every block, and the noise
+    // estimate's room; each part starts on a 32-byte boundary.
+    const std::size_t rows_bytes = aligned(3 * w * sizeof(std::uint16_t));
+    const std::size_t columns_bytes = aligned(w * sizeof(std::int32_t));
+    const std::size_t sums_bytes = aligned(blocks_across * sizeof(std::uint64_t));
+    const std::size_t kept_bytes = aligned(block_count * sizeof(gradient_block));
     const std::size_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
-    auto *block = static_cast<unsigned char *>(
-        heap_allocate(rows_bytes + sums_bytes + kept_bytes + scratch_bytes));
-    if (block == nullptr) {
+    auto *memory = static_cast<unsigned char *>(heap_allocate(
+        32 + rows_bytes + 3 * columns_bytes + 5 * sums_bytes + kept_bytes + scratch_bytes));
+    if (memory == nullptr) {
         return VORNELFOCUS_NO_MEMORY;
     }
-    auto *rows = reinterpret_cast<std::uint16_t *>(block);
-    auto *sums = reinterpret_cast<block_sums *>(block + rows_bytes);
-    auto *kept = reinterpret_cast<gradient_block *>(block + rows_bytes + sums_bytes);
-    void *scratch = block + rows_bytes + sums_bytes + kept_bytes;
+    unsigned char *next = memory + (32 - reinterpret_cast<std::uintptr_t>(memory) % 32) % 32;
+    auto *rows = reinterpret_cast<std::uint16_t *>(take(&next, rows_bytes));
+    const column_responses columns{reinterpret_cast<std::int32_t *>(take(&next, columns_bytes)),
+                                   reinterpret_cast<std::int32_t *>(take(&next, columns_bytes)),
+                                   reinterpret_cast<std::int32_t *>(take(&next, columns_bytes))};
+    const block_row sums{reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
+                         reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
+                         reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
+                         reinterpret_cast<std::uint32_t *>(take(&next, sums_bytes)),
+                         reinterpret_cast<std::uint32_t *>(take(&next, sums_bytes))};
+    auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
+    void *scratch = take(&next, scratch_bytes);
 
     const auto left = static_cast<std::size_t>(region.left);
     const auto top = static_cast<std::size_t>(region.top);
@@ -144,22 +175,25 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     std::size_t kept_count = 0;
     for (std::size_t y = 1; y + 1 < h; ++y) {
         if ((y - 1) % gradient_block_side == 0) {
-            for (std::size_t b = 0; b < blocks_across; ++b) {
-                sums[b] = block_sums{0, 0, 0, 0, 0};
-            }
+            clear_block_row(sums, blocks_across);
         }
-        read_row(view, left, top + y + 1, w, rows + w * ((y + 1) % 3), &counted);
-        add_row(rows + w * ((y - 1) % 3), rows + w * (y % 3), rows + w * ((y + 1) % 3), w, sums);
+        std::uint16_t *below = rows + w * ((y + 1) % 3);
+        read_row(view, left, top + y + 1, w, below, &counted);
+        const std::uint16_t *here = rows + w * (y % 3);
+        respond_columns(rows + w * ((y - 1) % 3), here, below, w, columns);
+        add_squared_responses(columns, w, sums.energy, sums.checker);
+        add_brightness(here, w, sums);
         if ((y - 1) % gradient_block_side == gradient_block_side - 1 || y + 2 == h) {
             for (std::size_t b = 0; b < blocks_across; ++b) {
-                add_wide(&energy, sums[b].energy);
-                kept[kept_count++] = gradient_block{sums[b].checker_energy, sums[b].brightness,
-                                                    sums[b].count, sums[b].clipped};
+                add_wide(&energy, sums.energy[b]);
+                kept[kept_count++] =
+                    gradient_block{sums.energy[b], sums.checker[b], sums.brightness[b],
+                                   sums.count[b], sums.clipped[b]};
             }
         }
     }
     const double noise = gradient_noise_energy(kept, kept_count, scratch);
-    heap_release(block);
+    heap_release(memory);
 
     const double pixels = static_cast<double>((w - 2) * (h - 2));
     const double detail = wide_to_double(energy) - noise;

@@ -8,16 +8,11 @@ namespace vornelfocus {
 namespace {
 
 // The checkerboard response [1 -2 1] x [1 -2 1] of white noise of variance
-// v has variance 36 v; a Sobel response (each direction) 12 v.
+// v has variance 36 v; the Sobel responses of both directions 24 v. The two
+// are uncorrelated (one kernel is even, the others odd), so ranking blocks
+// by one does not bias the other.
 constexpr double checker_gain = 36.0;
-constexpr double sobel_gain = 24.0; // both directions
-
-// A block's checkerboard energy, divided by its count, varies for white
-// noise by a relative deviation of sqrt(checker_spread / count): the
-// responses of neighbours overlap (their correlation, squared and summed
-// over the 5 x 5 lags, is 3.78), and a square's variance is twice the
-// square of the variance.
-constexpr double checker_spread = 2.0 * 3.78;
+constexpr double sobel_gain = 24.0;
 
 // Blocks with fewer interior pixels than this give no estimate of their own.
 constexpr std::uint32_t fewest_estimate_pixels = 64;
@@ -26,21 +21,18 @@ constexpr std::uint32_t fewest_estimate_pixels = 64;
 constexpr int bin_count = 32;
 constexpr int bin_root_width = 8;
 
-// The quietest quarter of each bin's blocks: the one a quarter of the way
-// up, whose estimate is then corrected for the order it was taken in (the
-// normal quantile of its rank, by Blom's rule; a small table, and a line
-// near the quarter for more blocks).
-constexpr double rank_quantile[32] = {0.0000,  -0.5895, -0.8694, -1.0491, -0.4972, -0.6433, -0.7583,
-                                      -0.8525, -0.5716, -0.6554, -0.7279, -0.7916, -0.6020, -0.6608,
-                                      -0.7137, -0.7618, -0.6185, -0.6638, -0.7055, -0.7441, -0.6289,
-                                      -0.6657, -0.7001, -0.7324, -0.6360, -0.6670, -0.6963, -0.7241,
-                                      -0.6412, -0.6680, -0.6935, -0.7178};
+// In each bin, the sixteenth of its blocks with the least Sobel energy are
+// taken as flat first; then every block whose Sobel energy is within
+// clean_margin of what their noise gives is flat too.
+constexpr std::size_t quietest_share = 16;
+constexpr double clean_margin = 1.5;
 
 struct estimate {
     int bin;
-    double variance; // of one sample
+    double energy;   // Sobel energy per pixel
+    double variance; // of one sample, from the checkerboard energy
     double mean;     // sample
-    std::uint32_t count;
+    double pixels;
 };
 
 struct point {
@@ -55,24 +47,47 @@ int bin_of(double mean)
     return bin < bin_count ? bin : bin_count - 1;
 }
 
-double quantile_of_rank(std::size_t rank, std::size_t n)
-{
-    if (n <= 32) {
-        return rank_quantile[n - 1];
-    }
-    const double p = (static_cast<double>(rank) + 0.625) / (static_cast<double>(n) + 0.25);
-    return -0.6745 + (p - 0.25) * 3.1468;
-}
-
 bool quieter(const estimate &a, const estimate &b)
 {
     if (a.bin != b.bin) {
         return a.bin < b.bin;
     }
+    if (a.energy != b.energy) {
+        return a.energy < b.energy;
+    }
     if (a.variance != b.variance) {
         return a.variance < b.variance;
     }
     return a.mean < b.mean;
+}
+
+// The flat blocks of one bin (members, quietest first): their pixel-weighted
+// mean brightness and noise variance.
+point bin_point(const estimate *e, std::size_t members)
+{
+    std::size_t taken = members / quietest_share;
+    taken = taken < 1 ? 1 : taken;
+    double pixels = 0.0;
+    double variance = 0.0;
+    for (std::size_t k = 0; k < taken; ++k) {
+        pixels += e[k].pixels;
+        variance += e[k].variance * e[k].pixels;
+    }
+    const double limit = clean_margin * sobel_gain * (variance / pixels);
+    double mean = 0.0;
+    for (std::size_t k = 0; k < members; ++k) {
+        if (k >= taken) {
+            if (e[k].energy > limit) {
+                break;
+            }
+            pixels += e[k].pixels;
+            variance += e[k].variance * e[k].pixels;
+        }
+        mean += e[k].mean * e[k].pixels;
+    }
+    // The loop above adds the means of the first taken blocks too, and of
+    // the clean ones after them, in rank order.
+    return point{mean / pixels, variance / pixels};
 }
 
 // Twice the signed area of o, a, b: above 0 when b lies left of o -> a.
@@ -115,10 +130,10 @@ double gradient_noise_energy(const gradient_block *blocks, std::size_t count, vo
             continue;
         }
         const double pixels = static_cast<double>(b.count);
-        const double mean = static_cast<double>(b.brightness) / pixels;
-        estimates[n++] =
-            estimate{bin_of(mean), static_cast<double>(b.checker_energy) / (checker_gain * pixels),
-                     mean, b.count};
+        estimates[n++] = estimate{bin_of(static_cast<double>(b.brightness) / pixels),
+                                  static_cast<double>(b.energy) / pixels,
+                                  static_cast<double>(b.checker_energy) / (checker_gain * pixels),
+                                  static_cast<double>(b.brightness) / pixels, pixels};
     }
     if (n == 0) {
         return 0.0;
@@ -127,8 +142,8 @@ double gradient_noise_energy(const gradient_block *blocks, std::size_t count, vo
 
     // One point a bin, in order of brightness, and their lower hull: the
     // noise grows with brightness along a line (photon and read noise), a
-    // block of texture or edges lies above it, and blocks of dark and bright
-    // rows mixed lie on the chord between the two.
+    // bin of texture lies above it, and blocks of dark and bright rows
+    // mixed lie on the chord between the two.
     point points[bin_count];
     std::size_t point_count = 0;
     for (std::size_t first = 0; first < n;) {
@@ -136,14 +151,16 @@ double gradient_noise_energy(const gradient_block *blocks, std::size_t count, vo
         while (end < n && estimates[end].bin == estimates[first].bin) {
             ++end;
         }
-        const std::size_t members = end - first;
-        const std::size_t rank = (members - 1) / 4;
-        const estimate &e = estimates[first + rank];
-        const double spread = std::sqrt(checker_spread / static_cast<double>(e.count));
-        double shrink = 1.0 + quantile_of_rank(rank, members) * spread;
-        shrink = shrink < 0.5 ? 0.5 : shrink;
-        points[point_count++] = point{e.mean, e.variance / shrink};
+        points[point_count++] = bin_point(estimates + first, end - first);
         first = end;
+    }
+    // No brighter bin is noisier than a darker one's estimate: the
+    // variance never falls with brightness (clipped blocks are left out), so
+    // a bin that only textured blocks reached takes the least of those above.
+    for (std::size_t k = point_count - 1; k > 0; --k) {
+        if (points[k - 1].variance > points[k].variance) {
+            points[k - 1].variance = points[k].variance;
+        }
     }
     point hull[bin_count];
     std::size_t hull_count = 0;

@@ -15,6 +15,7 @@ constexpr std::size_t gradient_block_side = 16;
 
 // What the measure gathered over one block of interior pixels.
 struct gradient_block {
+    std::uint64_t energy;         // sum of the squared Sobel responses, both directions
     std::uint64_t checker_energy; // sum of the squared checkerboard responses
     std::uint64_t brightness;     // sum of the samples
     std::uint32_t count;          // interior pixels

@@ -159,17 +159,36 @@ inline plane noisy(const plane &p, double gain, double read_sigma, unsigned seed
     return out;
 }
 
-// A scene of patches of texture: smooth blobs, fine grain and flat fields,
-// its brightness around base with detail of amplitude.
-inline plane textured_scene(int w, int h, double base, double amplitude, unsigned seed)
+// A scene of 48-pixel patches, each at a brightness of its own around base
+// (steps of up to amplitude / 2 between them) with grain of amplitude times
+// its share: 0 to 1 with fields (a quarter of the patches flat), 0.03 to 1
+// without (the least of it below the noise of most captures). The grain is the lens's at its best:
+// each grain value shared a little with its neighbours, so the finest pattern keeps a quarter of
+// its amplitude.
+inline plane textured_scene(int w, int h, double base, double amplitude, unsigned seed,
+                            bool fields = true)
 {
     std::mt19937 random(seed);
+    plane grain(w, h);
+    for (double &v : grain.at) {
+        v = static_cast<double>(random() % 2001) / 1000.0 - 1.0;
+    }
     plane p(w, h, base);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const int patch = ((x / 32) * 7 + (y / 32) * 3) % 4; // 0: a flat field
-            const double grain = static_cast<double>(random() % 2001) / 1000.0 - 1.0;
-            p(x, y) = base + (patch == 0 ? 0.0 : amplitude * grain * (patch == 3 ? 1.0 : 0.5));
+            const unsigned patch = static_cast<unsigned>((x / 48) * 7 + (y / 48) * 3);
+            const double share = fields ? (patch % 4) / 3.0 : 0.03 + 0.32 * (patch % 4);
+            const double step = amplitude * 0.5 * (static_cast<double>(patch % 5) / 4.0 - 0.5);
+            double g = 0.0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx < 0 ? 0 : (x + dx >= w ? w - 1 : x + dx);
+                    const int yy = y + dy < 0 ? 0 : (y + dy >= h ? h - 1 : y + dy);
+                    const double weight = (dx == 0 ? 2.0 : 1.0) * (dy == 0 ? 2.0 : 1.0);
+                    g += (dx == 0 && dy == 0 ? 5.0 : weight * 0.55) * grain(xx, yy);
+                }
+            }
+            p(x, y) = base + step + amplitude * share * g / 10.0;
         }
     }
     return p;

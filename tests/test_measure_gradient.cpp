@@ -1,0 +1,287 @@
+// The gradient measure on simulated captures: it peaks at focus where the
+// fixed measure cannot see, and its noise estimate holds on the captures
+// that mislead a median of row differences.
+#include "support/sample_images.h"
+
+#include "measures/gradient_sums.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::blurred;
+using test_support::noisy;
+using test_support::plane;
+using test_support::sample_image;
+using test_support::textured_scene;
+
+constexpr int width = 480;
+constexpr int height = 320;
+
+vornelfocus_capture_report gradient_of(const plane &p, int bits = 16)
+{
+    const sample_image image(p, bits);
+    vornelfocus_capture_report r{};
+    r.size = sizeof r;
+    const int value =
+        vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), nullptr, &r);
+    EXPECT_EQ(value, r.value);
+    return r;
+}
+
+bool no_detail(const vornelfocus_capture_report &r)
+{
+    return r.verdict == VORNELFOCUS_VERDICT_FAILED && r.cause == VORNELFOCUS_WARN_NO_DETAIL;
+}
+
+// Noise alone, at any brightness (photon and read noise, clipped at 0 in
+// the dark), is no detail; its value is near 0, below noise_value.
+TEST(GradientNoise, NoiseAloneIsNoDetailAtEveryBrightness)
+{
+    struct noise_case {
+        double level, gain, read;
+    };
+    const noise_case cases[] = {{0, 2, 60},    {0, 2, 400},    {40, 0.5, 100},  {300, 2, 60},
+                                {2000, 2, 20}, {10000, 1, 60}, {40000, 4, 100}, {60000, 8, 200}};
+    unsigned seed = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        const vornelfocus_capture_report r =
+            gradient_of(noisy(plane(width, height, c.level), c.gain, c.read, seed++));
+        EXPECT_TRUE(no_detail(r));
+        EXPECT_LT(r.value, r.noise_value);
+        EXPECT_GT(r.noise_value, 0);
+    }
+}
+
+// Very dark: half the samples at 0. The noise clipped at 0 is no detail,
+// and the next step raises the exposure.
+TEST(GradientNoise, ClippedAtZeroIsDarkNoDetail)
+{
+    const vornelfocus_capture_report r = gradient_of(noisy(plane(width, height, 0.0), 1, 150, 7));
+    EXPECT_TRUE(no_detail(r));
+    EXPECT_NE(r.warnings & VORNELFOCUS_WARN_DARK, 0u);
+    EXPECT_EQ(r.next_step, VORNELFOCUS_NEXT_RAISE_EXPOSURE);
+}
+
+// Black rows and bright rows mixed: the noise is that of the bright rows
+// over their share of the pixels (a median of row differences sees the
+// black rows' none), and the edges between them stand far above it.
+TEST(GradientNoise, BlackAndBrightRowsMixed)
+{
+    for (const int band : {4, 10, 40}) {
+        SCOPED_TRACE("band " + std::to_string(band));
+        plane rows(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                rows(x, y) = (y / band) % 2 == 1 ? 20000.0 : 0.0;
+            }
+        }
+        const vornelfocus_capture_report mixed = gradient_of(noisy(rows, 2, 30, 11));
+        const vornelfocus_capture_report bright =
+            gradient_of(noisy(plane(width, height, 20000.0), 2, 30, 12));
+        const vornelfocus_capture_report black =
+            gradient_of(noisy(plane(width, height, 0.0), 2, 30, 13));
+        const double expected = std::sqrt(0.5 * bright.noise_value * bright.noise_value +
+                                          0.5 * black.noise_value * black.noise_value);
+        EXPECT_NEAR(mixed.noise_value, expected, 0.15 * expected);
+        EXPECT_EQ(mixed.verdict, VORNELFOCUS_VERDICT_CLEAR);
+        EXPECT_GT(mixed.value, 20 * mixed.noise_value);
+    }
+}
+
+// Fine texture at focus: the sharp capture's noise estimate stays that of
+// the blurred ones (it does not take the texture for noise), and the value
+// peaks there. Without flat fields too, where the least textured patches
+// hold less texture than noise.
+TEST(GradientNoise, FineTextureAtFocusKeepsTheNoise)
+{
+    for (const bool fields : {true, false}) {
+        SCOPED_TRACE(fields ? "fields" : "texture everywhere");
+        const plane scene = textured_scene(width, height, 8000, 6000, 21, fields);
+        std::vector<vornelfocus_capture_report> sweep;
+        for (const int r : {0, 1, 2, 4}) {
+            sweep.push_back(gradient_of(noisy(blurred(scene, r), 2, 60, 30 + r)));
+        }
+        for (std::size_t k = 1; k < sweep.size(); ++k) {
+            EXPECT_NEAR(sweep[0].noise_value, sweep[k].noise_value, 0.15 * sweep[k].noise_value);
+            EXPECT_GT(sweep[k - 1].value, sweep[k].value);
+            EXPECT_EQ(sweep[k].verdict, VORNELFOCUS_VERDICT_CLEAR);
+        }
+    }
+}
+
+// Photon noise grows with brightness: a smooth ramp from dark to bright
+// keeps the value of the ramp without noise, within a few per cent.
+TEST(GradientNoise, PhotonNoiseGrowingWithBrightness)
+{
+    plane ramp(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            ramp(x, y) = 130.0 * x;
+        }
+    }
+    const int clean = gradient_of(ramp).value;
+    const vornelfocus_capture_report r = gradient_of(noisy(ramp, 1, 10, 41));
+    EXPECT_NEAR(r.value, clean, 0.08 * clean);
+    EXPECT_GT(r.noise_value, 0);
+}
+
+// A focus sweep: sharpest at focus (blur 0), on the captures the fixed
+// measure cannot judge: horizontal edges only (the value falls with every
+// step of blur), and a dark noisy capture (far above every blurred one,
+// which are at most a little above their noise).
+TEST(GradientSweep, PeaksAtFocus)
+{
+    plane edges(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            edges(x, y) = (y / 20) % 2 == 1 ? 12000.0 : 4000.0;
+        }
+    }
+    int previous = 0;
+    for (const int r : {0, 1, 2, 4, 8}) {
+        const vornelfocus_capture_report rep = gradient_of(noisy(blurred(edges, r), 2, 60, 60 + r));
+        EXPECT_EQ(rep.verdict, VORNELFOCUS_VERDICT_CLEAR) << "blur " << r;
+        if (r > 0) {
+            EXPECT_LT(rep.value, previous) << "blur " << r;
+        }
+        previous = rep.value;
+    }
+
+    plane dark = textured_scene(width, height, 8000, 6000, 51);
+    for (double &v : dark.at) {
+        v /= 40.0; // a mean of 200 against a read noise of 100
+    }
+    const vornelfocus_capture_report focus = gradient_of(noisy(dark, 0.5, 100, 70));
+    EXPECT_NE(focus.verdict, VORNELFOCUS_VERDICT_FAILED);
+    EXPECT_NE(focus.warnings & VORNELFOCUS_WARN_DARK, 0u);
+    for (const int r : {1, 2, 4, 8}) {
+        const vornelfocus_capture_report rep =
+            gradient_of(noisy(blurred(dark, r), 0.5, 100, 70 + r));
+        EXPECT_GT(2 * focus.value, 3 * rep.value) << "blur " << r;
+    }
+}
+
+// A capture so dark that its detail is far below the noise: every setting
+// is no detail, never a peak to move to.
+TEST(GradientSweep, OnlyNoiseInTheDarkIsNoDetail)
+{
+    plane scene = textured_scene(width, height, 8000, 6000, 71);
+    for (double &v : scene.at) {
+        v /= 400.0;
+    }
+    for (const int r : {0, 1, 2, 4, 8}) {
+        const vornelfocus_capture_report rep =
+            gradient_of(noisy(blurred(scene, r), 0.5, 100, 80 + r));
+        EXPECT_TRUE(no_detail(rep)) << "blur " << r;
+        EXPECT_EQ(rep.next_step, VORNELFOCUS_NEXT_RAISE_EXPOSURE);
+    }
+}
+
+// An image from integers only (no rounding of a library function can move
+// a sample), so that its value is the same on every target: patches of an
+// LCG's grain over steps of brightness, and its noise everywhere, of any
+// width.
+plane integer_scene(int w, int h, std::uint32_t seed, int level, int spread)
+{
+    plane p(w, h);
+    std::uint32_t state = seed;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int patch = ((x / 40) * 5 + (y / 24) * 3) % 7;
+            const int grain = static_cast<int>(state >> 20) % (spread + 1);
+            const int noise = static_cast<int>(state >> 8) % (spread / 16 + 1);
+            p(x, y) = level + patch * spread / 8 + noise + (patch % 3 == 0 ? 0 : grain);
+        }
+    }
+    return p;
+}
+
+struct kernel_case {
+    const char *name;
+    int w, h, bits;
+    vornelfocus_region region; // width 0: the whole image
+};
+
+const kernel_case kernel_cases[] = {
+    {"Width16", 16, 16, 16, {0, 0, 0, 0}},
+    {"Width17", 17, 40, 16, {0, 0, 0, 0}},
+    {"Width33", 33, 20, 48, {0, 0, 0, 0}},
+    {"Width300", 300, 100, 48, {0, 0, 0, 0}},
+    {"Width301Region", 301, 90, 8, {3, 5, 290, 77}},
+    {"Width1000", 1000, 70, 24, {0, 0, 0, 0}},
+    {"Width645Region", 645, 64, 32, {1, 1, 643, 61}},
+};
+
+// Every kernel this processor has gives the record of the portable one.
+TEST(GradientKernels, GiveThePortableSums)
+{
+    for (const auto &c : kernel_cases) {
+        SCOPED_TRACE(c.name);
+        const int top = c.bits == 8 || c.bits == 24 || c.bits == 32 ? 255 : 65535;
+        const plane p = integer_scene(c.w, c.h, 99, top / 8, top / 4);
+        const sample_image image(p, c.bits);
+        const vornelfocus_region *region = c.region.width > 0 ? &c.region : nullptr;
+        vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::portable);
+        vornelfocus_capture_report expected{};
+        expected.size = sizeof expected;
+        vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region,
+                                   &expected);
+        for (const auto kernel :
+             {vornelfocus::gradient_kernel::sse2, vornelfocus::gradient_kernel::avx2,
+              vornelfocus::gradient_kernel::neon}) {
+            if (!vornelfocus::gradient_kernel_available(kernel)) {
+                continue;
+            }
+            vornelfocus::force_gradient_kernel(kernel);
+            vornelfocus_capture_report got{};
+            got.size = sizeof got;
+            vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region,
+                                       &got);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << "kernel " << static_cast<int>(kernel);
+        }
+        vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::automatic);
+    }
+}
+
+// The same integers on every target: values and noise values pinned from
+// images built of integers alone.
+TEST(GradientKernels, SameIntegersOnEveryTarget)
+{
+    struct pinned {
+        const char *name;
+        int value;
+        int noise_value;
+    };
+    const pinned expected[] = {
+        {"Width16", 0, 987},
+        {"Width17", 14241, 844},
+        {"Width33", 1347, 873},
+        {"Width300", 26879, 793},
+        {"Width301Region", 46813, 6376},
+        {"Width1000", 46357, 6024},
+        {"Width645Region", 47654, 5887},
+    };
+    for (std::size_t k = 0; k < sizeof kernel_cases / sizeof kernel_cases[0]; ++k) {
+        const auto &c = kernel_cases[k];
+        const int top = c.bits == 8 || c.bits == 24 || c.bits == 32 ? 255 : 65535;
+        const sample_image image(integer_scene(c.w, c.h, 99, top / 8, top / 4), c.bits);
+        const vornelfocus_region *region = c.region.width > 0 ? &c.region : nullptr;
+        vornelfocus_capture_report r{};
+        r.size = sizeof r;
+        vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region, &r);
+        EXPECT_EQ(r.value, expected[k].value) << c.name;
+        EXPECT_EQ(r.noise_value, expected[k].noise_value) << c.name;
+    }
+}
+
+} // namespace

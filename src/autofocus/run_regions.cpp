@@ -70,9 +70,8 @@ int measure_region(const vornelfocus_autofocus *run, const vornelfocus_image_hea
     if (run->plan.measure == VORNELFOCUS_MEASURE_FIXED && region == nullptr) {
         return cal_fpal_report(run->plan.span_level, image, report);
     }
-    // Until the measure over a region is in: only the fixed one's rows.
-    (void)image;
-    return VORNELFOCUS_BAD_MEASURE;
+    return vornelfocus_measure_report(run->plan.measure, run->plan.span_level, image, region,
+                                      report);
 }
 
 int region_with_detail(const vornelfocus_autofocus *run)

@@ -76,6 +76,30 @@ struct linked_api {
     {
         return ::vornelfocus_code_words(kind, code);
     }
+    static int vornelfocus_autofocus_begin(const vornelfocus_autofocus_plan *plan,
+                                           vornelfocus_autofocus **run)
+    {
+        return ::vornelfocus_autofocus_begin(plan, run);
+    }
+    static int vornelfocus_autofocus_next(vornelfocus_autofocus *run,
+                                          vornelfocus_autofocus_step *step)
+    {
+        return ::vornelfocus_autofocus_next(run, step);
+    }
+    static int vornelfocus_autofocus_feed(vornelfocus_autofocus *run, int setting,
+                                          const vornelfocus_image_header *image)
+    {
+        return ::vornelfocus_autofocus_feed(run, setting, image);
+    }
+    static int vornelfocus_autofocus_report(vornelfocus_autofocus *run,
+                                            vornelfocus_sweep_report *report)
+    {
+        return ::vornelfocus_autofocus_report(run, report);
+    }
+    static void vornelfocus_autofocus_end(vornelfocus_autofocus *run)
+    {
+        ::vornelfocus_autofocus_end(run);
+    }
     static int vornelfocus_measure_report(int measure, int span_level,
                                           const vornelfocus_image_header *image,
                                           const vornelfocus_region *region,

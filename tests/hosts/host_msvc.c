@@ -234,6 +234,7 @@ static unsigned char sharp_at_78[IMAGE_BYTES(256, 192)];
 static unsigned char narrow[IMAGE_BYTES(255, 100)];
 static unsigned char columns[IMAGE_BYTES(256, 100)];
 static unsigned char thirds[IMAGE_BYTES(256, 3)];
+static unsigned char autofocus_image[IMAGE_BYTES(256, 4)];
 static unsigned short dark_lines[300 * 192 * 3];
 static unsigned short lines_with_sharp_78[256 * 100 * 4];
 static unsigned char tiff_dark_192[TIFF_BYTES(256, 192)];
@@ -304,6 +305,13 @@ struct api {
     int(VORNELFOCUS_CALL *vornelfocus_version)(void);
     const char *(VORNELFOCUS_CALL *vornelfocus_code_name)(int, int);
     const char *(VORNELFOCUS_CALL *vornelfocus_code_words)(int, int);
+    int(VORNELFOCUS_CALL *autofocus_begin)(const vornelfocus_autofocus_plan *,
+                                           vornelfocus_autofocus **);
+    int(VORNELFOCUS_CALL *autofocus_next)(vornelfocus_autofocus *, vornelfocus_autofocus_step *);
+    int(VORNELFOCUS_CALL *autofocus_feed)(vornelfocus_autofocus *, int,
+                                          const vornelfocus_image_header *);
+    int(VORNELFOCUS_CALL *autofocus_report)(vornelfocus_autofocus *, vornelfocus_sweep_report *);
+    void(VORNELFOCUS_CALL *autofocus_end)(vornelfocus_autofocus *);
     int(VORNELFOCUS_CALL *vornelfocus_measure_report)(int, int, const vornelfocus_image_header *,
                                                       const vornelfocus_region *,
                                                       vornelfocus_capture_report *);
@@ -381,6 +389,30 @@ static const char *VORNELFOCUS_CALL linked_vornelfocus_code_name(int kind, int c
 static const char *VORNELFOCUS_CALL linked_vornelfocus_code_words(int kind, int code)
 {
     return vornelfocus_code_words(kind, code);
+}
+static int VORNELFOCUS_CALL linked_autofocus_begin(const vornelfocus_autofocus_plan *plan,
+                                                   vornelfocus_autofocus **run)
+{
+    return vornelfocus_autofocus_begin(plan, run);
+}
+static int VORNELFOCUS_CALL linked_autofocus_next(vornelfocus_autofocus *run,
+                                                  vornelfocus_autofocus_step *step)
+{
+    return vornelfocus_autofocus_next(run, step);
+}
+static int VORNELFOCUS_CALL linked_autofocus_feed(vornelfocus_autofocus *run, int setting,
+                                                  const vornelfocus_image_header *image)
+{
+    return vornelfocus_autofocus_feed(run, setting, image);
+}
+static int VORNELFOCUS_CALL linked_autofocus_report(vornelfocus_autofocus *run,
+                                                    vornelfocus_sweep_report *report)
+{
+    return vornelfocus_autofocus_report(run, report);
+}
+static void VORNELFOCUS_CALL linked_autofocus_end(vornelfocus_autofocus *run)
+{
+    vornelfocus_autofocus_end(run);
 }
 static int VORNELFOCUS_CALL linked_vornelfocus_measure_report(int measure, int span_level,
                                                               const vornelfocus_image_header *image,
@@ -561,6 +593,55 @@ static void run_report_round(const struct api *a)
            same_text(a->vornelfocus_code_name(VORNELFOCUS_KIND_TIFF, 99), ""), 1);
 }
 
+/* The capture of host_checks.h's autofocus run: four rows of columns in
+ * turn above and below 20000 by a contrast that falls away from 1234. */
+static void make_autofocus_capture(int setting)
+{
+    const int distance = setting > 1234 ? setting - 1234 : 1234 - setting;
+    const int contrast = 8000 * 150 / (150 + distance);
+    int x, y;
+    make_image(autofocus_image, 256, 4, 20000);
+    for (y = 0; y < 4; ++y) {
+        for (x = 0; x < 256; ++x) {
+            set_green(autofocus_image, 256, x, y,
+                      (unsigned)(x % 2 == 0 ? 20000 + contrast : 20000 - contrast));
+        }
+    }
+}
+
+static void run_autofocus(const struct api *a)
+{
+    const char *r = a->route;
+    vornelfocus_autofocus_plan plan;
+    vornelfocus_autofocus_step step;
+    vornelfocus_sweep_report sweep;
+    vornelfocus_autofocus *run = NULL;
+    int asked = 0;
+    memset(&plan, 0, sizeof plan);
+    memset(&step, 0, sizeof step);
+    memset(&sweep, 0, sizeof sweep);
+    plan.size = (int)sizeof plan;
+    plan.first = 1000;
+    plan.last = 1400;
+    plan.highest = 3000;
+    step.size = (int)sizeof step;
+    sweep.size = (int)sizeof sweep;
+    expect(r, "vornelfocus_autofocus_begin", a->autofocus_begin(&plan, &run), 0);
+    while (a->autofocus_next(run, &step) == VORNELFOCUS_AUTOFOCUS_CAPTURE && asked < 30) {
+        make_autofocus_capture(step.setting);
+        expect(r, "vornelfocus_autofocus_feed",
+               a->autofocus_feed(run, step.setting, IMAGE(autofocus_image)) >= 0, 1);
+        ++asked;
+    }
+    expect(r, "vornelfocus_autofocus_next: action", step.action, VORNELFOCUS_AUTOFOCUS_MOVE);
+    expect(r, "vornelfocus_autofocus_next: near the focus",
+           step.setting > 1234 - 50 && step.setting < 1234 + 50, 1);
+    expect(r, "vornelfocus_autofocus_next: captures", step.captures, asked);
+    expect(r, "vornelfocus_autofocus_report", a->autofocus_report(run, &sweep), step.setting);
+    a->autofocus_end(run);
+    expect(r, "vornelfocus_autofocus_next(null)", a->autofocus_next(NULL, &step), -20);
+}
+
 static void run_round(const struct api *a, int first_round)
 {
     const char *r = a->route;
@@ -603,6 +684,7 @@ static void run_round(const struct api *a, int first_round)
     expect(r, "f_set_pos_tiff(dark 192 rows)", a->f_set_pos_tiff(1, tiff_dark_192), 94);
 
     run_report_round(a);
+    run_autofocus(a);
 }
 
 static void run_rounds(const struct api *a, int rounds)
@@ -676,6 +758,11 @@ int host_main(void)
     linked.vornelfocus_version = linked_vornelfocus_version;
     linked.vornelfocus_code_name = linked_vornelfocus_code_name;
     linked.vornelfocus_code_words = linked_vornelfocus_code_words;
+    linked.autofocus_begin = linked_autofocus_begin;
+    linked.autofocus_next = linked_autofocus_next;
+    linked.autofocus_feed = linked_autofocus_feed;
+    linked.autofocus_report = linked_autofocus_report;
+    linked.autofocus_end = linked_autofocus_end;
     linked.vornelfocus_measure_report = linked_vornelfocus_measure_report;
     run_rounds(&linked, rounds);
 
@@ -723,6 +810,20 @@ int host_main(void)
         (const char *(VORNELFOCUS_CALL *)(int, int))find_export(library, "vornelfocus_code_name");
     loaded.vornelfocus_code_words =
         (const char *(VORNELFOCUS_CALL *)(int, int))find_export(library, "vornelfocus_code_words");
+    loaded.autofocus_begin =
+        (int(VORNELFOCUS_CALL *)(const vornelfocus_autofocus_plan *, vornelfocus_autofocus **))
+            find_export(library, "vornelfocus_autofocus_begin");
+    loaded.autofocus_next =
+        (int(VORNELFOCUS_CALL *)(vornelfocus_autofocus *, vornelfocus_autofocus_step *))find_export(
+            library, "vornelfocus_autofocus_next");
+    loaded.autofocus_feed =
+        (int(VORNELFOCUS_CALL *)(vornelfocus_autofocus *, int, const vornelfocus_image_header *))
+            find_export(library, "vornelfocus_autofocus_feed");
+    loaded.autofocus_report =
+        (int(VORNELFOCUS_CALL *)(vornelfocus_autofocus *, vornelfocus_sweep_report *))find_export(
+            library, "vornelfocus_autofocus_report");
+    loaded.autofocus_end = (void(VORNELFOCUS_CALL *)(vornelfocus_autofocus *))find_export(
+        library, "vornelfocus_autofocus_end");
     loaded.vornelfocus_measure_report = (int(VORNELFOCUS_CALL *)(
         int, int, const vornelfocus_image_header *, const vornelfocus_region *,
         vornelfocus_capture_report *))find_export(library, "vornelfocus_measure_report");

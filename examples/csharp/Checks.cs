@@ -279,17 +279,17 @@ static class Checks
             }
         }
         // A run's first step is a capture inside the first sweep; the same
-        // step again until it is fed; a frame too narrow is an exception.
+        // step again until it is fed; a frame too small is an exception.
         using (var run = new AutofocusRun(AutofocusPlan.New(900, 1100, 0, 3000))) {
             var step = run.Next();
             Expect("the first action", step.Action, AutofocusAction.Capture);
             Expect("the first setting inside the sweep", step.Setting >= 900 && step.Setting <= 1100, true);
             Expect("asked again", run.Next().Setting, step.Setting);
             try {
-                run.Feed(step.Setting, new ushort[16 * 16], 16, 16, PixelFormat.Mono16);
-                Expect("a 16 x 16 frame refused", false, true);
+                run.Feed(step.Setting, new ushort[8 * 8], 8, 8, PixelFormat.Mono16);
+                Expect("an 8 x 8 frame refused", false, true);
             } catch (VornelfocusException e) {
-                Expect("a 16 x 16 frame", e.Code, Result.TooSmall);
+                Expect("an 8 x 8 frame", e.Code, Result.TooSmall);
             }
         }
     }

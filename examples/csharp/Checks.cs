@@ -294,6 +294,32 @@ static class Checks
         }
     }
 
+    // A frame fed from an array and the same frame in an Image the camera
+    // filled give the same value and the same next step; the report counts
+    // what was fed.
+    static void CheckFeeds()
+    {
+        const int width = 320, height = 240;
+        var plan = AutofocusPlan.New(900, 1100, 0, 3000);
+        using (var fromArrays = new AutofocusRun(plan))
+        using (var inPlace = new AutofocusRun(plan))
+        using (var image = new Image(width, height, PixelFormat.Mono8)) {
+            for (int capture = 0; capture < 5; capture++) {
+                var step = fromArrays.Next();
+                Expect("capture " + capture + " asked alike", inPlace.Next().Setting, step.Setting);
+                var frame = (byte[])Frame(width, height, PixelFormat.Mono8);
+                for (int i = 0; i < frame.Length; i++)
+                    frame[i] = (byte)(frame[i] * 1000 / (1000 + Math.Abs(step.Setting - 1000)));
+                image.CopyRows(frame, height, 0);
+                Expect("capture " + capture + " fed in place",
+                       inPlace.Feed(step.Setting, image),
+                       fromArrays.Feed(step.Setting, frame, width, height, PixelFormat.Mono8));
+            }
+            Expect("the captures the report counts", fromArrays.Report().Count, 5);
+            Expect("the next step after five", inPlace.Next().Setting, fromArrays.Next().Setting);
+        }
+    }
+
     static int Main(string[] args)
     {
         if (args.Length != 1) {
@@ -313,6 +339,7 @@ static class Checks
         CheckNames(Kind.Ending, typeof(Ending), Span(-1, 64));
         CheckMeasures();
         CheckRun();
+        CheckFeeds();
         Console.WriteLine(failures == 0 ? "checks: all passed" : "checks: " + failures + " failed");
         return failures == 0 ? 0 : 1;
     }

@@ -513,7 +513,7 @@ namespace Vornelfocus
             long bytes = HeaderBytes + (long)width * height * SamplesPerPixel(format) * BytesPerSample(format);
             if (bytes > int.MaxValue)
                 throw new ArgumentException(string.Format("an image of {0} x {1} is too large", width, height));
-            if (buffer == null || buffer.Length < bytes) {
+            if (buffer == null || buffer.Length < bytes || !pin.IsAllocated) {
                 if (pin.IsAllocated) pin.Free();
                 buffer = new byte[bytes];
                 pin = GCHandle.Alloc(buffer, GCHandleType.Pinned);

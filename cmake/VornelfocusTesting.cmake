@@ -1,12 +1,13 @@
 # The one way a test or benchmark program of the project is built:
 #
 #   vornelfocus_test_program(<name> <source>...
-#     [LIBRARIES <library>...]      besides the library's static copy
+#     [LIBRARIES <library>...]      besides the library's internal target
 #     [INCLUDE_DIRECTORIES <dir>...]
 #     [DISCOVER_TESTS])             each GoogleTest test a CTest test
 #
-# Every such program links the static copy of the library (the internals and
-# the platform seam are reachable), gets the project's warnings, and, with
+# Every such program links vornelfocus_internal (the static copy of the
+# library with src/ on the include path: the internals and the platform seam
+# are reachable), gets the project's warnings, and, with
 # DISCOVER_TESTS, has its tests listed when CTest runs them (PRE_TEST, so
 # cross builds list them through their emulator at test time).
 include(GoogleTest)
@@ -14,7 +15,7 @@ include(GoogleTest)
 function(vornelfocus_test_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "DISCOVER_TESTS" "" "LIBRARIES;INCLUDE_DIRECTORIES")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE vornelfocus_static ${arg_LIBRARIES})
+  target_link_libraries(${name} PRIVATE vornelfocus_internal ${arg_LIBRARIES})
   if(arg_INCLUDE_DIRECTORIES)
     target_include_directories(${name} PRIVATE ${arg_INCLUDE_DIRECTORIES})
   endif()

@@ -1,5 +1,6 @@
 // The position scan's protocol: the input becomes a sequence of f_set_pos,
-// f_set_pos_tiff and f_set_pos_tiff_sized calls with varying finish flags,
+// f_set_pos_tiff and f_set_pos_tiff_sized calls (the same calls on a scan
+// record of the target's own, scan_checks.h) with varying finish flags,
 // widths (below 1 and above 5,504 included), sample counts, line counts,
 // TIFF files of accepted and refused forms, and heap requests that fail.
 //
@@ -277,8 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // is the next run's, emptied; runs open and finish scans of their own
     // as their calls say.
     vornelfocus::heap_fail_request(-1);
-    if (vornelfocus::g_scan_open != 1) {
-        FUZZ_CHECK(f_set_pos(0, nullptr, 3, 0, 0) == VORNELFOCUS_SCAN_OPEN);
+    if (!scan_is_open()) {
+        FUZZ_CHECK(scan_lines(0, nullptr, 3, 0, 0) == VORNELFOCUS_SCAN_OPEN);
     }
     set_scan_rows(0);
     const long long live_before = vornelfocus::heap_live_blocks() - 1;
@@ -316,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (kind == 0) {
             raw = make_raw_call(in, lines_allowed(rows_stored));
             const std::uint16_t *lines = raw.null_lines ? nullptr : raw.lines.get();
-            result = f_set_pos(finish, lines, raw.samples_per_pixel, raw.width, raw.line_count);
+            result = scan_lines(finish, lines, raw.samples_per_pixel, raw.width, raw.line_count);
             if (raw.width >= 1 && lines != nullptr && raw.line_count >= 1) {
                 stored = raw.line_count;
             }
@@ -324,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             tiff = make_tiff_call(in, lines_allowed(rows_stored));
             bool loads = tiff.accepted;
             if (kind == 1) {
-                result = f_set_pos_tiff(finish, tiff.file.data());
+                result = scan_tiff(finish, tiff.file.data(), false, 0);
             } else {
                 // Cut the file short now and then: the last 4 bytes (the
                 // next directory's offset) are never needed, any more are.
@@ -337,7 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 }
                 const std::unique_ptr<unsigned char[]> block(new unsigned char[kept]);
                 std::memcpy(block.get(), tiff.file.data(), kept);
-                result = f_set_pos_tiff_sized(finish, block.get(), static_cast<unsigned int>(kept));
+                result = scan_tiff(finish, block.get(), true, static_cast<unsigned int>(kept));
             }
             if (loads) {
                 stored = tiff.length;

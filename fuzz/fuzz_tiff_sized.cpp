@@ -113,8 +113,8 @@ void check_rows_from_file(const unsigned char *file, std::size_t size, int first
 // An open scan holding rows rows.
 void open_scan_with(int rows)
 {
-    if (vornelfocus::g_scan_open != 1) {
-        FUZZ_CHECK(f_set_pos(0, nullptr, 3, 0, 0) == VORNELFOCUS_SCAN_OPEN);
+    if (!scan_is_open()) {
+        FUZZ_CHECK(scan_lines(0, nullptr, 3, 0, 0) == VORNELFOCUS_SCAN_OPEN);
     }
     set_scan_rows(rows);
 }
@@ -134,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Blocks alive with no scan open: the scan that the runs keep open
     // holds one block.
-    const long long live_closed = vornelfocus::heap_live_blocks() - vornelfocus::g_scan_open;
-    if (finishing && vornelfocus::g_scan_open == 1) {
+    const long long live_closed = vornelfocus::heap_live_blocks() - (scan_is_open() ? 1 : 0);
+    if (finishing && scan_is_open()) {
         const int rows = open_scan_rows();
-        check_position(f_set_pos(1, nullptr, 3, 0, 0), rows);
+        check_position(scan_lines(1, nullptr, 3, 0, 0), rows);
     }
     if (!finishing) {
         open_scan_with(before);
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool accepted = false;
     {
         const call_messages messages;
-        FUZZ_CHECK(f_set_pos_tiff_sized(0, file, static_cast<unsigned int>(file_size)) ==
+        FUZZ_CHECK(scan_tiff(0, file, true, static_cast<unsigned int>(file_size)) ==
                    VORNELFOCUS_SCAN_OPEN);
         messages.check_one_message();
         accepted = !messages.refused();
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // unbounded reader, over the same rows, makes the same reads.
         set_scan_rows(before);
         const call_messages messages;
-        FUZZ_CHECK(f_set_pos_tiff(0, file) == VORNELFOCUS_SCAN_OPEN);
+        FUZZ_CHECK(scan_tiff(0, file, false, 0) == VORNELFOCUS_SCAN_OPEN);
         FUZZ_CHECK(!messages.refused());
         FUZZ_CHECK(open_scan_rows() == after);
         FUZZ_CHECK(std::memcmp(scan_row(before), g_loaded_rows,
@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int rows = open_scan_rows();
         const std::uint64_t last = rows > 0 ? hash_rows(rows - 1, 1) : 0;
         const call_messages messages;
-        FUZZ_CHECK(f_set_pos_tiff_sized(2, prefix.get(), static_cast<unsigned int>(prefix_size)) ==
+        FUZZ_CHECK(scan_tiff(2, prefix.get(), true, static_cast<unsigned int>(prefix_size)) ==
                    VORNELFOCUS_SCAN_OPEN);
         messages.check_one_message();
         const int rows_after = open_scan_rows();
@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     if (finishing) {
         const int rows = open_scan_rows();
-        check_position(f_set_pos(1, nullptr, 3, 0, 0), rows);
+        check_position(scan_lines(1, nullptr, 3, 0, 0), rows);
         check_closed(live_closed);
     }
     return 0;

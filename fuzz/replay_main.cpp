@@ -3,7 +3,7 @@
 // sanitizers) and the seed corpora run as tests. Each file is read into a
 // block of exactly its size, as libFuzzer hands inputs over, so a read past
 // its end is a read past the block.
-#include "scan/scan_state.h"
+#include "scan_checks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     // between libFuzzer's runs (its rows need not all be written); release
     // it unscored, as unloading the library would, so the memory checkers
     // see nothing left at exit.
-    vornelfocus::release_abandoned_scan();
+    fuzz_support::release_scan();
     std::printf("replayed %d inputs\n", files);
     // A replay that found nothing to run is a broken test, not a pass.
     return files > 0 ? 0 : 1;

@@ -102,7 +102,7 @@ TEST(CodeNames, UnknownKindsAndCodesAnswerEmptyText)
         {0x7fffffff, 1},
         {VORNELFOCUS_KIND_WARNING, 0},                              // no warning
         {VORNELFOCUS_KIND_WARNING, 0x3},                            // two bits
-        {VORNELFOCUS_KIND_WARNING, 0x00008000},                     // a bit not given
+        {VORNELFOCUS_KIND_WARNING, 0x40000000},                     // a bit not given
         {VORNELFOCUS_KIND_RESULT, 1},                               // a value, not a code
         {VORNELFOCUS_KIND_RESULT, -2147483647 - 1},                 // the lowest int
         {VORNELFOCUS_KIND_VERDICT, VORNELFOCUS_VERDICT_FAILED + 1}, // one past the last

@@ -133,7 +133,8 @@ TEST(MeasureFixedRegion, IsCalFpalOnTheSubImage)
 TEST(MeasureForms, GiveTheValueOfThe48BitImage)
 {
     const vornelfocus_region region{13, 7, 280, 120};
-    const vornelfocus_region *regions[] = {nullptr, &region};
+    const vornelfocus_region odd{5, 3, 301, 100};
+    const vornelfocus_region *regions[] = {nullptr, &region, &odd};
     // Detail and noise: patches of texture, a little blurred.
     const plane wide = test_support::noisy(
         test_support::blurred(test_support::textured_scene(320, 140, 20000, 15000, 5), 1), 4.0,

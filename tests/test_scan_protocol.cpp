@@ -3,13 +3,15 @@
 #include "support/images.h"
 #include "support/scan_fixture.h"
 
+#include "scan/scan_record.h"
+
 #include <string>
 #include <vector>
 
 namespace {
 
+using test_support::scan_is_open;
 using test_support::ScanTest;
-using vornelfocus::g_scan_open;
 
 // Band 39's start line, which all-dark scans choose.
 constexpr int dark_192 = 94;
@@ -46,7 +48,7 @@ TEST_P(ScanProtocol, ResultsAndState)
                                          static_cast<std::size_t>(k.lines > 0 ? k.lines : 1));
         EXPECT_EQ(f_set_pos(k.finish, dark.data(), 3, width, k.lines), k.expected) << "call " << i;
     }
-    EXPECT_EQ(g_scan_open, c.open_after);
+    EXPECT_EQ(scan_is_open() ? 1 : 0, c.open_after);
     if (c.open_after == 1) {
         EXPECT_EQ(stored_rows(), c.rows_after);
     }
@@ -84,11 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScanTest, OpeningCallStartsTheHeader)
 {
     ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), VORNELFOCUS_SCAN_OPEN);
-    ASSERT_EQ(g_scan_open, 1);
-    const unsigned char *image = vornelfocus::g_scan_image;
-    EXPECT_EQ(test_support::header_width(image), 256);
-    EXPECT_EQ(test_support::header_height(image), 0);
-    EXPECT_EQ(test_support::header_bit_count(image), 48);
+    EXPECT_EQ(stored_rows(), 0);
+    // The scan image itself, in a scan of the test's own.
+    vornelfocus::scan_record scan{};
+    int opened = 0;
+    ASSERT_TRUE(vornelfocus::scan_open(&scan, &opened));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(test_support::header_width(scan.image), 256);
+    EXPECT_EQ(test_support::header_height(scan.image), 0);
+    EXPECT_EQ(test_support::header_bit_count(scan.image), 48);
+    EXPECT_EQ(scan.rows, 0);
+    ASSERT_TRUE(vornelfocus::scan_open(&scan, &opened));
+    EXPECT_EQ(opened, 0) << "an open scan is not opened again";
+    vornelfocus::scan_release(&scan);
 }
 
 TEST_F(ScanTest, RefusedScanImageAnswersMinusOneAndStaysClosed)
@@ -97,14 +107,14 @@ TEST_F(ScanTest, RefusedScanImageAnswersMinusOneAndStaysClosed)
     for (int finish : {0, 1}) {
         vornelfocus::heap_fail_request(0);
         EXPECT_EQ(f_set_pos(finish, lines.data(), 3, 300, 192), VORNELFOCUS_NO_MEMORY);
-        EXPECT_EQ(g_scan_open, 0);
+        EXPECT_FALSE(scan_is_open());
         vornelfocus::heap_fail_request(0);
         EXPECT_EQ(f_set_pos_tiff(finish, nullptr), VORNELFOCUS_NO_MEMORY);
-        EXPECT_EQ(g_scan_open, 0);
+        EXPECT_FALSE(scan_is_open());
     }
     // The next call opens a scan as usual.
     EXPECT_EQ(f_set_pos(1, lines.data(), 3, 300, 192), dark_192);
-    EXPECT_EQ(g_scan_open, 0);
+    EXPECT_FALSE(scan_is_open());
 }
 
 TEST_F(ScanTest, FinishingCallReleasesTheScanImage)
@@ -116,18 +126,32 @@ TEST_F(ScanTest, FinishingCallReleasesTheScanImage)
     EXPECT_EQ(vornelfocus::heap_live_blocks(), before);
 }
 
-// Unloading the library with a scan open gives the scan image back; the next
-// call opens a new scan.
-TEST_F(ScanTest, UnloadReleasesAnAbandonedScan)
+// Releasing a scan left open (as unloading the library does) gives the scan
+// image back and keeps the last finished scan; the next call opens a new
+// scan.
+TEST_F(ScanTest, ReleaseGivesBackAnAbandonedScan)
 {
     const long long before = vornelfocus::heap_live_blocks();
-    ASSERT_EQ(f_set_pos(0, nullptr, 3, 0, 0), VORNELFOCUS_SCAN_OPEN);
-    vornelfocus::release_abandoned_scan();
-    EXPECT_EQ(g_scan_open, 0);
-    EXPECT_EQ(vornelfocus::heap_live_blocks(), before);
-    vornelfocus::release_abandoned_scan(); // nothing open: nothing happens
     std::vector<unsigned short> lines(300 * 3 * 192);
-    EXPECT_EQ(f_set_pos(1, lines.data(), 3, 300, 192), dark_192);
+    vornelfocus::scan_record scan{};
+    int opened = 0;
+    ASSERT_TRUE(vornelfocus::scan_open(&scan, &opened));
+    vornelfocus::scan_append_lines(&scan, opened, lines.data(), 3, 300, 192);
+    EXPECT_EQ(vornelfocus::scan_finish(&scan), dark_192);
+    ASSERT_TRUE(vornelfocus::scan_open(&scan, &opened));
+    vornelfocus::scan_append_lines(&scan, opened, lines.data(), 3, 300, 10);
+    EXPECT_EQ(scan.rows, 10);
+    vornelfocus::scan_release(&scan);
+    EXPECT_FALSE(vornelfocus::scan_is_open(scan));
+    EXPECT_EQ(scan.last.line, dark_192);
+    EXPECT_EQ(scan.last.rows, 192);
+    EXPECT_EQ(vornelfocus::heap_live_blocks(), before);
+    vornelfocus::scan_release(&scan); // nothing open: nothing happens
+    EXPECT_EQ(vornelfocus::heap_live_blocks(), before);
+    ASSERT_TRUE(vornelfocus::scan_open(&scan, &opened));
+    EXPECT_EQ(opened, 1);
+    vornelfocus::scan_append_lines(&scan, opened, lines.data(), 3, 300, 192);
+    EXPECT_EQ(vornelfocus::scan_finish(&scan), dark_192);
 }
 
 TEST(ScanCalDirect, NullImageAnswersMinusTen)

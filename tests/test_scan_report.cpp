@@ -7,6 +7,7 @@
 #include "support/tiff_builder.h"
 
 #include "scan/band_scoring.h"
+#include "scan/scan_record.h"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +274,15 @@ TEST_F(ScanReport, CopyScoresAsTheScan)
     EXPECT_EQ(header->biHeight, 250);
     EXPECT_EQ(header->biBitCount, 48);
     EXPECT_EQ(header->biPlanes, 1);
-    EXPECT_EQ(std::memcmp(copy.data() + 40, vornelfocus::g_scan_image + 40, copy.size() - 40), 0);
+    // The rows are the scan's own: those a scan record of the test's own
+    // stores from the same lines.
+    vornelfocus::scan_record own{};
+    int opened = 0;
+    ASSERT_TRUE(vornelfocus::scan_open(&own, &opened));
+    vornelfocus::scan_append_lines(&own, opened, lines.data.data(), 4, 300, 250);
+    ASSERT_EQ(own.rows, 250);
+    EXPECT_EQ(std::memcmp(copy.data() + 40, own.image + 40, copy.size() - 40), 0);
+    vornelfocus::scan_release(&own);
 
     int copied_line = 0;
     const vornelfocus_scan_report of_copy = cal_report_of(header, &copied_line);

@@ -513,13 +513,14 @@ TEST_F(TiffScan, MixesRawLinesAndFilesInCallOrder)
               VORNELFOCUS_SCAN_OPEN);
     EXPECT_EQ(f_set_pos(0, lines.data(), 3, 300, 1), VORNELFOCUS_SCAN_OPEN);
     ASSERT_EQ(stored_rows(), 9);
+    const std::vector<unsigned char> image = open_scan_image();
     const std::uint16_t expected_green[] = {1000, 1000, 0, 1, 2, 0, 1, 2, 1000};
     for (int row = 0; row < 9; ++row) {
-        EXPECT_EQ(scan_sample(vornelfocus::g_scan_image, 40, row, 1), expected_green[row]) << row;
+        EXPECT_EQ(scan_sample(image.data(), 40, row, 1), expected_green[row]) << row;
     }
     EXPECT_EQ(f_set_pos_tiff(1, refused.data()), VORNELFOCUS_TOO_SMALL);
     EXPECT_EQ(messages.take(), "This file compressed.");
-    EXPECT_EQ(vornelfocus::g_scan_open, 0);
+    EXPECT_FALSE(scan_is_open());
 }
 
 TEST_F(TiffScan, FinishingAfterARefusedOpeningFile)
@@ -587,14 +588,70 @@ TEST(TiffCheck, FiguresAndFormWarnings)
     }
 }
 
-// The message is one field: a record that ends inside it gets none of it.
+// Where the rows of a file begin: the first strip's offset when the file is
+// accepted, 0 when it is refused (rows outside it included).
+TEST(TiffCheck, FirstRowOffsetOfAnAcceptedFile)
+{
+    // The usual directory, its pixels 12 bytes further in.
+    tiff_builder shifted;
+    shifted.entry(tag_width, tiff_long, 1, 8)
+        .entry(tag_length, tiff_long, 1, 4)
+        .entry_at_shorts(tag_bits, tiff_short, {16, 16, 16})
+        .entry_short(tag_compression, 1)
+        .entry_short(tag_photometric, 2)
+        .entry_pixel_offset(tag_strip_offsets, tiff_long, 1, 12)
+        .entry_short(tag_samples_per_pixel, 3)
+        .entry(tag_rows_per_strip, tiff_long, 1, 4)
+        .entry(tag_strip_byte_counts, tiff_long, 1, 8 * 4 * 6)
+        .entry_short(tag_planar, 1);
+    std::vector<unsigned char> pixels(12, 0xAB);
+    const auto rgb = rgb48_pixels(8, 4, position_pattern);
+    pixels.insert(pixels.end(), rgb.begin(), rgb.end());
+    shifted.pixels(pixels);
+
+    const auto full_file = small_rgb().build();
+    const auto shifted_file = shifted.build();
+    const auto compressed = small_rgb().entry_short(tag_compression, 5).build();
+    const struct {
+        const char *name;
+        std::vector<unsigned char> file;
+        std::size_t size;
+        int refusal;
+        unsigned int offset;
+    } cases[] = {
+        {"Usual", full_file, full_file.size(), VORNELFOCUS_TIFF_ACCEPTED, 8},
+        {"Shifted", shifted_file, shifted_file.size(), VORNELFOCUS_TIFF_ACCEPTED, 20},
+        {"Compressed", compressed, compressed.size(), VORNELFOCUS_TIFF_COMPRESSED, 0},
+        {"RowsOutside", full_file, 8 + 8 * 4 * 6 - 1, VORNELFOCUS_TIFF_OUTSIDE, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        vornelfocus_tiff_report r{};
+        r.size = sizeof r;
+        r.first_row_offset = 0xDEADu;
+        EXPECT_EQ(f_set_pos_tiff_check(c.file.data(), static_cast<unsigned int>(c.size), &r),
+                  c.refusal);
+        EXPECT_EQ(r.first_row_offset, c.offset);
+        if (c.refusal == VORNELFOCUS_TIFF_ACCEPTED) {
+            // The second pixel's red sample (1) is there.
+            ASSERT_LE(c.offset + 8u, c.file.size());
+            EXPECT_EQ(c.file[c.offset + 6] | c.file[c.offset + 7] << 8, 1);
+        }
+    }
+}
+
+// The message is one field: a record that ends inside it gets none of it,
+// and a record of the size before first_row_offset (128) gets it whole.
 TEST(TiffCheck, FillsOnlyTheFieldsThatFit)
 {
     const auto file = small_rgb().entry_short(tag_compression, 5).build();
     constexpr std::size_t full = sizeof(vornelfocus_tiff_report);
     constexpr int message_at = offsetof(vornelfocus_tiff_report, message);
+    constexpr int offset_at = offsetof(vornelfocus_tiff_report, first_row_offset);
     expect_filled_up_to_the_cut(
-        full, {0, 4, 9, message_at, message_at + 20, int{full} - 1, int{full}, int{full} + 8},
+        full,
+        {0, 4, 9, message_at, message_at + 20, offset_at - 1, offset_at, offset_at + 2,
+         int{full} - 1, int{full}, int{full} + 8},
         [&](unsigned char *record) {
             EXPECT_EQ(f_set_pos_tiff_check(file.data(), static_cast<unsigned int>(file.size()),
                                            reinterpret_cast<vornelfocus_tiff_report *>(record)),
@@ -603,6 +660,9 @@ TEST(TiffCheck, FillsOnlyTheFieldsThatFit)
         [](int size) -> std::size_t {
             if (size >= static_cast<int>(full)) {
                 return full;
+            }
+            if (size >= offset_at) {
+                return offset_at;
             }
             const std::size_t held = size < 4 ? 0 : static_cast<std::size_t>(size);
             const std::size_t ints = held < message_at ? held : message_at;

@@ -67,9 +67,6 @@ int measure_region(const vornelfocus_autofocus *run, const vornelfocus_image_hea
     *report = vornelfocus_capture_report{};
     report->size = static_cast<int>(sizeof *report);
     const vornelfocus_region *region = k == 0 && !run->plan.has_region ? nullptr : &run->regions[k];
-    if (run->plan.measure == VORNELFOCUS_MEASURE_FIXED && region == nullptr) {
-        return cal_fpal_report(run->plan.span_level, image, report);
-    }
     return vornelfocus_measure_report(run->plan.measure, run->plan.span_level, image, region,
                                       report);
 }

@@ -32,16 +32,6 @@ double wide_to_double(const wide_sum &sum)
     return static_cast<double>(sum.high) * 18446744073709551616.0 + static_cast<double>(sum.low);
 }
 
-// The sums of one row of blocks while their rows pass, before each block's
-// figures are kept.
-struct block_row {
-    std::uint64_t *energy;
-    std::uint64_t *checker;
-    std::uint64_t *brightness;
-    std::uint32_t *count;
-    std::uint32_t *clipped;
-};
-
 void clear_block_row(const block_row &row, std::size_t blocks)
 {
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -50,26 +40,6 @@ void clear_block_row(const block_row &row, std::size_t blocks)
         row.brightness[b] = 0;
         row.count[b] = 0;
         row.clipped[b] = 0;
-    }
-}
-
-// The samples of a row's interior pixels (1 ... n - 2), added to their
-// blocks: their sum, count and how many are at 65535.
-void add_brightness(const std::uint16_t *here, std::size_t n, const block_row &row)
-{
-    std::size_t block = 0;
-    for (std::size_t first = 1; first + 1 < n; first += gradient_block_side, ++block) {
-        const std::size_t end =
-            n - 1 - first < gradient_block_side ? n - 1 : first + gradient_block_side;
-        std::uint32_t sum = 0;
-        std::uint32_t clipped = 0;
-        for (std::size_t x = first; x < end; ++x) {
-            sum += here[x];
-            clipped += here[x] == 65535 ? 1u : 0u;
-        }
-        row.brightness[block] += sum;
-        row.count[block] += static_cast<std::uint32_t>(end - first);
-        row.clipped[block] += clipped;
     }
 }
 
@@ -140,24 +110,20 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const std::size_t blocks_down = (h - 2 + gradient_block_side - 1) / gradient_block_side;
     const std::size_t block_count = blocks_across * blocks_down;
 
-    // One heap request: three rows of samples, their column responses, the
-    // sums of a row of blocks, the figures of every block, and the noise
-    // estimate's room; each part starts on a 32-byte boundary.
+    // One heap request: three rows of samples, the sums of a row of blocks,
+    // the figures of every block, and the noise estimate's room; each part
+    // starts on a 32-byte boundary.
     const std::size_t rows_bytes = aligned(3 * w * sizeof(std::uint16_t));
-    const std::size_t columns_bytes = aligned(w * sizeof(std::int32_t));
     const std::size_t sums_bytes = aligned(blocks_across * sizeof(std::uint64_t));
     const std::size_t kept_bytes = aligned(block_count * sizeof(gradient_block));
     const std::size_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
-    auto *memory = static_cast<unsigned char *>(heap_allocate(
-        32 + rows_bytes + 3 * columns_bytes + 5 * sums_bytes + kept_bytes + scratch_bytes));
+    auto *memory = static_cast<unsigned char *>(
+        heap_allocate(32 + rows_bytes + 5 * sums_bytes + kept_bytes + scratch_bytes));
     if (memory == nullptr) {
         return VORNELFOCUS_NO_MEMORY;
     }
     unsigned char *next = memory + (32 - reinterpret_cast<std::uintptr_t>(memory) % 32) % 32;
     auto *rows = reinterpret_cast<std::uint16_t *>(take(&next, rows_bytes));
-    const column_responses columns{reinterpret_cast<std::int32_t *>(take(&next, columns_bytes)),
-                                   reinterpret_cast<std::int32_t *>(take(&next, columns_bytes)),
-                                   reinterpret_cast<std::int32_t *>(take(&next, columns_bytes))};
     const block_row sums{reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
                          reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
                          reinterpret_cast<std::uint64_t *>(take(&next, sums_bytes)),
@@ -180,9 +146,7 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         std::uint16_t *below = rows + w * ((y + 1) % 3);
         read_row(view, left, top + y + 1, w, below, &counted);
         const std::uint16_t *here = rows + w * (y % 3);
-        respond_columns(rows + w * ((y - 1) % 3), here, below, w, columns);
-        add_squared_responses(columns, w, sums.energy, sums.checker);
-        add_brightness(here, w, sums);
+        add_row_sums(rows + w * ((y - 1) % 3), here, below, w, sums);
         if ((y - 1) % gradient_block_side == gradient_block_side - 1 || y + 2 == h) {
             for (std::size_t b = 0; b < blocks_across; ++b) {
                 add_wide(&energy, sums.energy[b]);

@@ -28,12 +28,23 @@ constexpr std::size_t quietest_share = 16;
 constexpr double clean_margin = 1.5;
 
 struct estimate {
-    int bin;
     double energy;   // Sobel energy per pixel
     double variance; // of one sample, from the checkerboard energy
     double mean;     // sample
     double pixels;
 };
+
+// A block's rank among the blocks of its bin: by Sobel energy, then by its
+// place (so that no two are equal and any selection gives the same set).
+struct rank_key {
+    double energy;
+    std::size_t place;
+};
+
+bool operator<(const rank_key &a, const rank_key &b)
+{
+    return a.energy < b.energy || (a.energy == b.energy && a.place < b.place);
+}
 
 struct point {
     double mean;
@@ -47,46 +58,37 @@ int bin_of(double mean)
     return bin < bin_count ? bin : bin_count - 1;
 }
 
-bool quieter(const estimate &a, const estimate &b)
-{
-    if (a.bin != b.bin) {
-        return a.bin < b.bin;
-    }
-    if (a.energy != b.energy) {
-        return a.energy < b.energy;
-    }
-    if (a.variance != b.variance) {
-        return a.variance < b.variance;
-    }
-    return a.mean < b.mean;
-}
-
-// The flat blocks of one bin (members, quietest first): their pixel-weighted
-// mean brightness and noise variance.
-point bin_point(const estimate *e, std::size_t members)
+// The flat blocks of one bin (members, in the order of the capture): their
+// pixel-weighted mean brightness and noise variance, every sum taken in
+// that order. keys is room for members rank keys.
+point bin_point(const estimate *e, std::size_t members, rank_key *keys)
 {
     std::size_t taken = members / quietest_share;
     taken = taken < 1 ? 1 : taken;
+    for (std::size_t k = 0; k < members; ++k) {
+        keys[k] = rank_key{e[k].energy, k};
+    }
+    std::nth_element(keys, keys + (taken - 1), keys + members);
+    const rank_key last_taken = keys[taken - 1];
     double pixels = 0.0;
     double variance = 0.0;
-    for (std::size_t k = 0; k < taken; ++k) {
-        pixels += e[k].pixels;
-        variance += e[k].variance * e[k].pixels;
-    }
-    const double limit = clean_margin * sobel_gain * (variance / pixels);
-    double mean = 0.0;
     for (std::size_t k = 0; k < members; ++k) {
-        if (k >= taken) {
-            if (e[k].energy > limit) {
-                break;
-            }
+        if (!(last_taken < rank_key{e[k].energy, k})) {
             pixels += e[k].pixels;
             variance += e[k].variance * e[k].pixels;
         }
-        mean += e[k].mean * e[k].pixels;
     }
-    // The loop above adds the means of the first taken blocks too, and of
-    // the clean ones after them, in rank order.
+    const double limit = clean_margin * sobel_gain * (variance / pixels);
+    pixels = 0.0;
+    variance = 0.0;
+    double mean = 0.0;
+    for (std::size_t k = 0; k < members; ++k) {
+        if (!(last_taken < rank_key{e[k].energy, k}) || e[k].energy <= limit) {
+            pixels += e[k].pixels;
+            variance += e[k].variance * e[k].pixels;
+            mean += e[k].mean * e[k].pixels;
+        }
+    }
     return point{mean / pixels, variance / pixels};
 }
 
@@ -117,28 +119,44 @@ double hull_variance(const point *hull, std::size_t count, double mean)
 
 std::size_t gradient_noise_scratch_bytes(std::size_t count)
 {
-    return count * sizeof(estimate);
+    return count * (sizeof(estimate) + sizeof(rank_key));
 }
 
 double gradient_noise_energy(const gradient_block *blocks, std::size_t count, void *scratch)
 {
+    // The blocks that give an estimate, gathered bin by bin in the order of
+    // the capture.
+    std::size_t in_bin[bin_count + 1] = {};
+    for (std::size_t k = 0; k < count; ++k) {
+        const gradient_block &b = blocks[k];
+        if (b.count >= fewest_estimate_pixels && b.clipped == 0) {
+            ++in_bin[bin_of(static_cast<double>(b.brightness) / static_cast<double>(b.count)) + 1];
+        }
+    }
+    for (int bin = 0; bin < bin_count; ++bin) {
+        in_bin[bin + 1] += in_bin[bin];
+    }
+    const std::size_t n = in_bin[bin_count];
+    if (n == 0) {
+        return 0.0;
+    }
     auto *estimates = static_cast<estimate *>(scratch);
-    std::size_t n = 0;
+    auto *keys = reinterpret_cast<rank_key *>(estimates + count);
+    std::size_t next[bin_count];
+    for (int bin = 0; bin < bin_count; ++bin) {
+        next[bin] = in_bin[bin];
+    }
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
         if (b.count < fewest_estimate_pixels || b.clipped != 0) {
             continue;
         }
         const double pixels = static_cast<double>(b.count);
-        estimates[n++] = estimate{bin_of(static_cast<double>(b.brightness) / pixels),
-                                  static_cast<double>(b.energy) / pixels,
-                                  static_cast<double>(b.checker_energy) / (checker_gain * pixels),
-                                  static_cast<double>(b.brightness) / pixels, pixels};
+        const double mean = static_cast<double>(b.brightness) / pixels;
+        estimates[next[bin_of(mean)]++] =
+            estimate{static_cast<double>(b.energy) / pixels,
+                     static_cast<double>(b.checker_energy) / (checker_gain * pixels), mean, pixels};
     }
-    if (n == 0) {
-        return 0.0;
-    }
-    std::sort(estimates, estimates + n, quieter);
 
     // One point a bin, in order of brightness, and their lower hull: the
     // noise grows with brightness along a line (photon and read noise), a
@@ -146,13 +164,11 @@ double gradient_noise_energy(const gradient_block *blocks, std::size_t count, vo
     // mixed lie on the chord between the two.
     point points[bin_count];
     std::size_t point_count = 0;
-    for (std::size_t first = 0; first < n;) {
-        std::size_t end = first;
-        while (end < n && estimates[end].bin == estimates[first].bin) {
-            ++end;
+    for (int bin = 0; bin < bin_count; ++bin) {
+        const std::size_t members = in_bin[bin + 1] - in_bin[bin];
+        if (members > 0) {
+            points[point_count++] = bin_point(estimates + in_bin[bin], members, keys);
         }
-        points[point_count++] = bin_point(estimates + first, end - first);
-        first = end;
     }
     // No brighter bin is noisier than a darker one's estimate: the
     // variance never falls with brightness (clipped blocks are left out), so

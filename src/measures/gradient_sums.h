@@ -1,7 +1,7 @@
-// The kernels that add up the gradient measure's squared responses over a
-// row, block by block, and their choice at run time. All give the same sums
-// to the last bit (they are exact integers); the fastest one the processor
-// has is used. Tests and benchmarks may pin one to check or measure it.
+// The kernels that add up the gradient measure's sums over a row, block by
+// block, and their choice at run time. All give the same sums to the last
+// bit (they are exact integers); the fastest one the processor has is used.
+// Tests and benchmarks may pin one to check or measure it.
 #ifndef VORNELFOCUS_GRADIENT_SUMS_H
 #define VORNELFOCUS_GRADIENT_SUMS_H
 
@@ -12,26 +12,20 @@
 
 namespace vornelfocus {
 
-// The column responses of one row from the rows above (a), at (b) and below
-// (c): the vertical smoothing a + 2b + c, difference c - a and second
-// difference a - 2b + c. Their neighbours in the row make the responses of
-// the row's pixels.
-struct column_responses {
-    std::int32_t *smooth;
-    std::int32_t *difference;
-    std::int32_t *second;
+// The sums of one row of blocks (16 interior pixels across each), an entry
+// a block.
+struct block_row {
+    std::uint64_t *energy;     // gx^2 + gy^2: the Sobel responses across and down
+    std::uint64_t *checker;    // the squared checkerboard responses [1 -2 1] x [1 -2 1]
+    std::uint64_t *brightness; // the samples
+    std::uint32_t *count;      // pixels
+    std::uint32_t *clipped;    // of them, at 65535
 };
 
-// Sets the column responses of columns 0 ... n - 1.
-void respond_columns(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
-                     std::size_t n, const column_responses &out);
-
-// The squared responses of a row's interior pixels, added block by block:
-// for pixel x (1 ... n - 2) of block (x - 1) / 16, energy[block] gains
-// gx^2 + gy^2 (the Sobel responses across and down) and checker[block] the
-// square of the checkerboard response [1 -2 1] x [1 -2 1].
-void add_squared_responses(const column_responses &columns, std::size_t n, std::uint64_t *energy,
-                           std::uint64_t *checker);
+// Adds the interior pixels (1 ... n - 2) of the row b, with the rows above
+// (a) and below (c) it, n samples each, to their blocks ((x - 1) / 16).
+void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
+                  std::size_t n, const block_row &row);
 
 enum class gradient_kernel {
     automatic,

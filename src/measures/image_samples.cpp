@@ -1,8 +1,16 @@
 #include "measures/image_samples.h"
 
+#include "measures/green_sums.h"
 #include "platform/bytes.h"
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+#include <immintrin.h>
+#endif
 
 namespace vornelfocus {
 
@@ -56,6 +64,90 @@ void read_narrow(const unsigned char *sample, std::size_t count, std::uint16_t *
     }
 }
 
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+
+// Byte shuffles that pick the greens of 8 pixels of 6 bytes (48 bytes, three
+// registers) or of 16 pixels of 3 bytes; -1 leaves a zero.
+__attribute__((target("avx2"))) inline __m128i pick(__m128i v, __m128i order)
+{
+    return _mm_shuffle_epi8(v, order);
+}
+
+__attribute__((target("avx2"))) inline __m128i load16(const unsigned char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+__attribute__((target("avx2"))) std::size_t read_wide6_avx2(const unsigned char *sample,
+                                                            std::size_t count, std::uint16_t *out)
+{
+    // sample points at the first green; the pixel starts 2 bytes before it.
+    const unsigned char *pixels = sample - 2;
+    const __m128i first = _mm_setr_epi8(2, 3, 8, 9, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i second =
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 4, 5, 10, 11, -1, -1, -1, -1, -1, -1);
+    const __m128i third = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 6, 7, 12, 13);
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const unsigned char *p = pixels + 6 * x;
+        const __m128i greens =
+            _mm_or_si128(_mm_or_si128(pick(load16(p), first), pick(load16(p + 16), second)),
+                         pick(load16(p + 32), third));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), greens);
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) std::size_t read_narrow3_avx2(const unsigned char *sample,
+                                                              std::size_t count, std::uint16_t *out)
+{
+    const unsigned char *pixels = sample - 1;
+    const __m128i first =
+        _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i second =
+        _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+    const __m128i third =
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+    std::size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const unsigned char *p = pixels + 3 * x;
+        const __m128i greens =
+            _mm_or_si128(_mm_or_si128(pick(load16(p), first), pick(load16(p + 16), second)),
+                         pick(load16(p + 32), third));
+        // A byte beside itself is the byte times 257.
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_unpacklo_epi8(greens, greens));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 8),
+                         _mm_unpackhi_epi8(greens, greens));
+    }
+    return x;
+}
+
+#endif
+
+#if defined(__SSE2__)
+
+// Four pixels of 4 bytes a register: the second byte of each 32-bit lane.
+std::size_t read_narrow4_sse2(const unsigned char *sample, std::size_t count, std::uint16_t *out)
+{
+    const unsigned char *pixels = sample - 1;
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const unsigned char *p = pixels + 4 * x;
+        const __m128i a = _mm_and_si128(
+            _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), 8), low_byte);
+        const __m128i b = _mm_and_si128(
+            _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)), 8),
+            low_byte);
+        const __m128i greens = _mm_packs_epi32(a, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         _mm_or_si128(greens, _mm_slli_epi16(greens, 8)));
+    }
+    return x;
+}
+
+#endif
+
 } // namespace
 
 void read_samples(const image_form &form, const unsigned char *first, std::size_t count,
@@ -69,15 +161,34 @@ void read_samples(const image_form &form, const unsigned char *first, std::size_
     case 2:
         std::memcpy(out, sample, 2 * count);
         break;
-    case 3:
-        read_narrow<3>(sample, count, out);
+    case 3: {
+        std::size_t done = 0;
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+        if (green_sum_kernel_available(green_sum_kernel::avx2)) {
+            done = read_narrow3_avx2(sample, count, out);
+        }
+#endif
+        read_narrow<3>(sample + 3 * done, count - done, out + done);
         break;
-    case 4:
-        read_narrow<4>(sample, count, out);
+    }
+    case 4: {
+        std::size_t done = 0;
+#if defined(__SSE2__)
+        done = read_narrow4_sse2(sample, count, out);
+#endif
+        read_narrow<4>(sample + 4 * done, count - done, out + done);
         break;
-    default:
-        read_wide<6>(sample, count, out);
+    }
+    default: {
+        std::size_t done = 0;
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+        if (green_sum_kernel_available(green_sum_kernel::avx2)) {
+            done = read_wide6_avx2(sample, count, out);
+        }
+#endif
+        read_wide<6>(sample + 6 * done, count - done, out + done);
         break;
+    }
     }
 }
 

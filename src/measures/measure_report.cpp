@@ -109,13 +109,7 @@ int gradient_over_region(const image_view &view, const vornelfocus_region &regio
     r->clipped_permille =
         figures.samples > 0 ? static_cast<int>(figures.clipped * 1000 / figures.samples) : 0;
     r->noise_value = figures.noise_value;
-    const ruling v = judge_capture(
-        capture_facts{value, region.height, figures.rows, figures.sample_sum, figures.samples,
-                      figures.clipped, figures.samples, figures.noise_value});
-    r->warnings = v.warnings;
-    r->verdict = v.verdict;
-    r->cause = v.cause;
-    r->next_step = v.next_step;
+    apply_ruling(judge_capture(value, region.height, figures), r);
     return value;
 }
 

@@ -3,7 +3,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "scan/scan_state.h"
+#include "scan/process_scan.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
@@ -11,7 +11,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     // FreeLibrary (reserved null) with a scan still open: give its image
     // back. At process exit the whole heap goes anyway.
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-        vornelfocus::release_abandoned_scan();
+        vornelfocus::release_process_scan();
     }
     return TRUE;
 }

@@ -27,13 +27,7 @@ void describe(int value, const unsigned char *image, const capture_figures &figu
     r->clipped_permille =
         figures.looked_at > 0 ? static_cast<int>(figures.clipped * 1000 / figures.looked_at) : 0;
     r->noise_value = noise_focus_value(figures.noise_sigma, figures.rows);
-    const ruling v = judge_capture(capture_facts{value, r->height, figures.rows, figures.green_sum,
-                                                 figures.samples, figures.clipped,
-                                                 figures.looked_at, r->noise_value});
-    r->warnings = v.warnings;
-    r->verdict = v.verdict;
-    r->cause = v.cause;
-    r->next_step = v.next_step;
+    apply_ruling(judge_capture(value, r->height, figures, r->noise_value), r);
 }
 
 } // namespace

@@ -3,11 +3,12 @@
 // saw.
 #include "vornelfocus.h"
 
-#include "scan/band_scoring.h"
 #include "platform/bytes.h"
 #include "reports/report_fill.h"
-#include "scan/scan_state.h"
 #include "reports/verdict_rules.h"
+#include "scan/band_scoring.h"
+#include "scan/process_scan.h"
+#include "scan/scan_record.h"
 
 #include <cstddef>
 
@@ -47,20 +48,17 @@ std::size_t scan_fields_cut(int size)
 }
 
 // The report of one scoring: line is f_set_pos_cal's result, scores its
-// figures when line is not -10.
+// figures when line is not -10; tally what the protocol of a finished scan
+// saw (null for an image).
 void describe_scoring(int line, const band_scores &scores, int rows, int width,
-                      vornelfocus_scan_report *r)
+                      const scan_tally *tally, vornelfocus_scan_report *r)
 {
     r->line = line;
     r->rows = rows;
     r->width = width;
     r->chosen_band = -1;
     r->sharpest_band = -1;
-    const ruling v = judge_scan(line, scores, &r->sharpest_band);
-    r->verdict = v.verdict;
-    r->cause = v.cause;
-    r->next_step = v.next_step;
-    r->warnings = v.warnings;
+    apply_ruling(judge_scan(line, scores, tally, &r->sharpest_band), r);
     if (line == VORNELFOCUS_TOO_SMALL) {
         return;
     }
@@ -84,6 +82,24 @@ void describe_scoring(int line, const band_scores &scores, int rows, int width,
     }
 }
 
+// The report of a scan: its last finished scan, if any, and the open one.
+void describe_scan(const scan_record &scan, vornelfocus_scan_report *r)
+{
+    r->chosen_band = -1;
+    r->sharpest_band = -1;
+    const finished_scan &last = scan.last;
+    if (last.has_scan == 1) {
+        describe_scoring(last.line, last.scores, last.rows, last.width, &last.tally, r);
+        r->has_scan = 1;
+        r->rows_stored = last.rows;
+        r->lines_dropped = last.tally.lines_dropped;
+        r->tiff_refused = last.tally.tiff_refused;
+        r->last_refusal = last.tally.last_refusal;
+    }
+    r->scan_open = scan_is_open(scan) ? 1 : 0;
+    r->open_rows = scan_is_open(scan) ? scan.rows : 0;
+}
+
 } // namespace
 
 } // namespace vornelfocus
@@ -104,34 +120,21 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_cal_report(const vornelfocus_imag
     }
     vornelfocus_scan_report full{};
     describe_scoring(line, scores, bytes != nullptr ? load_i32(bytes + offset_bi_height) : 0,
-                     bytes != nullptr ? load_i32(bytes + offset_bi_width) : 0, &full);
+                     bytes != nullptr ? load_i32(bytes + offset_bi_width) : 0, nullptr, &full);
     fill_report(report, &full, scan_fields_cut(size));
     return line;
 }
 
 VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_report(vornelfocus_scan_report *report)
 {
+    const scan_record &scan = process_scan();
+    const int result = scan.last.has_scan == 1 ? scan.last.line : 0;
     const int size = report_size(report);
-    const finished_scan &last = g_last_scan;
-    const int result = last.has_scan == 1 ? last.line : 0;
     if (size < static_cast<int>(sizeof(int))) {
         return result;
     }
     vornelfocus_scan_report full{};
-    full.chosen_band = -1;
-    full.sharpest_band = -1;
-    if (last.has_scan == 1) {
-        describe_scoring(last.line, last.scores, last.rows, last.width, &full);
-        full.has_scan = 1;
-        full.rows_stored = last.rows;
-        full.lines_dropped = last.tally.lines_dropped;
-        full.tiff_refused = last.tally.tiff_refused;
-        full.last_refusal = last.tally.last_refusal;
-        full.warnings |= last.tally.lines_dropped > 0 ? VORNELFOCUS_WARN_LINES_DROPPED : 0u;
-        full.warnings |= last.tally.tiff_refused > 0 ? VORNELFOCUS_WARN_TIFF_REFUSED : 0u;
-    }
-    full.scan_open = g_scan_open;
-    full.open_rows = g_scan_open == 1 ? load_i32(g_scan_image + offset_bi_height) : 0;
+    describe_scan(scan, &full);
     fill_report(report, &full, scan_fields_cut(size));
     return result;
 }

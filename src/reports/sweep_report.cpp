@@ -137,10 +137,7 @@ void judge(int count, const int *settings, const int *values,
     r->peak_index = -1;
     if (count < 1 || settings == nullptr || values == nullptr) {
         r->best_setting = VORNELFOCUS_NO_PEAK;
-        r->verdict = VORNELFOCUS_VERDICT_FAILED;
-        r->cause = VORNELFOCUS_WARN_FEW_SAMPLES;
-        r->warnings = VORNELFOCUS_WARN_FEW_SAMPLES;
-        r->next_step = VORNELFOCUS_NEXT_NONE;
+        apply_ruling(judge_no_samples(), r);
         return;
     }
     r->used_count = choose_five(settings, values, count, r->used);
@@ -181,13 +178,10 @@ void judge(int count, const int *settings, const int *values,
     const int peak_sample = peak.peak;
     const sweep_judgement j =
         judge_sweep(facts, read_captures(captures, r->used, r->used_count, peak_sample));
-    r->verdict = j.v.verdict;
-    r->cause = j.v.cause;
-    r->next_step = j.v.next_step;
+    apply_ruling(j.v, r);
     r->next_from = j.next_from;
     r->next_to = j.next_to;
     r->confidence_permille = j.confidence_permille;
-    r->warnings = j.v.warnings;
     r->peak_index = j.peak >= 0 ? r->used[j.peak] : -1;
     r->highest_value = j.highest_value;
     r->lowest_value = j.lowest_value;

@@ -145,30 +145,37 @@ int noise_focus_value(double sigma, int rows)
     return tenths >= highest_focus_value ? highest_focus_value : static_cast<int>(tenths);
 }
 
-ruling judge_capture(const capture_facts &f)
+namespace {
+
+// The rules of a capture, over the figures either measure gives: rows
+// measured, the sum and count of the green samples, how many of the samples
+// looked at are clipped, and the value noise alone gives.
+ruling capture_rules(int value, int height, int rows, std::uint64_t green_sum,
+                     std::uint64_t samples, std::uint64_t clipped, std::uint64_t looked_at,
+                     int noise_value)
 {
-    if (f.value == VORNELFOCUS_NO_MEMORY) {
+    if (value == VORNELFOCUS_NO_MEMORY) {
         return decided(VORNELFOCUS_WARN_NO_MEMORY, VORNELFOCUS_VERDICT_FAILED,
                        VORNELFOCUS_WARN_NO_MEMORY, VORNELFOCUS_NEXT_NONE);
     }
-    if (f.value == VORNELFOCUS_TOO_SMALL) {
+    if (value == VORNELFOCUS_TOO_SMALL) {
         return decided(VORNELFOCUS_WARN_TOO_NARROW, VORNELFOCUS_VERDICT_FAILED,
                        VORNELFOCUS_WARN_TOO_NARROW, VORNELFOCUS_NEXT_NONE);
     }
     unsigned int warnings = 0;
-    if (f.rows > 0) {
+    if (rows > 0) {
         // Exact: clipped / looked_at > limit / 1000, mean < limit.
-        if (f.clipped * 1000 > static_cast<std::uint64_t>(clipped_permille_limit) * f.looked_at) {
+        if (clipped * 1000 > static_cast<std::uint64_t>(clipped_permille_limit) * looked_at) {
             warnings |= VORNELFOCUS_WARN_CLIPPED;
         }
-        if (f.green_sum < static_cast<std::uint64_t>(dark_mean_limit) * f.samples) {
+        if (green_sum < static_cast<std::uint64_t>(dark_mean_limit) * samples) {
             warnings |= VORNELFOCUS_WARN_DARK;
         }
     }
-    if (std::int64_t{f.value} * 100 <= std::int64_t{f.noise_value} * noise_percent_limit) {
+    if (std::int64_t{value} * 100 <= std::int64_t{noise_value} * noise_percent_limit) {
         warnings |= VORNELFOCUS_WARN_NO_DETAIL;
     }
-    if (f.height < measured_rows) {
+    if (height < measured_rows) {
         warnings |= VORNELFOCUS_WARN_FEW_ROWS;
     }
     if ((warnings & VORNELFOCUS_WARN_NO_DETAIL) != 0) {
@@ -191,6 +198,21 @@ ruling judge_capture(const capture_facts &f)
                        VORNELFOCUS_NEXT_RAISE_EXPOSURE);
     }
     return decided(warnings, VORNELFOCUS_VERDICT_CLEAR, 0, VORNELFOCUS_NEXT_NONE);
+}
+
+} // namespace
+
+ruling judge_capture(int value, int height, const capture_figures &f, int noise_value)
+{
+    return capture_rules(value, height, f.rows, f.green_sum, f.samples, f.clipped, f.looked_at,
+                         noise_value);
+}
+
+ruling judge_capture(int value, int height, const gradient_figures &f)
+{
+    // The gradient measure looks at every sample it sums for clipping.
+    return capture_rules(value, height, f.rows, f.sample_sum, f.samples, f.clipped, f.samples,
+                         f.noise_value);
 }
 
 sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &captures)
@@ -291,7 +313,16 @@ sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &capt
     return out;
 }
 
-ruling judge_scan(int line, const band_scores &scores, int *sharpest_band)
+ruling judge_no_samples()
+{
+    return decided(VORNELFOCUS_WARN_FEW_SAMPLES, VORNELFOCUS_VERDICT_FAILED,
+                   VORNELFOCUS_WARN_FEW_SAMPLES, VORNELFOCUS_NEXT_NONE);
+}
+
+namespace {
+
+// The scoring's own rules: too few rows, or no band sharper than the mean.
+ruling judge_scoring(int line, const band_scores &scores, int *sharpest_band)
 {
     *sharpest_band = -1;
     if (line == VORNELFOCUS_TOO_SMALL) {
@@ -312,6 +343,20 @@ ruling judge_scan(int line, const band_scores &scores, int *sharpest_band)
                        VORNELFOCUS_WARN_NO_SHARP_BAND, VORNELFOCUS_NEXT_MOVE_REGION);
     }
     return decided(0, VORNELFOCUS_VERDICT_CLEAR, 0, VORNELFOCUS_NEXT_NONE);
+}
+
+} // namespace
+
+ruling judge_scan(int line, const band_scores &scores, const scan_tally *tally, int *sharpest_band)
+{
+    ruling v = judge_scoring(line, scores, sharpest_band);
+    // The protocol's warnings are told, and decide nothing: the rows the
+    // scan kept are scored as they are.
+    if (tally != nullptr) {
+        v.warnings |= tally->lines_dropped > 0 ? VORNELFOCUS_WARN_LINES_DROPPED : 0u;
+        v.warnings |= tally->tiff_refused > 0 ? VORNELFOCUS_WARN_TIFF_REFUSED : 0u;
+    }
+    return v;
 }
 
 } // namespace vornelfocus

@@ -1,11 +1,16 @@
 // The verdicts of the report functions: which warnings a capture, a sweep
 // or a scan earns, which of them decides the verdict, and the next step.
-// Every threshold is one of the header's VORNELFOCUS_LIMIT_ macros; every
-// comparison is made in integers, or in doubles in a fixed order.
+// Every rule is here, each taking the figures as the measures and the scan
+// give them. Every threshold is one of the header's VORNELFOCUS_LIMIT_
+// macros; every comparison is made in integers, or in doubles in a fixed
+// order.
 #ifndef VORNELFOCUS_VERDICT_RULES_H
 #define VORNELFOCUS_VERDICT_RULES_H
 
+#include "measures/focus_value.h"
+#include "measures/gradient_measure.h"
 #include "scan/band_scoring.h"
+#include "scan/scan_record.h"
 
 #include <cstdint>
 
@@ -20,18 +25,22 @@ struct ruling {
     int next_step;
 };
 
-// A capture: cal_fpal's value, its rows and figures (see capture_figures).
-struct capture_facts {
-    int value;
-    int height;
-    int rows;
-    std::uint64_t green_sum;
-    std::uint64_t samples;
-    std::uint64_t clipped;
-    std::uint64_t looked_at;
-    int noise_value;
-};
-ruling judge_capture(const capture_facts &facts);
+// Sets a report record's warnings, verdict, cause and next step from a
+// ruling: every record that carries a verdict names the four alike.
+template <class Record>
+void apply_ruling(const ruling &v, Record *record)
+{
+    record->warnings = v.warnings;
+    record->verdict = v.verdict;
+    record->cause = v.cause;
+    record->next_step = v.next_step;
+}
+
+// A capture: its value, the height of the image (or region) measured, and
+// the figures the measure gave: cal_fpal's, with the value its noise alone
+// gives (noise_focus_value), or the gradient measure's, which carry it.
+ruling judge_capture(int value, int height, const capture_figures &figures, int noise_value);
+ruling judge_capture(int value, int height, const gradient_figures &figures);
 
 // The focus value that noise of sigma alone gives over rows rows: column
 // means of rows samples, differences of neighbouring means, in tenths.
@@ -72,9 +81,13 @@ struct sweep_judgement {
 };
 sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &captures);
 
+// A sweep of no samples (or without settings or values): failed.
+ruling judge_no_samples();
+
 // A scored image: f_set_pos_cal's result, and its scoring when it is not
-// -10. Gives the sharpest band (lowest index among equals) too.
-ruling judge_scan(int line, const band_scores &scores, int *sharpest_band);
+// -10; for a finished scan also what its protocol saw (tally, else null).
+// Gives the sharpest band (lowest index among equals) too.
+ruling judge_scan(int line, const band_scores &scores, const scan_tally *tally, int *sharpest_band);
 
 } // namespace vornelfocus
 

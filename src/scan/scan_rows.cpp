@@ -29,12 +29,12 @@ int scan_rows_free(const unsigned char *scan_image)
     return stored >= scan_max_rows ? 0 : scan_max_rows - stored;
 }
 
-void append_resampled_rows(unsigned char *scan_image, const unsigned char *first_line,
-                           std::size_t pixel_stride, std::size_t line_stride, int width,
-                           int line_count)
+int append_resampled_rows(unsigned char *scan_image, const unsigned char *first_line,
+                          std::size_t pixel_stride, std::size_t line_stride, int width,
+                          int line_count)
 {
     if (line_count <= 0 || width < 1) {
-        return;
+        return 0;
     }
     std::int32_t map[scan_width];
     build_column_map(width, map);
@@ -46,7 +46,8 @@ void append_resampled_rows(unsigned char *scan_image, const unsigned char *first
     // The first row goes after the rows already counted, at the header's
     // row width; every row written here is 256 pixels.
     const std::int64_t row_width = load_i32(scan_image + offset_bi_width);
-    std::int32_t stored = load_i32(scan_image + offset_bi_height);
+    const std::int32_t stored_before = load_i32(scan_image + offset_bi_height);
+    std::int32_t stored = stored_before;
     unsigned char *destination = scan_image + header_size + row_width * 6 * stored;
     // A pixel moves as one 8-byte load and store where both stay inside the
     // source line and the row: the two extra bytes are the next output
@@ -70,22 +71,23 @@ void append_resampled_rows(unsigned char *scan_image, const unsigned char *first
         ++stored;
         store_i32(scan_image + offset_bi_height, stored);
     }
+    return stored - stored_before;
 }
 
-void read_raw_lines(unsigned char *scan_image, int new_scan, const std::uint16_t *lines,
-                    int samples_per_pixel, int width, int line_count)
+int read_raw_lines(unsigned char *scan_image, int new_scan, const std::uint16_t *lines,
+                   int samples_per_pixel, int width, int line_count)
 {
     if (new_scan == 1) {
         start_scan_image(scan_image);
     }
     if (lines == nullptr) {
-        return;
+        return 0;
     }
     const std::size_t samples = samples_per_pixel == 4 ? 4 : 3;
     const std::size_t pixel_stride = samples * sizeof(std::uint16_t);
     const std::size_t line_stride = width > 0 ? pixel_stride * static_cast<std::size_t>(width) : 0;
-    append_resampled_rows(scan_image, reinterpret_cast<const unsigned char *>(lines), pixel_stride,
-                          line_stride, width, line_count);
+    return append_resampled_rows(scan_image, reinterpret_cast<const unsigned char *>(lines),
+                                 pixel_stride, line_stride, width, line_count);
 }
 
 } // namespace vornelfocus

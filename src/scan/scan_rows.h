@@ -30,16 +30,17 @@ int scan_rows_free(const unsigned char *scan_image);
 // the header counts, and stops when the scan holds 768 rows; lines beyond
 // that are not read. Line j starts line_stride bytes after line j - 1, and
 // pixel p of a line pixel_stride bytes after pixel p - 1; the first three
-// 16-bit samples of each chosen pixel are stored in their order.
-void append_resampled_rows(unsigned char *scan_image, const unsigned char *first_line,
-                           std::size_t pixel_stride, std::size_t line_stride, int width,
-                           int line_count);
+// 16-bit samples of each chosen pixel are stored in their order. Returns the
+// rows stored.
+int append_resampled_rows(unsigned char *scan_image, const unsigned char *first_line,
+                          std::size_t pixel_stride, std::size_t line_stride, int width,
+                          int line_count);
 
 // The loader behind f_set_pos: starts the scan image when new_scan is
 // exactly 1, then appends the lines. A width below 1 or null lines store
-// nothing.
-void read_raw_lines(unsigned char *scan_image, int new_scan, const std::uint16_t *lines,
-                    int samples_per_pixel, int width, int line_count);
+// nothing. Returns the rows stored.
+int read_raw_lines(unsigned char *scan_image, int new_scan, const std::uint16_t *lines,
+                   int samples_per_pixel, int width, int line_count);
 
 } // namespace vornelfocus
 

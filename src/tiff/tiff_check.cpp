@@ -13,13 +13,20 @@ namespace vornelfocus {
 namespace {
 
 static_assert(offsetof(vornelfocus_tiff_report, message) == 32);
+static_assert(offsetof(vornelfocus_tiff_report, first_row_offset) == 128);
+static_assert(sizeof(vornelfocus_tiff_report) == 132);
 
-// The int fields are 4 bytes, the message one field of its own.
+// The int fields are 4 bytes, the message one field of its own: a record
+// of the size before first_row_offset was added (128) gets the message.
 std::size_t tiff_fields_cut(int size)
 {
     constexpr std::size_t message_at = offsetof(vornelfocus_tiff_report, message);
+    constexpr std::size_t offset_at = offsetof(vornelfocus_tiff_report, first_row_offset);
     if (size >= static_cast<int>(sizeof(vornelfocus_tiff_report))) {
         return sizeof(vornelfocus_tiff_report);
+    }
+    if (size >= static_cast<int>(offset_at)) {
+        return offset_at;
     }
     return int_fields_cut(size, message_at);
 }
@@ -43,6 +50,7 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_tiff_check(const void *tiff, unsi
     full.samples_per_pixel = check.info.samples_per_pixel;
     full.bits_per_sample = check.info.bits_per_sample;
     full.rows = check.refusal == VORNELFOCUS_TIFF_ACCEPTED ? check.rows : 0;
+    full.first_row_offset = check.first_row_offset;
     // The form the reader assumes whatever the file declares: three samples
     // of 16 bits. A directory without BitsPerSample declares nothing.
     if (check.info.samples_per_pixel != 0 && check.info.samples_per_pixel != 3) {

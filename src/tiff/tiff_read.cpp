@@ -383,8 +383,9 @@ tiff_check_result check_tiff(const unsigned char *tiff, std::size_t size)
     tiff_check_result result{};
     const tiff_file file{tiff, true, size, true, &result.refusal, &result.refusal_value};
     pixel_location location{false, 0};
-    if (read_directory(file, &result.info, &location)) {
-        plan_rows(file, result.info, location, scan_max_rows, &result.rows);
+    if (read_directory(file, &result.info, &location) &&
+        plan_rows(file, result.info, location, scan_max_rows, &result.rows) && location.known) {
+        result.first_row_offset = location.strip_offset;
     }
     return result;
 }

@@ -65,13 +65,15 @@ bool describe_tiff(const unsigned char *tiff, std::size_t size, tiff_layout *lay
 // The quiet reading of a file of size bytes as read_tiff_sized reads it
 // into an empty scan: the refusal it would make (every one, also those of
 // the rows), the number its message carries, the directory's description
-// and the rows it would store. Writes nothing, asks no heap, touches no
-// scan.
+// and the rows it would store, and where the rows begin in the file (the
+// first strip's offset; 0 when refused or when the directory gives none).
+// Writes nothing, asks no heap, touches no scan.
 struct tiff_check_result {
     int refusal;
     int refusal_value;
     tiff_info info;
     std::int32_t rows;
+    std::uint32_t first_row_offset;
 };
 tiff_check_result check_tiff(const unsigned char *tiff, std::size_t size);
 

@@ -119,17 +119,16 @@ TEST_F(BoundedScan, FullScanFormsNoPointerPastTheFile)
     ASSERT_EQ(file.size(), 180u);
     const raw_lines lines(256, 768, 3);
     ASSERT_EQ(f_set_pos(0, lines.data.data(), 3, 256, 768), VORNELFOCUS_SCAN_OPEN);
-    // The 768 stored rows and the row count; the header's other fields and
-    // the room behind the rows were never written.
-    const unsigned char *rows = vornelfocus::g_scan_image + vornelfocus::header_size;
-    const std::vector<unsigned char> full(rows, rows + vornelfocus::scan_row_bytes *
-                                                           vornelfocus::scan_max_rows);
+    // The 768 stored rows stay as they were.
+    const std::vector<unsigned char> full = open_scan_image();
+    ASSERT_EQ(full.size(),
+              vornelfocus::header_size + vornelfocus::scan_row_bytes * vornelfocus::scan_max_rows);
     message_capture messages;
     EXPECT_EQ(f_set_pos_tiff_sized(0, file.data(), 180), VORNELFOCUS_SCAN_OPEN);
     EXPECT_EQ(f_set_pos_tiff(0, file.data()), VORNELFOCUS_SCAN_OPEN);
     EXPECT_EQ(messages.take(), "");
-    EXPECT_EQ(header_height(vornelfocus::g_scan_image), vornelfocus::scan_max_rows);
-    EXPECT_TRUE(std::equal(full.begin(), full.end(), rows));
+    EXPECT_EQ(stored_rows(), vornelfocus::scan_max_rows);
+    EXPECT_EQ(open_scan_image(), full);
 }
 
 // A new scan (flag 1) has room for 768 rows whatever the header said

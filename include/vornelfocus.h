@@ -603,7 +603,8 @@ typedef struct vornelfocus_region {
  * its figures over the rows and columns measured, warnings and verdict.
  * With VORNELFOCUS_MEASURE_FIXED and a null region it is exactly
  * cal_fpal_report(span_level, image, report). span_level chooses the
- * columns within the region as for cal_fpal.
+ * columns within the region as for cal_fpal (the fixed measure; the
+ * gradient one measures every column of the region).
  *
  * The fixed measure over a region is cal_fpal's value of the region's first
  * min(height, 100) rows taken as an image of their own (the grey sample

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -166,6 +167,40 @@ TEST(MeasureForms, GiveTheValueOfThe48BitImage)
                 EXPECT_GT(got.value, 0);
             }
         }
+    }
+}
+
+// The gradient's figures count every sample of the region, border and
+// all: its rows and columns, the mean and the share at 65535.
+TEST(MeasureGradientFigures, CountEverySampleOfTheRegion)
+{
+    plane p(200, 90);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            p(x, y) = (x * 7 + y * 13) % 11 == 0 ? 65535.0 : static_cast<double>((x * y) % 5000);
+        }
+    }
+    const sample_image image(p, 16);
+    const vornelfocus_region regions[] = {{0, 0, 200, 90}, {7, 11, 150, 40}, {184, 74, 16, 16}};
+    for (const auto &r : regions) {
+        std::uint64_t sum = 0;
+        std::uint64_t top = 0;
+        for (int y = r.top; y < r.top + r.height; ++y) {
+            for (int x = r.left; x < r.left + r.width; ++x) {
+                sum += static_cast<std::uint64_t>(p(x, y));
+                top += p(x, y) == 65535.0 ? 1u : 0u;
+            }
+        }
+        const std::uint64_t n = static_cast<std::uint64_t>(r.width) * r.height;
+        const vornelfocus_capture_report rep =
+            measured(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), &r);
+        EXPECT_EQ(rep.rows_measured, r.height);
+        EXPECT_EQ(rep.first_column, r.left);
+        EXPECT_EQ(rep.last_column, r.left + r.width - 1);
+        EXPECT_EQ(rep.mean_green, static_cast<int>(sum / n));
+        EXPECT_EQ(rep.clipped_permille, static_cast<int>(top * 1000 / n));
+        EXPECT_EQ(rep.width, 200);
+        EXPECT_EQ(rep.height, 90);
     }
 }
 

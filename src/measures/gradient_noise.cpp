@@ -117,7 +117,7 @@ double hull_variance(const point *hull, std::size_t count, double mean)
 
 } // namespace
 
-std::size_t gradient_noise_scratch_bytes(std::size_t count)
+std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count)
 {
     return count * (sizeof(estimate) + sizeof(rank_key));
 }

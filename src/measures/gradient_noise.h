@@ -22,8 +22,9 @@ struct gradient_block {
     std::uint32_t clipped;        // of them, at 65535
 };
 
-// Room the estimate needs for count blocks, in bytes.
-std::size_t gradient_noise_scratch_bytes(std::size_t count);
+// Room the estimate needs for count blocks, in bytes (64 bits: on a 32-bit
+// target a huge region asks for more than the address space holds).
+std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count);
 
 // The gradient energy (squared Sobel responses in both directions, summed
 // over every pixel of the blocks) that the capture's noise alone would

@@ -50,9 +50,12 @@ int fixed_over_region(int span_level, const image_view &view, const unsigned cha
 {
     const int rows = region.height < measured_rows ? region.height : measured_rows;
     const auto w = static_cast<std::size_t>(region.width);
+    const std::uint64_t bytes =
+        header_size + 6 * std::uint64_t{w} * static_cast<std::uint64_t>(rows);
     const std::size_t row_bytes = 6 * w;
-    auto *copy = static_cast<unsigned char *>(
-        heap_allocate_array(header_size + row_bytes * static_cast<std::size_t>(rows), 1));
+    auto *copy = bytes > SIZE_MAX
+                     ? nullptr
+                     : static_cast<unsigned char *>(heap_allocate(static_cast<std::size_t>(bytes)));
     if (copy == nullptr) {
         describe_refusal(VORNELFOCUS_NO_MEMORY, image, full);
         full->warnings = VORNELFOCUS_WARN_NO_MEMORY;

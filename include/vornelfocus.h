@@ -717,7 +717,7 @@ typedef struct vornelfocus_autofocus_plan {
 typedef struct vornelfocus_autofocus_step {
     int size;              /* set by the caller */
     int action;            /* VORNELFOCUS_AUTOFOCUS_ */
-    int setting;           /* where to capture, or where to move */
+    int setting;           /* where to capture, or where to move (failed: the best so far) */
     int exposure_permille; /* the capture's exposure, per mille of the first capture's */
     int captures;          /* captures fed so far */
     int budget;            /* captures at most */
@@ -751,8 +751,12 @@ vornelfocus_autofocus_begin(const vornelfocus_autofocus_plan *plan, vornelfocus_
 
 /*
  * vornelfocus_autofocus_next fills step with what to do next and answers its
- * action. Asking again before feeding answers the same step. Returns
- * VORNELFOCUS_BAD_ARGUMENT for a null run or step.
+ * action. Asking again before feeding answers the same step; once the run
+ * has ended, every ask answers its last step. With
+ * VORNELFOCUS_AUTOFOCUS_FAILED the step's verdict is failed and its setting
+ * the best one so far, which the host does not move to. Returns
+ * VORNELFOCUS_BAD_ARGUMENT for a null run or step, or a step whose size
+ * does not hold setting.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_next(vornelfocus_autofocus *run,
                                                                 vornelfocus_autofocus_step *step);
@@ -762,8 +766,9 @@ VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_next(vornelfocus_auto
  * setting, with the exposure of the step that asked for it; the run
  * measures the region it chose. A host may also feed captures the run did
  * not ask for. Returns the capture's focus value by the run's measure, or
- * VORNELFOCUS_BAD_ARGUMENT, VORNELFOCUS_TOO_SMALL, VORNELFOCUS_NO_MEMORY,
- * VORNELFOCUS_RUN_OVER.
+ * VORNELFOCUS_BAD_ARGUMENT, VORNELFOCUS_TOO_SMALL (also a capture smaller
+ * than the region the run measures), VORNELFOCUS_NO_MEMORY (the measure's
+ * own buffer), VORNELFOCUS_RUN_OVER; a refused capture is not counted.
  */
 VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_feed(
     vornelfocus_autofocus *run, int setting, const vornelfocus_image_header *image);

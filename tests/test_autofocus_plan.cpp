@@ -187,7 +187,8 @@ TEST(Autofocus, StepFilledUpToTheSize)
     run_holder h(plan_of(1000, 1400));
     ASSERT_EQ(h.begun, 0);
     vornelfocus_autofocus *run = h.run;
-    const sweep_simulator sim;
+    sweep_simulator sim;
+    sim.focus = 1234; // between two of the grid: the run asks for more
     for (const int setting : {1000, 1100, 1200, 1300, 1400}) {
         vornelfocus_autofocus_feed(run, setting, sim.capture(setting).header());
     }

@@ -208,8 +208,9 @@ void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 }
 
 // A doubtful shape after the refining it allows: the samples lie close
-// around the peak, so the doubt says no more than that the focus lies
-// among them.
+// around the peak, so a tie says no more than that the focus lies among
+// them; a second rise that refining did not settle is noise as large as
+// the peak, and a move on it is as often wrong as right.
 void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
     if (run->doubt_done < doubt_rounds) {
@@ -218,6 +219,10 @@ void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         if (queue_refine(run, j.best_setting) > 0) {
             return;
         }
+    }
+    if ((j.cause & VORNELFOCUS_WARN_NOT_SINGLE_PEAK) != 0 && !moves_on_second_rise) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+        return;
     }
     finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
 }
@@ -230,7 +235,9 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         if (run->fine_done < fine_rounds) {
             ++run->fine_done;
             run->phase = VORNELFOCUS_PHASE_FINE;
-            if (queue_refine(run, j.best_setting) > 0) {
+            const int queued = fine_at_best ? queue_setting(run, j.best_setting)
+                                            : queue_refine(run, j.best_setting);
+            if (queued > 0) {
                 return;
             }
         }

@@ -21,6 +21,9 @@ constexpr int most_extends = 12;
 constexpr int most_widens = 1;
 // Rounds of refining around a clear peak, each at half the step before.
 constexpr int fine_rounds = 1;
+// A fine round around a clear peak captures at the interpolated best setting
+// alone when this is true; otherwise at half the step on either side of it.
+constexpr bool fine_at_best = true;
 // Rounds of refining on a doubtful shape (a tie, a second rise).
 constexpr int doubt_rounds = 2;
 
@@ -46,6 +49,10 @@ constexpr int region_slots = 1 + most_bands;
 // many per cent above the peak capture's noise value: below it the peak may
 // be noise alone.
 constexpr int dark_peak_noise_percent = 200;
+
+// After the refining it allows, a shape that still falls and rises again
+// is moved to when this is true; otherwise the run fails (no peak).
+constexpr bool moves_on_second_rise = false;
 
 // At the end of the budget, a doubtful answer is moved to (saying so in the
 // step) when this is true; otherwise the run fails.

@@ -86,6 +86,11 @@ int queue_refine(vornelfocus_autofocus *run, int best)
     return 0;
 }
 
+int queue_setting(vornelfocus_autofocus *run, int setting)
+{
+    return ask(run, setting);
+}
+
 int next_setting(vornelfocus_autofocus *run, bool *found)
 {
     while (run->queue_count > 0) {

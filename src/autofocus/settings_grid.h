@@ -20,6 +20,8 @@ int queue_extend(vornelfocus_autofocus *run, int end, int direction);
 // Around best at half the present step, and half again where those are had,
 // down to the plan's resolution.
 int queue_refine(vornelfocus_autofocus *run, int best);
+// The setting itself (the interpolated best, say) when it is not had.
+int queue_setting(vornelfocus_autofocus *run, int setting);
 // Drops the queue, and every capture from the present grid.
 void new_grid(vornelfocus_autofocus *run);
 

@@ -41,10 +41,12 @@ std::string met(bool yes)
     return yes ? "met" : "**not met**";
 }
 
-// How the library run's runs of a condition ended, by the ending's name;
-// and those refused at begin or by a feed, by the result's name, and those
-// that never ended.
-std::string endings(const std::vector<loop_result> &runs, int condition, int way)
+// How the library run's runs of a condition ended (or those of them that
+// moved to a wrong setting), by the ending's name; and those refused at
+// begin or by a feed, by the result's name, and those that never ended.
+// Each as a share of all the condition's runs.
+std::string endings(const std::vector<loop_result> &runs, int condition, int way,
+                    bool only_wrong = false)
 {
     std::map<std::string, int> count;
     int total = 0;
@@ -53,6 +55,8 @@ std::string endings(const std::vector<loop_result> &runs, int condition, int way
             continue;
         const focus_outcome &o = r.way[way];
         ++total;
+        if (only_wrong && !o.wrong())
+            continue;
         std::string key;
         if (o.result == -1)
             key = "~never ended";
@@ -73,14 +77,6 @@ std::string endings(const std::vector<loop_result> &runs, int condition, int way
 }
 
 } // namespace
-
-int percentile_95(std::vector<int> *values)
-{
-    if (values->empty())
-        return 0;
-    std::sort(values->begin(), values->end());
-    return (*values)[(values->size() * 95 + 99) / 100 - 1];
-}
 
 outcome_tally tally_outcomes(const std::vector<loop_result> &runs, int condition, int way)
 {
@@ -177,6 +173,8 @@ std::string loop_quick_text(const std::vector<loop_result> &runs)
             if (is_library(w)) {
                 const outcome_tally t = tally_outcomes(runs, c, w);
                 out += "  " + std::string(way_name(w)) + ": " + endings(runs, c, w);
+                if (t.wrong)
+                    out += "; wrong after " + endings(runs, c, w, true);
                 if (t.outside)
                     out += "; " + std::to_string(t.outside) + " runs asked outside the travel";
                 out += "\n";
@@ -186,13 +184,15 @@ std::string loop_quick_text(const std::vector<loop_result> &runs)
     for (int w = 0; w < way_count; ++w)
         if (is_library(w)) {
             const run_goals g = measure_run_goals(runs, w);
+            const bool good = tally_outcomes(runs, 0, w).runs > 0;
             out += std::string(way_name(w)) + ": within 50 in good light " +
-                   percent(g.good_within) + " (99.5 %), beside the best peer in " +
-                   std::to_string(g.beside_peers) + " of " + std::to_string(g.conditions) +
-                   " conditions, wrong settings held in " + std::to_string(g.wrong_held) + " of " +
-                   std::to_string(g.conditions) + ", no worse than the example loop in " +
-                   std::to_string(g.beside_example) + ", captures " + fixed(g.mean_captures, 1) +
-                   " (8) and " + std::to_string(g.captures_95) +
+                   (good ? percent(g.good_within) : std::string("–")) +
+                   " (99.5 %), beside the best peer in " + std::to_string(g.beside_peers) + " of " +
+                   std::to_string(g.conditions) + " conditions, wrong settings held in " +
+                   std::to_string(g.wrong_held) + " of " + std::to_string(g.conditions) +
+                   ", no worse than the example loop in " + std::to_string(g.beside_example) +
+                   ", captures " + fixed(g.mean_captures, 1) + " (8) and " +
+                   std::to_string(g.captures_95) +
                    " (15) at the 95th percentile: " + (g.met() ? "met" : "NOT met") + "\n";
         }
     return out;

@@ -30,10 +30,6 @@ struct outcome_tally {
 // condition -1: every run.
 outcome_tally tally_outcomes(const std::vector<loop_result> &runs, int condition, int way);
 
-// The 95th percentile of a list (its element at rank ceil(0.95 n)); 0 when
-// it is empty. Sorts the list.
-int percentile_95(std::vector<int> *values);
-
 // The peer loop that ends within 50 of focus most often in a condition
 // (the first of equals).
 int best_peer_way(const std::vector<loop_result> &runs, int condition);

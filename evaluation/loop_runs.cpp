@@ -48,13 +48,6 @@ struct light_cache {
     }
 };
 
-// Where the motor may go and where the first sweep lies.
-struct geometry {
-    int truth = 0, first = 0, step = 0, lowest = motor_lowest, highest = motor_highest;
-    int last() const { return first + 4 * step; }
-    bool reaches(int setting) const { return setting >= lowest && setting <= highest; }
-};
-
 // The camera the example loop and the single sweeps drive: 48-bit captures
 // of the measured rows (all cal_fpal reads), the last one held until the
 // next, and the motor.
@@ -83,7 +76,7 @@ int move(void *context, int setting)
 }
 
 // One sweep of `count` captures from first at step, judged as a whole.
-focus_outcome one_sweep(simulated_camera &camera, const geometry &g, int first, int count)
+focus_outcome one_sweep(simulated_camera &camera, const run_geometry &g, int first, int count)
 {
     std::vector<int> settings, values;
     std::vector<vornelfocus_capture_report> reports;
@@ -110,8 +103,8 @@ focus_outcome one_sweep(simulated_camera &camera, const geometry &g, int first, 
 
 // The library's run as a host drives it: whole frames at the exposure each
 // step asks for, until it moves or fails.
-focus_outcome library_run(const optics &lens, light_cache &light, const geometry &g, int measure,
-                          pixel_form form, random_stream noise)
+focus_outcome library_run(const optics &lens, light_cache &light, const run_geometry &g,
+                          int measure, pixel_form form, random_stream noise)
 {
     focus_outcome out;
     vornelfocus_autofocus_plan plan{};
@@ -182,90 +175,17 @@ struct peer_captures {
     }
 };
 
-// The plain loop: five over the first range; while the highest value is
-// at an end of what it has, one more step beyond that end (within the
-// travel and the budget); then the fit through the five around the
-// highest. It always moves.
-focus_outcome peer_loop(peer_captures &peers, const geometry &g, const focus_way &way)
+// The plain loop over the peers' measure of the way.
+focus_outcome peer_loop(peer_captures &peers, const run_geometry &g, const focus_way &way)
 {
-    // Captures on the grid first + k step; taken for k in [low, high].
-    int low = 0, high = -1;
-    std::vector<double> value; // by k - low
-    auto value_at = [&](int k) { return value[static_cast<std::size_t>(k - low)]; };
-    for (int k = 0; k < 5; ++k) {
-        const int setting = g.first + k * g.step;
-        if (!g.reaches(setting))
-            continue;
-        if (high < low)
-            low = k;
-        high = k;
-        value.push_back(peers.at(setting)[static_cast<std::size_t>(way.measure)]);
-    }
+    const plain_outcome plain = plain_loop(
+        [&](int setting) { return peers.at(setting)[static_cast<std::size_t>(way.measure)]; }, g,
+        way.fit, peer_budget);
     focus_outcome out;
-    if (high < low)
-        return out;
-    for (;;) {
-        int best = low;
-        for (int k = low + 1; k <= high; ++k)
-            if (value_at(k) > value_at(best))
-                best = k;
-        const int count = high - low + 1;
-        const int beyond = best == low ? low - 1 : best == high ? high + 1 : best;
-        const int setting = g.first + beyond * g.step;
-        if (beyond == best || count >= peer_budget || !g.reaches(setting)) {
-            out.moved = true;
-            out.captures = count;
-            if (count < 5) {
-                out.error = g.first + best * g.step - g.truth;
-                return out;
-            }
-            const int from = std::clamp(best - 2, low, high - 4);
-            int settings[5];
-            double values[5];
-            for (int i = 0; i < 5; ++i) {
-                settings[i] = g.first + (from + i) * g.step;
-                values[i] = value_at(from + i);
-            }
-            out.error = fit_answer(way.fit, settings, values) - g.truth;
-            return out;
-        }
-        const double v = peers.at(setting)[static_cast<std::size_t>(way.measure)];
-        if (beyond < low) {
-            value.insert(value.begin(), v);
-            low = beyond;
-        } else {
-            value.push_back(v);
-            high = beyond;
-        }
-    }
-}
-
-// Any start: a step of 50 to 150, the focus anywhere the motor reaches but
-// its last 700, and the first sweep placed around it as for the sweeps
-// (inside, or 100 to 300 beyond an end), moved inside the travel where it
-// reaches past it; where the travel is limited, 30 to 400 settings either
-// side of the focus, and the step at most a quarter of it.
-geometry draw_geometry(const condition &kind, random_stream &r)
-{
-    geometry g;
-    g.step = 50 + static_cast<int>(r.uniform() * 101);
-    g.truth = 700 + static_cast<int>(r.uniform() * 1601);
-    const bool beyond = (r.uniform() * 3) < kind.beyond_thirds;
-    if (beyond) {
-        const int gap = 100 + static_cast<int>(r.uniform() * 201);
-        g.first = r.uniform() < 0.5 ? g.truth + gap : g.truth - gap - 4 * g.step;
-    } else {
-        const int offset = g.step / 2 + static_cast<int>(r.uniform() * (3 * g.step + 1));
-        g.first = g.truth - offset;
-    }
-    if (kind.short_travel) {
-        g.lowest = g.truth - static_cast<int>(r.uniform(30, 400));
-        g.highest = g.truth + static_cast<int>(r.uniform(30, 400));
-        g.step = std::min(g.step, (g.highest - g.lowest) / 4);
-    }
-    // A host asks only for a first range the motor reaches.
-    g.first = std::clamp(g.first, g.lowest, g.highest - 4 * g.step);
-    return g;
+    out.moved = true;
+    out.error = plain.setting - g.truth;
+    out.captures = plain.captures;
+    return out;
 }
 
 loop_result run_loop(const loop_plan &plan, const std::vector<view> &views)
@@ -273,7 +193,7 @@ loop_result run_loop(const loop_plan &plan, const std::vector<view> &views)
     const view &v = views[static_cast<std::size_t>(plan.view)];
     const condition &kind = conditions()[static_cast<std::size_t>(plan.condition)];
     random_stream r(plan.seed);
-    const geometry g = draw_geometry(kind, r);
+    const run_geometry g = draw_geometry(kind.beyond_thirds, kind.short_travel, r);
     loop_result result;
     result.plan = plan;
     result.truth = g.truth;

@@ -8,17 +8,16 @@
 
 #include "conditions.h"
 #include "example_loop_1_1.h"
+#include "plain_loop.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace vfeval {
 
-constexpr int loop_budget = 16;     // captures the example loop may spend
-constexpr int run_budget = 0;       // the library run's plan: its default budget
-constexpr int peer_budget = 30;     // captures a peer loop may spend
-constexpr int motor_lowest = 0;     // the settings the motor reaches,
-constexpr int motor_highest = 3000; // but where its travel is limited
+constexpr int loop_budget = 16; // captures the example loop may spend
+constexpr int run_budget = 0;   // the library run's plan: its default budget
+constexpr int peer_budget = 30; // captures a peer loop may spend
 
 enum class way_kind {
     library_run,  // vornelfocus_autofocus_* with `measure`

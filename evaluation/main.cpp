@@ -6,8 +6,9 @@
 // Writes docs/accuracy.md's generated part, the README's short one and
 // their pictures.
 //
-//   vornelfocus_evaluation [--small | --quick] [--loops] [--scenes DIR] [--threads N]
-//                          [--seed N] [--markdown FILE] [--summary FILE]
+//   vornelfocus_evaluation [--small | --quick] [--loops] [--condition TEXT] [--runs N]
+//                          [--scenes DIR] [--threads N] [--seed N]
+//                          [--markdown FILE] [--summary FILE]
 //                          [--picture FILE] [--peers-picture FILE] [--loops-picture FILE]
 //                          [--link-folder PATH] [--csv FILE] [--loops-csv FILE]
 //                          [--require-targets]
@@ -16,8 +17,9 @@
 // make sense (the test run uses it); the full run is what ./scripts/accuracy
 // gives. --loops runs the loops only and prints their short tables; with
 // --quick, on fewer views and runs (a minute or two): what the run is tuned
-// with. --markdown is the long part (its pictures linked by name, beside
-// it), --summary the README's (its pictures under --link-folder).
+// with; --condition keeps the loops of the conditions whose name holds TEXT
+// ("dark", "travel"), --runs sets the runs a view and condition. --markdown is the long part (its
+// pictures linked by name, beside it), --summary the README's (its pictures under --link-folder).
 #include "chart.h"
 #include "loop_report.h"
 #include "loop_runs.h"
@@ -47,6 +49,8 @@ struct options {
     std::string folder = "/usr/lib/python3/dist-packages/skimage/data";
     std::string markdown, summary, picture, peers_picture, loops_picture, link_folder, csv,
         loops_csv;
+    std::string only; // the loops: only the conditions whose name holds this
+    int runs = 0;     // the loops: runs a view and condition (0: the mode's)
     int threads = static_cast<int>(std::thread::hardware_concurrency());
     unsigned long long seed = 20260101;
 };
@@ -61,8 +65,9 @@ bool write_file(const std::string &path, const std::string &text)
 int usage(const std::string &why)
 {
     std::cerr << "vornelfocus_evaluation: " << why << "\n"
-              << "usage: vornelfocus_evaluation [--small | --quick] [--loops] [--scenes DIR]\n"
-                 "         [--threads N] [--seed N] [--markdown FILE] [--summary FILE]\n"
+              << "usage: vornelfocus_evaluation [--small | --quick] [--loops] [--condition TEXT]\n"
+                 "         [--runs N] [--scenes DIR] [--threads N] [--seed N]\n"
+                 "         [--markdown FILE] [--summary FILE]\n"
                  "         [--picture FILE] [--peers-picture FILE] [--loops-picture FILE]\n"
                  "         [--link-folder PATH] [--csv FILE] [--loops-csv FILE]\n"
                  "         [--require-targets]\n";
@@ -98,7 +103,10 @@ bool parse(int argc, char **argv, options *o, std::string *why)
         } else if (a == "--link-folder" && value(&o->link_folder)) {
         } else if (a == "--csv" && value(&o->csv)) {
         } else if (a == "--loops-csv" && value(&o->loops_csv)) {
-        } else if (a == "--threads" && value(&v))
+        } else if (a == "--condition" && value(&o->only)) {
+        } else if (a == "--runs" && value(&v))
+            o->runs = std::atoi(v.c_str());
+        else if (a == "--threads" && value(&v))
             o->threads = std::atoi(v.c_str());
         else if (a == "--seed" && value(&v))
             o->seed = std::strtoull(v.c_str(), nullptr, 10);
@@ -322,8 +330,12 @@ int main(int argc, char **argv)
                      "python3-skimage (apt-get install python3-skimage), or give --scenes DIR\n";
         return 1;
     }
-    const int runs = o.small ? 3 : o.quick ? 4 : 8; // a view and condition
-    const std::vector<loop_plan> loop_plans = plan_loops(views.size(), runs, o.seed + 1);
+    const int runs = o.runs > 0 ? o.runs : o.small ? 2 : o.quick ? 4 : 6; // a view and condition
+    std::vector<loop_plan> loop_plans;
+    for (const loop_plan &p : plan_loops(views.size(), runs, o.seed + 1))
+        if (std::string(conditions()[static_cast<std::size_t>(p.condition)].name).find(o.only) !=
+            std::string::npos)
+            loop_plans.push_back(p);
     const std::vector<loop_result> loops = run_loops(loop_plans, views, o.threads);
 
     bool ok = true;

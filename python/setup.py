@@ -26,11 +26,13 @@ def library_version():
 setup(
     name="vornelfocus",
     version=library_version(),
-    description="Focus measures for an image-acquisition host",
+    description="Autofocus and focus measures for an image-acquisition host",
     long_description=open(os.path.join(HERE, "README.md"), encoding="utf-8").read(),
     long_description_content_type="text/markdown",
     license="MIT",
     packages=["vornelfocus"],
+    # The module's type hints are for type checkers too.
+    package_data={"vornelfocus": ["py.typed"]},
     python_requires=">=3.8",
     install_requires=["numpy"],
 )

@@ -77,3 +77,41 @@ def rgb48_tiff(pixels, bits=(16, 16, 16), compression=1):
 def green_tiff(rows, width, green):
     """A TIFF file of flat green, red and blue 7."""
     return rgb48_tiff(lines(rows, width, green))
+
+
+def _box_blur(image, radius):
+    """image blurred by a box of 2 radius + 1 pixels in each direction."""
+    if radius < 1:
+        return image
+    for axis in (0, 1):
+        widths = [(0, 0), (0, 0)]
+        widths[axis] = (radius + 1, radius)
+        padded = np.pad(image, widths, mode="edge")
+        sums = np.cumsum(padded, axis=axis)
+        ahead = sums[2 * radius + 1 :] if axis == 0 else sums[:, 2 * radius + 1 :]
+        behind = sums[: -(2 * radius + 1)] if axis == 0 else sums[:, : -(2 * radius + 1)]
+        image = (ahead - behind) / (2 * radius + 1)
+    return image
+
+
+class Camera:
+    """A simulated camera: a subject of bright and dark blocks over a
+    gradient, blurred by one pixel every 15 settings away from the focus,
+    at the exposure the run asks for, with read noise; grey frames, or
+    48-bit ones with rgb."""
+
+    def __init__(self, focus, rows=120, columns=320, light=20000, seed=3, rgb=False):
+        rng = np.random.default_rng(seed)
+        blocks = rng.integers(0, 2, size=(rows // 8 + 1, columns // 8 + 1)).astype(np.float64)
+        subject = np.kron(blocks, np.ones((8, 8)))[:rows, :columns]
+        subject += np.linspace(0.0, 0.5, columns)[np.newaxis, :]
+        self.subject = subject * light / 1.5 + 1000.0
+        self.focus, self.rng, self.rgb = focus, rng, rgb
+        self.taken = []
+
+    def capture(self, setting, exposure_permille=1000):
+        self.taken.append((setting, exposure_permille))
+        image = _box_blur(self.subject, abs(setting - self.focus) // 15)
+        image = image * (exposure_permille / 1000.0) + self.rng.normal(0.0, 30.0, image.shape)
+        image = np.clip(image, 0, 65535).astype(np.uint16)
+        return np.repeat(image[:, :, np.newaxis], 3, axis=2) if self.rgb else image

@@ -12,16 +12,17 @@ import vornelfocus as vf
     "image, error, named",
     [
         ([[[0, 0, 0]]], TypeError, "list"),
-        (np.zeros((100, 256, 3), dtype=np.uint8), TypeError, "uint8"),
         (np.zeros((100, 256, 3), dtype=np.int16), TypeError, "int16"),
-        (np.zeros((100, 256, 3), dtype=np.float64), TypeError, "float64"),
-        (np.zeros((100, 256), dtype=np.uint16), ValueError, "(100, 256)"),
+        (np.zeros((100, 256), dtype=np.float64), TypeError, "float64"),
+        (np.zeros((100, 256, 3), dtype=np.uint32), TypeError, "uint32"),
+        (np.zeros(256, dtype=np.uint16), ValueError, "(256,)"),
         (np.zeros((100, 256, 2), dtype=np.uint16), ValueError, "(100, 256, 2)"),
-        (np.zeros((1, 100, 256, 3), dtype=np.uint16), ValueError, "(1, 100, 256, 3)"),
+        (np.zeros((1, 100, 256, 3), dtype=np.uint8), ValueError, "(1, 100, 256, 3)"),
     ],
 )
 def test_image_of_another_kind_is_refused_naming_what_it_got(image, error, named):
-    for measure in (vf.focus_value, vf.focus_line, vf.capture_report, vf.scan_report):
+    measures = (vf.focus_value, vf.focus_line, vf.capture_report, vf.scan_report, vf.measure_report)
+    for measure in measures:
         with pytest.raises(error, match=r"image .*" + re.escape(named)):
             measure(image)
 
@@ -43,6 +44,49 @@ def test_lines_of_another_kind_are_refused_and_open_no_scan():
     with vf.Scan() as scan:
         scan.add_lines(c.lines(192, 256, 0))
         assert scan.finish() == 94
+
+
+@pytest.mark.parametrize(
+    "settings, values, named",
+    [
+        ([1.9, 2.9, 3.9, 4.9, 5.9], [10, 50, 90, 60, 20], "float 1.9"),
+        ("12345", "12921", "str '12345'"),
+        (b"12345", [10, 50, 90, 60, 20], "bytes"),
+        (np.array([0.0, 10, 20, 30, 40]), [10, 50, 90, 60, 20], "float64"),
+        ([0, 10, 20, 30, 40], np.array([10, 50, 90, 60, 20], dtype=np.float32), "float32"),
+        ([0, 10, 20, 30, True], [10, 50, 90, 60, 20], "bool True"),
+        ([0, 10, 20, 30, 40], [10, 50, "90", 60, 20], "str '90'"),
+        (5, [10, 50, 90, 60, 20], "int"),
+    ],
+)
+def test_a_setting_or_value_that_is_not_an_integer_is_refused(settings, values, named):
+    for call in (vf.best_setting, vf.sweep_report):
+        with pytest.raises(TypeError, match=re.escape(named)):
+            call(settings, values)
+
+
+@pytest.mark.parametrize(
+    "settings, values",
+    [
+        (np.array([0, 10, 20, 30, 40]), np.array([10, 50, 90, 60, 20], dtype=np.uint16)),
+        ((np.int64(0), np.int32(10), 20, 30, 40), range(10, 60, 10)),
+        (np.array([0, 10, 20, 30, 40, 50, 60], dtype=np.int16), [1, 2, 10, 50, 90, 60, 20]),
+    ],
+)
+def test_numpy_integers_are_taken_as_ints(settings, values):
+    plain = [int(s) for s in settings], [int(v) for v in values]
+    assert vf.best_setting(settings, values) == vf.best_setting(*plain)
+    assert vf.sweep_report(settings, values) == vf.sweep_report(*plain)
+
+
+def test_a_span_level_or_setting_that_is_not_an_integer_is_refused():
+    with pytest.raises(TypeError, match="span_level .*float 70.5"):
+        vf.focus_value(c.columns(), 70.5)
+    with pytest.raises(TypeError, match="setting .*float 950.0"):
+        with vf.Autofocus(900, 1100, 0, 2000) as run:
+            run.feed(950.0, c.columns())
+    with pytest.raises(TypeError, match="first .*str '900'"):
+        vf.Autofocus("900", 1100, 0, 2000)
 
 
 @pytest.mark.parametrize(
@@ -70,6 +114,17 @@ def test_only_one_scan_is_open_at_a_time():
     with vf.Scan() as second:
         second.add_lines(c.lines(192, 256, 0))
         assert second.finish() == 94
+
+
+def test_each_scan_keeps_the_report_of_its_own_finish():
+    with vf.Scan() as a:
+        a.add_lines(c.sharp(c.lines(192, 256, 1000), 78))
+        assert a.finish() == 78
+    with vf.Scan() as b:
+        b.add_lines(c.lines(20, 256, 0))
+        assert b.finish() == vf.TOO_SMALL
+    assert (a.report().line, a.report().rows_stored) == (78, 192)
+    assert (b.report().line, b.report().rows_stored) == (vf.TOO_SMALL, 20)
 
 
 def test_a_scan_left_open_is_finished_by_its_with_block():

@@ -1,17 +1,16 @@
-"""The ctypes records and code names agree with the C header: the records'
-sizes and offsets with what the C compiler lays out (record_layout, a
-program built beside the library), the names with the header's macros."""
+"""The ctypes records agree with the C header: their sizes and offsets with
+what the C compiler lays out (record_layout, a program built beside the
+library), the sizes and results with the header's macros."""
 import ctypes
 import os
-import re
 import subprocess
 
 import pytest
 
 import vornelfocus as vf
+from header_macros import HEADER, macros as _macros
 from vornelfocus import _records as r
 
-HEADER = os.environ.get("VORNELFOCUS_HEADER")
 LAYOUT = os.environ.get("VORNELFOCUS_RECORD_LAYOUT")
 
 RECORDS = {
@@ -21,7 +20,12 @@ RECORDS = {
     "vornelfocus_band": r.BandRecord,
     "vornelfocus_scan_report": r.ScanRecord,
     "vornelfocus_tiff_report": r.TiffRecord,
+    "vornelfocus_region": r.RegionRecord,
+    "vornelfocus_autofocus_plan": r.PlanRecord,
+    "vornelfocus_autofocus_step": r.StepRecord,
 }
+# The records every build of the program prints.
+FIRST_RECORDS = set(list(RECORDS)[:6])
 
 
 @pytest.mark.skipif(not LAYOUT, reason="VORNELFOCUS_RECORD_LAYOUT names no program")
@@ -37,34 +41,12 @@ def test_records_are_laid_out_as_the_c_compiler_lays_them_out():
         else:
             described = getattr(ours, field)
             assert (described.offset, described.size) == (int(offset), int(size)), (record, field)
-    assert seen == set(RECORDS)
+    assert FIRST_RECORDS <= seen <= set(RECORDS)
     # Every field of ours is one the program printed.
     fields = {(rec, f) for rec, f, *_ in (line.split() for line in printed.splitlines())}
-    for name, ours in RECORDS.items():
-        for field, _ in ours._fields_:
+    for name in seen:
+        for field, _ in RECORDS[name]._fields_:
             assert (name, field) in fields
-
-
-def _macros(prefix):
-    with open(HEADER, encoding="ascii") as f:
-        text = f.read()
-    # A long definition continues on the next line after a backslash.
-    pattern = r"#define VORNELFOCUS_%s([A-Z_]+)[ \t\\\n]+\(?(-?(?:0x)?[0-9a-fA-F]+)u?\)?" % prefix
-    return {name.lower(): int(value, 0) for name, value in re.findall(pattern, text)}
-
-
-@pytest.mark.skipif(not HEADER, reason="VORNELFOCUS_HEADER names no header")
-@pytest.mark.parametrize(
-    "prefix, names",
-    [
-        ("VERDICT_", r.VERDICTS),
-        ("NEXT_", r.NEXT_STEPS),
-        ("WARN_", r.WARNINGS),
-        ("TIFF_", r.TIFF_REFUSALS),
-    ],
-)
-def test_code_names_are_the_headers(prefix, names):
-    assert {name: code for code, name in names.items()} == _macros(prefix)
 
 
 @pytest.mark.skipif(not HEADER, reason="VORNELFOCUS_HEADER names no header")
@@ -79,6 +61,8 @@ def test_sizes_and_results_are_the_headers():
         "scan_fewest_rows",
         "band_count",
     ):
+        assert getattr(r, name.upper()) == macros[name]
+    for name in ("autofocus_default_budget", "autofocus_most_budget"):
         assert getattr(r, name.upper()) == macros[name]
     for name in ("scan_open", "no_memory", "too_small", "no_peak"):
         assert getattr(vf, name.upper()) == macros[name]

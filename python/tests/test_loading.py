@@ -28,7 +28,22 @@ def test_a_library_that_cannot_be_loaded_is_named_in_the_error():
     environment = dict(os.environ, VORNELFOCUS_LIBRARY="/nonexistent/libvornelfocus.so.1")
     run = _loaded_with(environment)
     assert run.returncode != 0
-    assert "cannot load the library: /nonexistent/libvornelfocus.so.1" in run.stderr
+    assert "ImportError: vornelfocus: cannot load the library: /nonexistent/" in run.stderr
+    assert "Set the environment variable VORNELFOCUS_LIBRARY" in run.stderr
+
+
+def test_what_pip_leaves_in_the_source_tree_is_ignored():
+    # pip builds in the tree it is given: its build/ and egg-info folders.
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    git = ["git", "-C", source]
+    found = shutil.which("git") and subprocess.run(git + ["rev-parse"], capture_output=True)
+    if not found or found.returncode:
+        pytest.skip("not in a git checkout")
+    left = ["build/lib/vornelfocus/__init__.py", "vornelfocus.egg-info/PKG-INFO"]
+    run = subprocess.run(
+        git + ["check-ignore", "--no-index"] + left, capture_output=True, text=True
+    )
+    assert run.stdout.split() == left, run.stderr
 
 
 @needs_chosen

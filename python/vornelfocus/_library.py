@@ -11,7 +11,7 @@ import os
 import struct
 import sys
 
-from . import _records as r
+from . import _records
 
 if sys.platform == "win32":
     FILE_NAME = "vornelfocus.dll"
@@ -26,29 +26,54 @@ _LOADER = ctypes.WinDLL if _STDCALL else ctypes.CDLL
 _int = ctypes.c_int
 _uint = ctypes.c_uint
 _ptr = ctypes.c_void_p
-_header = ctypes.POINTER(r.ImageHeader)
+_header = ctypes.POINTER(_records.ImageHeader)
+_run = ctypes.c_void_p
 
-# Every export: its result is an int, its arguments as the header declares
+# Every export: its result type, then its arguments as the header declares
 # them.
 _SIGNATURES = {
-    "f_set_pos": [_int, ctypes.POINTER(ctypes.c_ushort), _int, _int, _int],
-    "f_set_pos_tiff": [_int, _ptr],
-    "f_set_pos_tiff_sized": [_int, _ptr, _uint],
-    "f_set_pos_cal": [_header],
-    "cal_fpal": [_int, _header],
-    "cal_f_peak": [_int] * 10,
-    "cal_fpal_report": [_int, _header, ctypes.POINTER(r.CaptureRecord)],
-    "cal_f_peak_report": [
+    "f_set_pos": (_int, [_int, ctypes.POINTER(ctypes.c_ushort), _int, _int, _int]),
+    "f_set_pos_tiff": (_int, [_int, _ptr]),
+    "f_set_pos_tiff_sized": (_int, [_int, _ptr, _uint]),
+    "f_set_pos_cal": (_int, [_header]),
+    "cal_fpal": (_int, [_int, _header]),
+    "cal_f_peak": (_int, [_int] * 10),
+    "cal_fpal_report": (_int, [_int, _header, ctypes.POINTER(_records.CaptureRecord)]),
+    "cal_f_peak_report": (
         _int,
-        ctypes.POINTER(_int),
-        ctypes.POINTER(_int),
-        ctypes.POINTER(r.CaptureRecord),
-        ctypes.POINTER(r.SweepRecord),
-    ],
-    "f_set_pos_cal_report": [_header, ctypes.POINTER(r.ScanRecord)],
-    "f_set_pos_report": [ctypes.POINTER(r.ScanRecord)],
-    "f_set_pos_tiff_check": [_ptr, _uint, ctypes.POINTER(r.TiffRecord)],
-    "f_set_pos_copy": [_header, _uint],
+        [
+            _int,
+            ctypes.POINTER(_int),
+            ctypes.POINTER(_int),
+            ctypes.POINTER(_records.CaptureRecord),
+            ctypes.POINTER(_records.SweepRecord),
+        ],
+    ),
+    "f_set_pos_cal_report": (_int, [_header, ctypes.POINTER(_records.ScanRecord)]),
+    "f_set_pos_report": (_int, [ctypes.POINTER(_records.ScanRecord)]),
+    "f_set_pos_tiff_check": (_int, [_ptr, _uint, ctypes.POINTER(_records.TiffRecord)]),
+    "f_set_pos_copy": (_int, [_header, _uint]),
+    "vornelfocus_measure_report": (
+        _int,
+        [
+            _int,
+            _int,
+            _header,
+            ctypes.POINTER(_records.RegionRecord),
+            ctypes.POINTER(_records.CaptureRecord),
+        ],
+    ),
+    "vornelfocus_autofocus_begin": (
+        _int,
+        [ctypes.POINTER(_records.PlanRecord), ctypes.POINTER(_run)],
+    ),
+    "vornelfocus_autofocus_next": (_int, [_run, ctypes.POINTER(_records.StepRecord)]),
+    "vornelfocus_autofocus_feed": (_int, [_run, _int, _header]),
+    "vornelfocus_autofocus_report": (_int, [_run, ctypes.POINTER(_records.SweepRecord)]),
+    "vornelfocus_autofocus_end": (None, [_run]),
+    "vornelfocus_version": (_int, []),
+    "vornelfocus_code_name": (ctypes.c_char_p, [_int, _int]),
+    "vornelfocus_code_words": (ctypes.c_char_p, [_int, _int]),
 }
 
 
@@ -69,7 +94,11 @@ def _load():
             return _LOADER(name), name
         except OSError as error:
             tried.append("%s (%s)" % (name, error))
-    raise OSError("vornelfocus: cannot load the library: " + "; ".join(tried))
+    raise ImportError(
+        "vornelfocus: cannot load the library: %s. Set the environment variable "
+        "VORNELFOCUS_LIBRARY to the library's file (%s) where it is installed, "
+        "for example under the prefix given to cmake --install." % ("; ".join(tried), FILE_NAME)
+    )
 
 
 library, path = _load()
@@ -82,8 +111,13 @@ def function(name):
     """The export called name, declared with its argument types."""
     found = _functions.get(name)
     if found is None:
-        found = getattr(library, name)
-        found.argtypes = _SIGNATURES[name]
-        found.restype = _int
+        try:
+            found = getattr(library, name)
+        except AttributeError:
+            raise RuntimeError(
+                "vornelfocus: the library %s has no %s: it is older than this module; "
+                "set VORNELFOCUS_LIBRARY to a library of the same version" % (path, name)
+            ) from None
+        found.restype, found.argtypes = _SIGNATURES[name]
         _functions[name] = found
     return found

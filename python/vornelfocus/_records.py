@@ -1,7 +1,8 @@
-"""The records of include/vornelfocus.h as ctypes structures, and the names
-of its codes. Field for field, in the header's order: ctypes lays them out
-as the C compiler does on every target (int and unsigned int of 32 bits,
-doubles at multiples of 8)."""
+"""The records of include/vornelfocus.h as ctypes structures, and the
+values of its codes (their names and words come from the library). Field
+for field, in the header's order: ctypes lays them out as the C compiler
+does on every target (int and unsigned int of 32 bits, doubles at
+multiples of 8)."""
 import ctypes
 
 _int = ctypes.c_int
@@ -21,6 +22,34 @@ SCAN_OPEN = 0
 NO_MEMORY = -1
 TOO_SMALL = -10
 NO_PEAK = -9999
+BAD_ARGUMENT = -20
+BAD_MEASURE = -21
+BAD_REGION = -22
+BAD_TRAVEL = -23
+BAD_RANGE = -24
+BAD_BUDGET = -25
+BAD_EXPOSURE = -26
+RUN_OVER = -27
+
+MEASURE_FIXED = 0
+MEASURE_GRADIENT = 1
+
+AUTOFOCUS_CAPTURE = 1
+AUTOFOCUS_MOVE = 2
+AUTOFOCUS_FAILED = 3
+AUTOFOCUS_DEFAULT_BUDGET = 30
+AUTOFOCUS_MOST_BUDGET = 1000
+
+# The kinds of code the library names (vornelfocus_code_name).
+KIND_RESULT = 1
+KIND_VERDICT = 2
+KIND_NEXT = 3
+KIND_WARNING = 4
+KIND_TIFF = 5
+KIND_MEASURE = 6
+KIND_ACTION = 7
+KIND_PHASE = 8
+KIND_ENDING = 9
 
 
 class ImageHeader(ctypes.Structure):
@@ -139,54 +168,45 @@ def new(record_type):
     return record
 
 
-# Codes by value, named as the header's macros without their prefix, in
-# lower case (VORNELFOCUS_VERDICT_CLEAR is "clear").
-VERDICTS = {0: "clear", 1: "doubtful", 2: "failed"}
+class RegionRecord(ctypes.Structure):
+    _fields_ = [("left", _int), ("top", _int), ("width", _int), ("height", _int)]
 
-NEXT_STEPS = {
-    0: "none",
-    1: "extend_lower",
-    2: "extend_higher",
-    3: "raise_exposure",
-    4: "lower_exposure",
-    5: "move_region",
-    6: "widen",
-    7: "refine",
-}
 
-WARNINGS = {
-    0x00000001: "clipped",
-    0x00000002: "dark",
-    0x00000004: "no_detail",
-    0x00000008: "few_rows",
-    0x00000010: "too_narrow",
-    0x00000020: "no_memory",
-    0x00000040: "samples",
-    0x00000080: "bits",
-    0x00000100: "flat",
-    0x00000200: "weak_peak",
-    0x00000400: "at_end",
-    0x00000800: "tie",
-    0x00001000: "not_single_peak",
-    0x00002000: "few_samples",
-    0x00004000: "all_zero",
-    0x00010000: "no_sharp_band",
-    0x00020000: "too_few_rows",
-    0x00040000: "lines_dropped",
-    0x00080000: "tiff_refused",
-}
+class PlanRecord(ctypes.Structure):
+    _fields_ = [
+        ("size", _int),
+        ("first", _int),
+        ("last", _int),
+        ("lowest", _int),
+        ("highest", _int),
+        ("budget", _int),
+        ("measure", _int),
+        ("span_level", _int),
+        ("exposure_fixed", _int),
+        ("exposure_lowest_permille", _int),
+        ("exposure_highest_permille", _int),
+        ("resolution", _int),
+        ("region", RegionRecord),
+    ]
 
-TIFF_REFUSALS = {
-    0: "accepted",
-    1: "not_tiff",
-    2: "too_many_colors",
-    3: "bits_not_short",
-    4: "bit_sizes_differ",
-    5: "compressed",
-    6: "not_rgb",
-    7: "strip_format",
-    8: "planes",
-    9: "no_strip_offset",
-    10: "no_width",
-    11: "outside",
-}
+
+class StepRecord(ctypes.Structure):
+    _fields_ = [
+        ("size", _int),
+        ("action", _int),
+        ("setting", _int),
+        ("exposure_permille", _int),
+        ("captures", _int),
+        ("budget", _int),
+        ("phase", _int),
+        ("ending", _int),
+        ("verdict", _int),
+        ("cause", _uint),
+        ("next_step", _int),
+        ("next_from", _int),
+        ("next_to", _int),
+        ("best_setting", _int),
+        ("confidence_permille", _int),
+        ("warnings", _uint),
+        ("region", RegionRecord),
+    ]

@@ -44,13 +44,8 @@ static class Sample
                                   step.Captures + 1, step.Setting, step.ExposurePermille, value,
                                   step.PhaseWords);
             }
-            if (step.Action == AutofocusAction.Move) {
-                Console.WriteLine("move to {0}: {1}, {2} ({3} captures)", step.Setting,
-                                  step.EndingWords, step.VerdictWords, step.Captures);
-                return Math.Abs(step.Setting - Focus) <= 25 ? 0 : 1;
-            }
-            Console.WriteLine("not moved: {0}; {1}", step.EndingWords, step.CauseWords);
-            return 1;
+            Console.WriteLine(step.Message); // "move to ..." or "failed: ..."
+            return step.Action == AutofocusAction.Move && Math.Abs(step.Setting - Focus) <= 25 ? 0 : 1;
         }
     }
 }

@@ -438,6 +438,28 @@ namespace Vornelfocus
         public string VerdictWords { get { return Library.Words(Kind.Verdict, (int)Verdict); } }
         public string CauseWords { get { return Library.Words(Kind.Warning, (uint)Cause); } }
         public string NextStepWords { get { return Library.Words(Kind.Next, (int)NextStep); } }
+
+        // The step in one sentence of the library's words, as the Python
+        // module's step.message says it.
+        public string Message
+        {
+            get {
+                string text;
+                if (Action == AutofocusAction.Capture) {
+                    text = "capture at " + Setting;
+                    if (ExposurePermille != 1000)
+                        text += string.Format(" with the exposure at {0} per mille of the first", ExposurePermille);
+                    text += " (" + PhaseWords + ")";
+                } else if (Action == AutofocusAction.Move) {
+                    text = string.Format("move to {0}, {1}", Setting, Library.Name(Kind.Verdict, (int)Verdict));
+                    if (Cause != Warnings.None) text += ": " + CauseWords;
+                } else {
+                    text = "failed: " + EndingWords;
+                    if (Cause != Warnings.None) text += ": " + CauseWords;
+                }
+                return string.Format("{0}, after {1} of {2} captures", text, Captures, Budget);
+            }
+        }
     }
 
     // The run's handle: vornelfocus_autofocus_end frees it, also when the

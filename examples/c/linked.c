@@ -1,15 +1,14 @@
 /*
  * A host linked to vornelfocus (import library on Windows, -lvornelfocus
- * elsewhere) that focuses a camera the way an acquisition program does:
- * it sweeps five focus settings, measures each capture, asks the library
- * what the sweep means, follows its next step (extend the range, widen it,
- * refine around the best) and moves the focus only on a verdict that is
- * not failed.
+ * elsewhere) that focuses a camera with the library's autofocus run: it
+ * asks the run what to do, captures where the run says, hands the capture
+ * back, and moves the focus only when the run answers where.
  *
- *   linked          exits 0 when it moved to a setting, 1 when it gave up
+ *   linked          exits 0 when it moved within 25 of the focus, else 1
  *
- * The camera is simulated: its captures are columns whose contrast falls
- * off with the distance from the setting of best focus (1230).
+ * The camera is simulated: grey 16-bit frames of stripes in both
+ * directions whose contrast falls off with the distance from the focus
+ * (1230), with a little noise, brighter or darker as the run asks.
  */
 #include "vornelfocus.h"
 
@@ -17,99 +16,82 @@
 #include <stdlib.h>
 
 enum {
-    width = 256,
-    height = 100,
-    best_focus = 1230,
-    most_rounds = 6
+    width = 320,
+    height = 240,
+    focus = 1230
 };
 
-static const char *const verdicts[] = {"clear", "doubtful", "failed"};
-static const char *const next_steps[] = {"none",           "extend lower",   "extend higher",
-                                         "raise exposure", "lower exposure", "move region",
-                                         "widen",          "refine"};
-
-/* The name of code in names, or "?" for a code a later library may add. */
-static const char *name_of(const char *const *names, int count, int code)
+/* A capture at setting: the header, then one 16-bit grey sample a pixel
+ * (biBitCount 16), in one block. */
+static vornelfocus_image_header *capture_at(int setting, int exposure_permille)
 {
-    return code >= 0 && code < count ? names[code] : "?";
-}
-
-/* A capture at setting: a 48-bit image in one block, header then pixels.
- * Even columns hold green 8000, odd ones 8000 plus a contrast that halves
- * 100 settings away from the best focus. */
-static unsigned short *capture_at(int setting)
-{
-    const long off = setting - best_focus;
-    const unsigned short contrast = (unsigned short)(20000L * 10000L / (10000L + off * off));
-    unsigned short *block =
-        calloc(1, sizeof(vornelfocus_image_header) + (size_t)width * height * 6);
-    vornelfocus_image_header *header = (vornelfocus_image_header *)block;
+    static unsigned int noise = 1;
+    const long off = setting - focus;
+    const long contrast = 6000L * 10000L / (10000L + off * off);
+    vornelfocus_image_header *image = calloc(1, sizeof *image + (size_t)width * height * 2);
     unsigned short *pixels;
-    int p;
-    if (block == NULL) {
+    int x, y;
+    if (image == NULL) {
         return NULL;
     }
-    header->biSize = sizeof(vornelfocus_image_header);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = 48;
-    pixels = block + sizeof(vornelfocus_image_header) / 2;
-    for (p = 0; p < width * height; p++) {
-        pixels[3 * p] = 4000;
-        pixels[3 * p + 1] = (unsigned short)(8000 + (p % 2 == 1 ? contrast : 0));
-        pixels[3 * p + 2] = 4000;
+    image->biSize = sizeof *image;
+    image->biWidth = width;
+    image->biHeight = height;
+    image->biPlanes = 1;
+    image->biBitCount = 16;
+    pixels = (unsigned short *)(image + 1);
+    for (y = 0; y < height; y++) {
+        for (x = 0; x < width; x++) {
+            const long stripes = (x / 3 % 2 ? contrast : -contrast) + (y / 4 % 2 ? contrast : 0);
+            long light;
+            noise = noise * 1103515245u + 12345u;
+            light = (12000 + stripes + (long)(noise >> 16) % 200 - 100) * exposure_permille / 1000;
+            pixels[y * width + x] = (unsigned short)(light < 0 ? 0 : light > 65535 ? 65535 : light);
+        }
     }
-    return block;
+    return image;
 }
 
 int main(void)
 {
-    int from = 900;
-    int to = 1100;
-    int round;
-    for (round = 1; round <= most_rounds; round++) {
-        int settings[VORNELFOCUS_PEAK_SAMPLES];
-        int values[VORNELFOCUS_PEAK_SAMPLES];
-        vornelfocus_capture_report captures[VORNELFOCUS_PEAK_SAMPLES];
-        vornelfocus_sweep_report sweep;
-        int i;
-        for (i = 0; i < VORNELFOCUS_PEAK_SAMPLES; i++) {
-            unsigned short *image;
-            settings[i] = from + (to - from) * i / (VORNELFOCUS_PEAK_SAMPLES - 1);
-            image = capture_at(settings[i]);
-            if (image == NULL) {
-                fprintf(stderr, "linked: out of memory\n");
-                return 1;
-            }
-            captures[i].size = (int)sizeof captures[i];
-            values[i] = cal_fpal_report(70, (const vornelfocus_image_header *)image, &captures[i]);
-            free(image);
-        }
-        sweep.size = (int)sizeof sweep;
-        cal_f_peak_report(VORNELFOCUS_PEAK_SAMPLES, settings, values, captures, &sweep);
-        printf("sweep %d to %d: best %d, %s, next: %s\n", from, to, sweep.best_setting,
-               name_of(verdicts, 3, sweep.verdict), name_of(next_steps, 8, sweep.next_step));
-        /* A next sweep is taken while rounds are left and its range holds
-         * five distinct settings. */
-        if ((sweep.next_step == VORNELFOCUS_NEXT_EXTEND_LOWER ||
-             sweep.next_step == VORNELFOCUS_NEXT_EXTEND_HIGHER ||
-             sweep.next_step == VORNELFOCUS_NEXT_WIDEN ||
-             sweep.next_step == VORNELFOCUS_NEXT_REFINE) &&
-            round < most_rounds &&
-            sweep.next_to - sweep.next_from >= VORNELFOCUS_PEAK_SAMPLES - 1) {
-            from = sweep.next_from;
-            to = sweep.next_to;
-            continue;
-        }
-        if (sweep.verdict == VORNELFOCUS_VERDICT_FAILED) {
-            /* Raise or lower the exposure, or move the region: this camera
-             * cannot, so the host gives up and leaves the focus where it is. */
-            printf("not moved: the sweep failed\n");
+    vornelfocus_autofocus_plan plan = {0};
+    vornelfocus_autofocus_step step = {0};
+    vornelfocus_autofocus *run;
+    int status;
+    plan.size = (int)sizeof plan;
+    plan.first = 900; /* the first sweep: the host's guess */
+    plan.last = 1100;
+    plan.lowest = 0; /* the motor's travel */
+    plan.highest = 3000;
+    plan.measure = VORNELFOCUS_MEASURE_GRADIENT;
+    status = vornelfocus_autofocus_begin(&plan, &run);
+    if (status != 0) {
+        fprintf(stderr, "linked: %s\n", vornelfocus_code_words(VORNELFOCUS_KIND_RESULT, status));
+        return 1;
+    }
+    step.size = (int)sizeof step;
+    while (vornelfocus_autofocus_next(run, &step) == VORNELFOCUS_AUTOFOCUS_CAPTURE) {
+        vornelfocus_image_header *image = capture_at(step.setting, step.exposure_permille);
+        const int value = image == NULL ? VORNELFOCUS_NO_MEMORY
+                                        : vornelfocus_autofocus_feed(run, step.setting, image);
+        free(image);
+        if (value < 0) {
+            fprintf(stderr, "linked: %s\n", vornelfocus_code_words(VORNELFOCUS_KIND_RESULT, value));
+            vornelfocus_autofocus_end(run);
             return 1;
         }
-        printf("moved to %d (best focus %d)\n", sweep.best_setting, best_focus);
-        return 0;
+        printf("capture %2d at %4d, exposure %4d per mille: value %d (%s)\n", step.captures + 1,
+               step.setting, step.exposure_permille, value,
+               vornelfocus_code_words(VORNELFOCUS_KIND_PHASE, step.phase));
     }
-    return 1;
+    vornelfocus_autofocus_end(run);
+    if (step.action != VORNELFOCUS_AUTOFOCUS_MOVE) {
+        printf("not moved: %s (%s)\n", vornelfocus_code_words(VORNELFOCUS_KIND_ENDING, step.ending),
+               vornelfocus_code_words(VORNELFOCUS_KIND_WARNING, (int)step.cause));
+        return 1;
+    }
+    printf("moved to %d (focus %d): %s, %s, %d captures\n", step.setting, focus,
+           vornelfocus_code_words(VORNELFOCUS_KIND_ENDING, step.ending),
+           vornelfocus_code_words(VORNELFOCUS_KIND_VERDICT, step.verdict), step.captures);
+    return abs(step.setting - focus) <= 25 ? 0 : 1;
 }

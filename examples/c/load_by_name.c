@@ -8,9 +8,10 @@
  *
  *   load_by_name [library]   default vornelfocus.dll / libvornelfocus.so.1
  *
- * It measures a small synthetic capture, picks the best of five settings
- * and scores a scan, prints the answers and exits 0 when each is the one
- * known for these inputs.
+ * It checks the version of the library it loaded, measures a small
+ * synthetic capture, picks the best of five settings and scores a scan,
+ * prints the answers and exits 0 when each is the one known for these
+ * inputs.
  */
 #include "vornelfocus.h"
 
@@ -64,6 +65,7 @@ typedef int(VORNELFOCUS_CALL *cal_fpal_fn)(int, const vornelfocus_image_header *
 typedef int(VORNELFOCUS_CALL *cal_f_peak_fn)(int, int, int, int, int, int, int, int, int, int);
 typedef int(VORNELFOCUS_CALL *f_set_pos_fn)(int, const unsigned short *, int, int, int);
 typedef int(VORNELFOCUS_CALL *f_set_pos_cal_fn)(const vornelfocus_image_header *);
+typedef int(VORNELFOCUS_CALL *version_fn)(void);
 
 /* A 48-bit image of width x height pixels in one block: the 40-byte header,
  * then red, green, blue of each pixel. Every green sample is 0, except in
@@ -109,6 +111,7 @@ int main(int argc, char **argv)
     cal_f_peak_fn cal_f_peak_at;
     f_set_pos_fn f_set_pos_at;
     f_set_pos_cal_fn f_set_pos_cal_at;
+    version_fn version_at;
     unsigned short *capture;
     unsigned short *dark;
     if (lib == NULL) {
@@ -120,11 +123,22 @@ int main(int argc, char **argv)
     cal_f_peak_at = (cal_f_peak_fn)find(lib, "cal_f_peak");
     f_set_pos_at = (f_set_pos_fn)find(lib, "f_set_pos");
     f_set_pos_cal_at = (f_set_pos_cal_fn)find(lib, "f_set_pos_cal");
-    if (!cal_fpal_at || !cal_f_peak_at || !f_set_pos_at || !f_set_pos_cal_at) {
+    version_at = (version_fn)find(lib, "vornelfocus_version");
+    if (!cal_fpal_at || !cal_f_peak_at || !f_set_pos_at || !f_set_pos_cal_at || !version_at) {
         fprintf(stderr, "load_by_name: %s lacks an export\n", name);
         close_library(lib);
         return 1;
     }
+    /* A library of another major version may answer otherwise; one of a
+     * later minor version answers as this header says. */
+    if (version_at() / 10000 != VORNELFOCUS_VERSION_MAJOR ||
+        version_at() % 10000 < VORNELFOCUS_VERSION_MINOR * 100) {
+        fprintf(stderr, "load_by_name: %s is version %d, not %s or a later %d.x\n", name,
+                version_at(), VORNELFOCUS_VERSION_STRING, VORNELFOCUS_VERSION_MAJOR);
+        close_library(lib);
+        return 1;
+    }
+    printf("%-34s %d\n", "vornelfocus_version()", version_at());
 
     /* Columns of green 0 and 1000 in turn: neighbouring column means differ
      * by 1000 samples, 10,000 tenths. */

@@ -110,5 +110,45 @@ int main(void)
     FIELD(vornelfocus_tiff_report, warnings);
     FIELD(vornelfocus_tiff_report, message);
     FIELD(vornelfocus_tiff_report, first_row_offset);
+
+    RECORD(vornelfocus_region);
+    FIELD(vornelfocus_region, left);
+    FIELD(vornelfocus_region, top);
+    FIELD(vornelfocus_region, width);
+    FIELD(vornelfocus_region, height);
+
+    RECORD(vornelfocus_autofocus_plan);
+    FIELD(vornelfocus_autofocus_plan, size);
+    FIELD(vornelfocus_autofocus_plan, first);
+    FIELD(vornelfocus_autofocus_plan, last);
+    FIELD(vornelfocus_autofocus_plan, lowest);
+    FIELD(vornelfocus_autofocus_plan, highest);
+    FIELD(vornelfocus_autofocus_plan, budget);
+    FIELD(vornelfocus_autofocus_plan, measure);
+    FIELD(vornelfocus_autofocus_plan, span_level);
+    FIELD(vornelfocus_autofocus_plan, exposure_fixed);
+    FIELD(vornelfocus_autofocus_plan, exposure_lowest_permille);
+    FIELD(vornelfocus_autofocus_plan, exposure_highest_permille);
+    FIELD(vornelfocus_autofocus_plan, resolution);
+    FIELD(vornelfocus_autofocus_plan, region);
+
+    RECORD(vornelfocus_autofocus_step);
+    FIELD(vornelfocus_autofocus_step, size);
+    FIELD(vornelfocus_autofocus_step, action);
+    FIELD(vornelfocus_autofocus_step, setting);
+    FIELD(vornelfocus_autofocus_step, exposure_permille);
+    FIELD(vornelfocus_autofocus_step, captures);
+    FIELD(vornelfocus_autofocus_step, budget);
+    FIELD(vornelfocus_autofocus_step, phase);
+    FIELD(vornelfocus_autofocus_step, ending);
+    FIELD(vornelfocus_autofocus_step, verdict);
+    FIELD(vornelfocus_autofocus_step, cause);
+    FIELD(vornelfocus_autofocus_step, next_step);
+    FIELD(vornelfocus_autofocus_step, next_from);
+    FIELD(vornelfocus_autofocus_step, next_to);
+    FIELD(vornelfocus_autofocus_step, best_setting);
+    FIELD(vornelfocus_autofocus_step, confidence_permille);
+    FIELD(vornelfocus_autofocus_step, warnings);
+    FIELD(vornelfocus_autofocus_step, region);
     return 0;
 }

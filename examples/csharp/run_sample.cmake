@@ -1,17 +1,21 @@
-# Runs the C# sample under mono: record_layout's output first, then the
-# sample with it.
+# Runs a C# program of this folder under mono against the build's library,
+# with ARGUMENTS; with LAYOUT, record_layout's output is made first and
+# handed to it.
 #
-#   cmake -DMONO=... -DSAMPLE=sample.exe -DLAYOUT=record_layout
-#         -DLIBRARY_DIR=... -P run_sample.cmake
-get_filename_component(work "${SAMPLE}" DIRECTORY)
-execute_process(COMMAND "${LAYOUT}" OUTPUT_FILE "${work}/record_layout.txt"
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "record_layout failed: ${status}")
+#   cmake -DMONO=... -DPROGRAM=checks.exe [-DLAYOUT=record_layout]
+#         [-DARGUMENTS=...] -DLIBRARY_DIR=... -P run_sample.cmake
+get_filename_component(work "${PROGRAM}" DIRECTORY)
+set(arguments ${ARGUMENTS})
+if(LAYOUT)
+  execute_process(COMMAND "${LAYOUT}" OUTPUT_FILE "${work}/record_layout.txt"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "record_layout failed: ${status}")
+  endif()
+  set(arguments "${work}/record_layout.txt")
 endif()
 set(ENV{LD_LIBRARY_PATH} "${LIBRARY_DIR}")
-execute_process(COMMAND "${MONO}" "${SAMPLE}" --layout "${work}/record_layout.txt"
-  RESULT_VARIABLE status)
+execute_process(COMMAND "${MONO}" "${PROGRAM}" ${arguments} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the C# sample failed: ${status}")
+  message(FATAL_ERROR "${PROGRAM} failed: ${status}")
 endif()

@@ -40,15 +40,6 @@ using f_set_pos_copy_fn = int(VORNELFOCUS_CALL *)(vornelfocus_image_header *, un
 using vornelfocus_version_fn = int(VORNELFOCUS_CALL *)(void);
 using vornelfocus_code_name_fn = const char *(VORNELFOCUS_CALL *)(int, int);
 using vornelfocus_code_words_fn = const char *(VORNELFOCUS_CALL *)(int, int);
-using autofocus_begin_fn = int(VORNELFOCUS_CALL *)(const vornelfocus_autofocus_plan *,
-                                                   vornelfocus_autofocus **);
-using autofocus_next_fn = int(VORNELFOCUS_CALL *)(vornelfocus_autofocus *,
-                                                  vornelfocus_autofocus_step *);
-using autofocus_feed_fn = int(VORNELFOCUS_CALL *)(vornelfocus_autofocus *, int,
-                                                  const vornelfocus_image_header *);
-using autofocus_report_fn = int(VORNELFOCUS_CALL *)(vornelfocus_autofocus *,
-                                                    vornelfocus_sweep_report *);
-using autofocus_end_fn = void(VORNELFOCUS_CALL *)(vornelfocus_autofocus *);
 using vornelfocus_measure_report_fn = int(VORNELFOCUS_CALL *)(int, int,
                                                               const vornelfocus_image_header *,
                                                               const vornelfocus_region *,
@@ -346,58 +337,6 @@ void run_report_round(const Api &api, const inputs &in, tally &t)
              std::strcmp(api.vornelfocus_code_name(VORNELFOCUS_KIND_TIFF, 99), ""), 0);
 }
 
-// A capture of four rows at setting: columns in turn above and below 20000
-// by a contrast that falls with the distance from the focus at 1234.
-inline image48 autofocus_capture(int setting)
-{
-    const int distance = setting > 1234 ? setting - 1234 : 1234 - setting;
-    const int contrast = 8000 * 150 / (150 + distance);
-    image48 image(256, 4, 20000);
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            image.set_green(
-                x, y, static_cast<unsigned>(x % 2 == 0 ? 20000 + contrast : 20000 - contrast));
-        }
-    }
-    return image;
-}
-
-// An autofocus run from begin to end over those captures: it moves near the
-// focus, and its report answers where.
-template <class Api>
-void run_autofocus(const Api &api, tally &t)
-{
-    vornelfocus_autofocus_plan plan{};
-    plan.size = sizeof plan;
-    plan.first = 1000;
-    plan.last = 1400;
-    plan.lowest = 0;
-    plan.highest = 3000;
-    vornelfocus_autofocus *run = nullptr;
-    t.expect("vornelfocus_autofocus_begin", api.vornelfocus_autofocus_begin(&plan, &run), 0);
-    vornelfocus_autofocus_step step{};
-    step.size = sizeof step;
-    int asked = 0;
-    while (api.vornelfocus_autofocus_next(run, &step) == VORNELFOCUS_AUTOFOCUS_CAPTURE &&
-           asked < 30) {
-        const image48 capture = autofocus_capture(step.setting);
-        t.expect("vornelfocus_autofocus_feed",
-                 api.vornelfocus_autofocus_feed(run, step.setting, capture.header()) >= 0, 1);
-        ++asked;
-    }
-    t.expect("vornelfocus_autofocus_next: action", step.action, VORNELFOCUS_AUTOFOCUS_MOVE);
-    t.expect("vornelfocus_autofocus_next: near the focus",
-             step.setting > 1234 - 50 && step.setting < 1234 + 50, 1);
-    t.expect("vornelfocus_autofocus_next: captures", step.captures, asked);
-    vornelfocus_sweep_report sweep{};
-    sweep.size = sizeof sweep;
-    t.expect("vornelfocus_autofocus_report", api.vornelfocus_autofocus_report(run, &sweep),
-             step.setting);
-    api.vornelfocus_autofocus_end(run);
-    t.expect("vornelfocus_autofocus_next(null)", api.vornelfocus_autofocus_next(nullptr, &step),
-             VORNELFOCUS_BAD_ARGUMENT);
-}
-
 // One round: every export, each call with a known answer. Only the first
 // round makes the call whose file is refused, to write its one message once.
 template <class Api>
@@ -454,7 +393,6 @@ void run_round(const Api &api, const inputs &in, bool first_round, tally &t)
     t.expect("f_set_pos_tiff(dark 192 rows)", api.f_set_pos_tiff(1, in.tiff_dark_192.data()), 94);
 
     run_report_round(api, in, t);
-    run_autofocus(api, t);
 }
 
 template <class Api>

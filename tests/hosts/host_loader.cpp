@@ -39,11 +39,6 @@ static_assert(std::is_same_v<decltype(&f_set_pos_copy), host::f_set_pos_copy_fn>
 static_assert(std::is_same_v<decltype(&vornelfocus_version), host::vornelfocus_version_fn>);
 static_assert(std::is_same_v<decltype(&vornelfocus_code_name), host::vornelfocus_code_name_fn>);
 static_assert(std::is_same_v<decltype(&vornelfocus_code_words), host::vornelfocus_code_words_fn>);
-static_assert(std::is_same_v<decltype(&vornelfocus_autofocus_begin), host::autofocus_begin_fn>);
-static_assert(std::is_same_v<decltype(&vornelfocus_autofocus_next), host::autofocus_next_fn>);
-static_assert(std::is_same_v<decltype(&vornelfocus_autofocus_feed), host::autofocus_feed_fn>);
-static_assert(std::is_same_v<decltype(&vornelfocus_autofocus_report), host::autofocus_report_fn>);
-static_assert(std::is_same_v<decltype(&vornelfocus_autofocus_end), host::autofocus_end_fn>);
 static_assert(
     std::is_same_v<decltype(&vornelfocus_measure_report), host::vornelfocus_measure_report_fn>);
 
@@ -169,11 +164,6 @@ struct loaded_api {
     host::vornelfocus_version_fn vornelfocus_version = nullptr;
     host::vornelfocus_code_name_fn vornelfocus_code_name = nullptr;
     host::vornelfocus_code_words_fn vornelfocus_code_words = nullptr;
-    host::autofocus_begin_fn vornelfocus_autofocus_begin = nullptr;
-    host::autofocus_next_fn vornelfocus_autofocus_next = nullptr;
-    host::autofocus_feed_fn vornelfocus_autofocus_feed = nullptr;
-    host::autofocus_report_fn vornelfocus_autofocus_report = nullptr;
-    host::autofocus_end_fn vornelfocus_autofocus_end = nullptr;
     host::vornelfocus_measure_report_fn vornelfocus_measure_report = nullptr;
 };
 
@@ -206,11 +196,6 @@ bool look_up_all(library lib, loaded_api *api)
     ok = look_up(lib, "vornelfocus_version", &api->vornelfocus_version) && ok;
     ok = look_up(lib, "vornelfocus_code_name", &api->vornelfocus_code_name) && ok;
     ok = look_up(lib, "vornelfocus_code_words", &api->vornelfocus_code_words) && ok;
-    ok = look_up(lib, "vornelfocus_autofocus_begin", &api->vornelfocus_autofocus_begin) && ok;
-    ok = look_up(lib, "vornelfocus_autofocus_next", &api->vornelfocus_autofocus_next) && ok;
-    ok = look_up(lib, "vornelfocus_autofocus_feed", &api->vornelfocus_autofocus_feed) && ok;
-    ok = look_up(lib, "vornelfocus_autofocus_report", &api->vornelfocus_autofocus_report) && ok;
-    ok = look_up(lib, "vornelfocus_autofocus_end", &api->vornelfocus_autofocus_end) && ok;
     ok = look_up(lib, "vornelfocus_measure_report", &api->vornelfocus_measure_report) && ok;
     return ok;
 }

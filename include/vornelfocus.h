@@ -58,7 +58,7 @@
  * For a host with a graphical interface, on Windows above all:
  *   - declare every function pointer, DllImport or library node with the
  *     standard calling convention on 32-bit Windows (VORNELFOCUS_CALL; C#
- *     CallingConvention.StdCall, LabVIEW "stdcall (WINAPI)", Python
+ *     CallingConvention.Winapi or StdCall, LabVIEW "stdcall (WINAPI)", Python
  *     ctypes.WinDLL): any other unbalances the stack on every call;
  *   - make the scan's calls from one thread (LabVIEW: the UI thread);
  *   - the standard error stream, where a refusal is written, is not shown

@@ -262,9 +262,13 @@ int autofocus_command(const arguments &all)
     }
     if (!setup.live) {
         list_failure failure;
-        if (!list_captures(sources, &setup.captures, &failure)) {
+        std::vector<std::string> skipped;
+        if (!list_captures(sources, &setup.captures, &skipped, &failure)) {
             return failure.usage ? usage_error("autofocus", failure.message)
                                  : command_failure("autofocus", failure.message, output.json);
+        }
+        for (const std::string &name : skipped) {
+            print_warning("autofocus", name, "skipped: not a regular file (a FIFO or a device)");
         }
         const bool from_stdin = std::any_of(setup.captures.begin(), setup.captures.end(),
                                             [](const listed_capture &c) { return c.file == "-"; });

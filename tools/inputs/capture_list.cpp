@@ -276,11 +276,4 @@ bool list_captures(const capture_sources &sources, std::vector<listed_capture> *
     return true;
 }
 
-bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
-                   list_failure *failure)
-{
-    std::vector<std::string> skipped;
-    return list_captures(sources, captures, &skipped, failure);
-}
-
 } // namespace vftool

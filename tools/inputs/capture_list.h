@@ -48,11 +48,6 @@ struct list_failure {
 bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
                    std::vector<std::string> *skipped, list_failure *failure);
 
-// The same, the names of what was skipped left unsaid (the caller that
-// says them takes the form above).
-bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
-                   list_failure *failure);
-
 } // namespace vftool
 
 #endif

@@ -72,6 +72,11 @@ TEST(HostileFiles, SpecialFilesAreSkippedOrRefused)
     EXPECT_NE(swept.err.find(fifo.string() + ": warning: skipped: not a regular file"),
               std::string::npos)
         << swept.err;
+    // The autofocus replay lists its captures the same way, and says so too.
+    const tool_run replayed = run_vornelfocus({"autofocus", folder.string()});
+    EXPECT_NE(replayed.err.find(fifo.string() + ": warning: skipped: not a regular file"),
+              std::string::npos)
+        << replayed.err;
 
     for (const std::string &special : {fifo.string(), std::string("/dev/zero")}) {
         for (const char *command : {"value", "scan"}) {

@@ -9,7 +9,9 @@
 // - the measures over arrays, which copy only the rows a measure reads,
 //   against the same measures over the whole frame, in every pixel format;
 // - the answers the C hosts know for the same inputs, the TIFF message
-//   without its line feed, and a refused plan.
+//   without its line feed, and a refused plan;
+// - every import declared with the platform's own calling convention
+//   (Winapi), never StdCall, which is right for the 32-bit DLL alone.
 // Prints each failure and exits 1 when there is one.
 using System;
 using System.Collections.Generic;
@@ -320,6 +322,24 @@ static class Checks
         }
     }
 
+    // StdCall would unbalance the stack of every call into the 32-bit Linux
+    // library, which is cdecl; Winapi is stdcall on 32-bit Windows only.
+    static void CheckCallingConventions()
+    {
+        int imports = 0;
+        foreach (MethodInfo method in typeof(Native).GetMethods(BindingFlags.Public |
+                                                                BindingFlags.Static)) {
+            var import = method.GetCustomAttribute<DllImportAttribute>();
+            if (import == null) {
+                continue;
+            }
+            imports++;
+            Expect("the calling convention of " + import.EntryPoint, import.CallingConvention,
+                   CallingConvention.Winapi);
+        }
+        Expect("imports declared", imports > 0, true);
+    }
+
     static int Main(string[] args)
     {
         if (args.Length != 1) {
@@ -327,6 +347,7 @@ static class Checks
             return 2;
         }
         CheckLayout(args[0]);
+        CheckCallingConventions();
         CheckKnownAnswers();
         CheckNames(Kind.Result, typeof(Result), Span(-10000, 100));
         CheckNames(Kind.Verdict, typeof(Verdict), Span(-1, 64));

@@ -30,16 +30,17 @@ bool region_inside(const vornelfocus_region &r, std::int32_t width, std::int32_t
     return std::int64_t{r.left} + r.width <= width && std::int64_t{r.top} + r.height <= height;
 }
 
-// A refused call's record: the code, the image's size, nothing measured.
-void describe_refusal(int code, const unsigned char *image, vornelfocus_capture_report *r)
+// A refused call's record: the code, the image's size, nothing measured,
+// and cause (a warning, or 0) as the verdict's.
+void describe_refusal(int code, unsigned int cause, const unsigned char *image,
+                      vornelfocus_capture_report *r)
 {
     r->value = code;
     r->width = image != nullptr ? load_i32(image + offset_bi_width) : 0;
     r->height = image != nullptr ? load_i32(image + offset_bi_height) : 0;
     r->first_column = -1;
     r->last_column = -1;
-    r->verdict = VORNELFOCUS_VERDICT_FAILED;
-    r->next_step = VORNELFOCUS_NEXT_NONE;
+    apply_ruling(judge_refused_call(cause), r);
 }
 
 // The fixed measure over region: cal_fpal_report on a 48-bit copy of the
@@ -57,9 +58,7 @@ int fixed_over_region(int span_level, const image_view &view, const unsigned cha
                      ? nullptr
                      : static_cast<unsigned char *>(heap_allocate(static_cast<std::size_t>(bytes)));
     if (copy == nullptr) {
-        describe_refusal(VORNELFOCUS_NO_MEMORY, image, full);
-        full->warnings = VORNELFOCUS_WARN_NO_MEMORY;
-        full->cause = VORNELFOCUS_WARN_NO_MEMORY;
+        describe_refusal(VORNELFOCUS_NO_MEMORY, VORNELFOCUS_WARN_NO_MEMORY, image, full);
         return VORNELFOCUS_NO_MEMORY;
     }
     std::memset(copy, 0, header_size);
@@ -120,7 +119,7 @@ int measure_report(int measure, int span_level, const unsigned char *image,
                    const vornelfocus_region *region, vornelfocus_capture_report *full)
 {
     if (measure != VORNELFOCUS_MEASURE_FIXED && measure != VORNELFOCUS_MEASURE_GRADIENT) {
-        describe_refusal(VORNELFOCUS_BAD_MEASURE, image, full);
+        describe_refusal(VORNELFOCUS_BAD_MEASURE, 0, image, full);
         return VORNELFOCUS_BAD_MEASURE;
     }
     const auto *header = reinterpret_cast<const vornelfocus_image_header *>(image);
@@ -139,7 +138,7 @@ int measure_report(int measure, int span_level, const unsigned char *image,
     vornelfocus_region chosen{0, 0, view.width, view.height};
     if (region != nullptr) {
         if (!region_inside(*region, view.width, view.height)) {
-            describe_refusal(VORNELFOCUS_BAD_REGION, image, full);
+            describe_refusal(VORNELFOCUS_BAD_REGION, 0, image, full);
             return VORNELFOCUS_BAD_REGION;
         }
         chosen = *region;

@@ -319,6 +319,11 @@ ruling judge_no_samples()
                    VORNELFOCUS_WARN_FEW_SAMPLES, VORNELFOCUS_NEXT_NONE);
 }
 
+ruling judge_refused_call(unsigned int cause)
+{
+    return decided(cause, VORNELFOCUS_VERDICT_FAILED, cause, VORNELFOCUS_NEXT_NONE);
+}
+
 namespace {
 
 // The scoring's own rules: too few rows, or no band sharper than the mean.

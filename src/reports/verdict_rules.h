@@ -84,6 +84,11 @@ sweep_judgement judge_sweep(const sweep_facts &facts, const sweep_captures &capt
 // A sweep of no samples (or without settings or values): failed.
 ruling judge_no_samples();
 
+// A call refused before anything was measured (a bad measure or region, a
+// refused buffer): failed, with cause as its one warning (0: none), and
+// nothing to do but mend the call.
+ruling judge_refused_call(unsigned int cause);
+
 // A scored image: f_set_pos_cal's result, and its scoring when it is not
 // -10; for a finished scan also what its protocol saw (tally, else null).
 // Gives the sharpest band (lowest index among equals) too.

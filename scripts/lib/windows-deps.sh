@@ -51,7 +51,14 @@ fetch() {
   mkdir -p "$deps/src"
   for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -rV | uniq); do
     if (cd "$deps/src" && apt-get source -q "$package=$version" >/dev/null 2>&1); then
-      find "$deps/src" -maxdepth 1 -type d -name "$package*-${version%%-*}" -print -quit
+      # The folder is named for the upstream version: no epoch, no Debian
+      # revision (zlib 1:1.2.13.dfsg-1 unpacks as zlib-1.2.13.dfsg).
+      local upstream=${version#*:}
+      upstream=${upstream%%-*}
+      local folder
+      folder=$(find "$deps/src" -maxdepth 1 -type d -name "$package*-$upstream" -print -quit)
+      [ -n "$folder" ] || { echo "windows-deps: $package $version unpacked where it was not looked for" >&2; return 1; }
+      echo "$folder"
       return 0
     fi
   done

@@ -50,8 +50,12 @@ void describe(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &
     s->best_setting = j.best_setting;
     s->confidence_permille = j.confidence_permille;
     s->warnings = j.warnings;
+    // Before the first capture the frame is not known: the measure's own
+    // region has no width yet, and the fixed measure's its rows.
+    const int own_rows =
+        run->plan.measure == VORNELFOCUS_MEASURE_FIXED ? VORNELFOCUS_MEASURED_ROWS : 0;
     s->region = run->regions_known || run->plan.has_region ? run->regions[run->region]
-                                                           : vornelfocus_region{0, 0, 0, 0};
+                                                           : vornelfocus_region{0, 0, 0, own_rows};
 }
 
 void finish(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int action, int ending)
@@ -386,6 +390,16 @@ void next_step(vornelfocus_autofocus *run, vornelfocus_autofocus_step *step)
         decide(run, run->judged);
     }
     *step = run->last;
+}
+
+void capture_refused(vornelfocus_autofocus *run, int setting)
+{
+    vornelfocus_autofocus_step asked{};
+    next_step(run, &asked);
+    if (asked.action == VORNELFOCUS_AUTOFOCUS_CAPTURE && asked.setting == setting) {
+        fail(run, run->judged, VORNELFOCUS_ENDING_NO_DETAIL);
+        run->last.cause = run->refused_cause;
+    }
 }
 
 } // namespace vornelfocus

@@ -95,6 +95,16 @@ const run_case run_cases[] = {
          p.highest = 2000;
      },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
+    // ... and where the motor's step is too coarse to look between them.
+    {"FocusBetweenTheLastSettingAndTheEndAtACoarseResolution",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 1960;
+         p.first = 1500;
+         p.last = 1900;
+         p.highest = 2000;
+         p.resolution = 100;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
     {"FocusBetweenTheFirstSettingAndTheLowestEnd",
      [](sweep_simulator &s, auto &p) {
          s.focus = 540;

@@ -175,7 +175,7 @@ bool draw_loops_picture(const std::string &path, const std::vector<loop_result> 
                 {"library run, fixed measure", fixed_run},
                 {"best peer loop", peer_loop},
                 {"example loop of 1.1", example_loop}};
-    constexpr double label_width = 290, bar_left = 10 + label_width, bar_width = 620;
+    constexpr double label_width = 290, bar_left = 10 + label_width, bar_width = 600;
     constexpr double bar_height = 7, group_height = 4 * bar_height + 12, top = 44;
     int shown = 0;
     for (int c = 0; c < condition_count(); ++c)

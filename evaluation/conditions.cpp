@@ -81,7 +81,7 @@ bool make_views(const std::string &folder, const std::vector<std::string> &names
             v.forms[static_cast<int>(detail::horizontal_edges)] = rows_made_constant(top);
             v.forms[static_cast<int>(detail::black_and_bright)] = black_row_bands(top);
             v.forms[static_cast<int>(detail::bright_subject)] =
-                with_bright_block(top, bright_subject_dimming, measured_rows + 2, 60);
+                with_bright_spots(top, bright_subject_dimming, measured_rows + 2, 16, 64);
             v.forms[static_cast<int>(detail::below_black)] =
                 top_rows(below_rows_of(top, flat_rows, 0), frame_rows + reach);
             v.forms[static_cast<int>(detail::fine_texture)] =

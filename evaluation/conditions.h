@@ -39,13 +39,13 @@ enum class detail {
     below_flat,       // flat_rows of flat grey above it
     horizontal_edges, // its rows made constant
     black_and_bright, // bands of black rows through it, more rows black than not
-    bright_subject,   // dimmed 16 times, a white block just below the measured rows
+    bright_subject,   // dimmed 16 times, white spots just below the measured rows
     below_black,      // flat_rows of black above it
     fine_texture,     // a texture of single samples over it, as a satellite picture has
 };
 constexpr int detail_forms = 7;
-// The photograph's share of the light in detail::bright_subject: the block
-// is white, the rest this much of the photograph.
+// The photograph's share of the light in detail::bright_subject: the spots
+// are white, the rest this much of the photograph.
 constexpr double bright_subject_dimming = 1.0 / 16;
 
 struct condition {

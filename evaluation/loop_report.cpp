@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace vfeval {
 
@@ -40,46 +41,42 @@ std::string met(bool yes)
     return yes ? "met" : "**not met**";
 }
 
-// How the library run's runs of a condition ended, by the ending's name,
-// and those that refused, failed to feed or never ended.
-std::string endings(const std::vector<loop_result> &runs, int condition, int way)
+// How the library run's runs of a condition ended (or those of them that
+// moved to a wrong setting), by the ending's name; and those refused at
+// begin or by a feed, by the result's name, and those that never ended.
+// Each as a share of all the condition's runs.
+std::string endings(const std::vector<loop_result> &runs, int condition, int way,
+                    bool only_wrong = false)
 {
-    int count[16] = {}, errors = 0, runaway = 0, total = 0;
+    std::map<std::string, int> count;
+    int total = 0;
     for (const loop_result &r : runs) {
         if (condition >= 0 && r.plan.condition != condition)
             continue;
         const focus_outcome &o = r.way[way];
         ++total;
+        if (only_wrong && !o.wrong())
+            continue;
+        std::string key;
         if (o.result == -1)
-            ++runaway;
+            key = "~never ended";
         else if (o.result != 0)
-            ++errors;
+            key = std::string("~answered ") +
+                  vornelfocus_code_name(VORNELFOCUS_KIND_RESULT, o.result) + " (" +
+                  std::to_string(o.result) + ")";
         else
-            ++count[std::clamp(o.step.ending, 0, 15)];
+            key = std::string(1, static_cast<char>('0' + std::clamp(o.step.ending, 0, 9))) +
+                  vornelfocus_code_name(VORNELFOCUS_KIND_ENDING, o.step.ending);
+        ++count[key];
     }
+    // The endings in the order of their codes, then the rest.
     std::string out;
-    for (int e = 0; e < 16; ++e)
-        if (count[e]) {
-            const char *name = vornelfocus_code_name(VORNELFOCUS_KIND_ENDING, e);
-            out += std::string(out.empty() ? "" : ", ") + (*name ? name : "?") + " " +
-                   percent_of(count[e], total);
-        }
-    if (errors)
-        out += ", refused or a feed's error " + percent_of(errors, total);
-    if (runaway)
-        out += ", never ended " + percent_of(runaway, total);
+    for (const auto &[key, n] : count)
+        out += (out.empty() ? "" : ", ") + key.substr(1) + " " + percent_of(n, total);
     return out;
 }
 
 } // namespace
-
-int percentile_95(std::vector<int> *values)
-{
-    if (values->empty())
-        return 0;
-    std::sort(values->begin(), values->end());
-    return (*values)[(values->size() * 95 + 99) / 100 - 1];
-}
 
 outcome_tally tally_outcomes(const std::vector<loop_result> &runs, int condition, int way)
 {
@@ -94,7 +91,6 @@ outcome_tally tally_outcomes(const std::vector<loop_result> &runs, int condition
         capture_sum += o.captures;
         captures.push_back(o.captures);
         t.most_captures = std::max(t.most_captures, o.captures);
-        t.outside += o.outside > 0;
         if (o.moved) {
             ++t.moved;
             t.wrong += o.wrong();
@@ -176,8 +172,30 @@ std::string loop_quick_text(const std::vector<loop_result> &runs)
             if (is_library(w)) {
                 const outcome_tally t = tally_outcomes(runs, c, w);
                 out += "  " + std::string(way_name(w)) + ": " + endings(runs, c, w);
-                if (t.outside)
-                    out += "; " + std::to_string(t.outside) + " runs asked outside the travel";
+                if (t.wrong)
+                    out += "; wrong after " + endings(runs, c, w, true);
+                std::map<std::string, int> broken;
+                for (const loop_result &r : runs)
+                    if (r.plan.condition == c && r.way[w].broken)
+                        ++broken[r.way[w].broken];
+                for (const auto &[what, times] : broken)
+                    out += "; " + std::to_string(times) + " runs " + what;
+                int unclear = 0;
+                for (const loop_result &r : runs)
+                    unclear += r.plan.condition == c && r.way[w].focused_unclear;
+                if (unclear)
+                    out += "; " + std::to_string(unclear) +
+                           " runs ended focused on a verdict not clear";
+                // The same optics in 48-bit and in 16-bit grey captures.
+                for (const bool grey : {false, true}) {
+                    std::vector<loop_result> form;
+                    for (const loop_result &r : runs)
+                        if (r.plan.condition == c && r.plan.grey == grey)
+                            form.push_back(r);
+                    const outcome_tally f = tally_outcomes(form, c, w);
+                    out += std::string(grey ? ", grey " : "; 48-bit ") + percent(f.within_share()) +
+                           " within, " + percent(f.wrong_share()) + " wrong";
+                }
                 out += "\n";
             }
         out += "\n";
@@ -185,13 +203,15 @@ std::string loop_quick_text(const std::vector<loop_result> &runs)
     for (int w = 0; w < way_count; ++w)
         if (is_library(w)) {
             const run_goals g = measure_run_goals(runs, w);
+            const bool good = tally_outcomes(runs, 0, w).runs > 0;
             out += std::string(way_name(w)) + ": within 50 in good light " +
-                   percent(g.good_within) + " (99.5 %), beside the best peer in " +
-                   std::to_string(g.beside_peers) + " of " + std::to_string(g.conditions) +
-                   " conditions, wrong settings held in " + std::to_string(g.wrong_held) + " of " +
-                   std::to_string(g.conditions) + ", no worse than the example loop in " +
-                   std::to_string(g.beside_example) + ", captures " + fixed(g.mean_captures, 1) +
-                   " (8) and " + std::to_string(g.captures_95) +
+                   (good ? percent(g.good_within) : std::string("–")) +
+                   " (99.5 %), beside the best peer in " + std::to_string(g.beside_peers) + " of " +
+                   std::to_string(g.conditions) + " conditions, wrong settings held in " +
+                   std::to_string(g.wrong_held) + " of " + std::to_string(g.conditions) +
+                   ", no worse than the example loop in " + std::to_string(g.beside_example) +
+                   ", captures " + fixed(g.mean_captures, 1) + " (8) and " +
+                   std::to_string(g.captures_95) +
                    " (15) at the 95th percentile: " + (g.met() ? "met" : "NOT met") + "\n";
         }
     return out;
@@ -235,8 +255,8 @@ std::string goals_markdown(const std::vector<loop_result> &runs)
     const outcome_tally good_gradient = tally_outcomes(runs, 0, run_gradient_way);
     std::string out =
         "| Condition | Best peer loop: within 50 | Gradient run: within 50 | Wrong settings "
-        "(limit) | | Fixed run: within 50 | Wrong settings | | Example loop: within 50 | Wrong "
-        "settings | Fixed run no worse |\n"
+        "(limit) | Its goals | Fixed run: within 50 | Wrong settings | Its goals | Example loop "
+        "of 1.1: within 50 | Wrong settings | Fixed run no worse |\n"
         "|---|---:|---:|---:|---|---:|---:|---|---:|---:|---|\n";
     for (int c = 0; c < condition_count(); ++c) {
         const outcome_tally gradient = tally_outcomes(runs, c, run_gradient_way);
@@ -262,7 +282,7 @@ std::string goals_markdown(const std::vector<loop_result> &runs)
     }
     const outcome_tally all_fixed = tally_outcomes(runs, -1, run_fixed_way);
     const outcome_tally all_gradient = tally_outcomes(runs, -1, run_gradient_way);
-    out += "\n| Goal | Gradient run | | Fixed run | |\n|---|---:|---|---:|---|\n"
+    out += "\n| Goal | Gradient run | Met | Fixed run | Met |\n|---|---:|---|---:|---|\n"
            "| within 50 of focus in good light, at least 99.5 % | " +
            percent(good_gradient.within_share()) + " | " +
            met(good_gradient.within_share() >= 0.995) + " | " + percent(good_fixed.within_share()) +
@@ -282,7 +302,7 @@ std::string goals_markdown(const std::vector<loop_result> &runs)
 std::string loops_csv(const std::vector<loop_result> &runs, const std::vector<view> &views)
 {
     std::string out = "scene,turns,condition,grey,truth,first,last,lowest,highest,way,moved,error,"
-                      "captures,outside,result,ending,verdict,cause,next_step,phase,"
+                      "captures,broken,result,ending,verdict,cause,next_step,phase,"
                       "lowest_exposure,highest_exposure\n";
     for (const loop_result &r : runs) {
         const view &v = views[static_cast<std::size_t>(r.plan.view)];
@@ -291,10 +311,10 @@ std::string loops_csv(const std::vector<loop_result> &runs, const std::vector<vi
             char line[512];
             std::snprintf(
                 line, sizeof line,
-                "%s,%d,\"%s\",%d,%d,%d,%d,%d,%d,\"%s\",%d,%d,%d,%d,%d,%s,%s,%s,%s,%s,%d,%d\n",
+                "%s,%d,\"%s\",%d,%d,%d,%d,%d,%d,\"%s\",%d,%d,%d,\"%s\",%d,%s,%s,%s,%s,%s,%d,%d\n",
                 v.name.c_str(), v.quarter_turns, condition_name(r.plan.condition),
                 r.plan.grey ? 1 : 0, r.truth, r.first, r.last, r.lowest, r.highest, way_name(w),
-                o.moved ? 1 : 0, o.error, o.captures, o.outside, o.result,
+                o.moved ? 1 : 0, o.error, o.captures, o.broken ? o.broken : "", o.result,
                 vornelfocus_code_name(VORNELFOCUS_KIND_ENDING, o.step.ending),
                 vornelfocus_code_name(VORNELFOCUS_KIND_VERDICT, o.step.verdict),
                 vornelfocus_code_name(VORNELFOCUS_KIND_WARNING, static_cast<int>(o.step.cause)),

@@ -16,7 +16,6 @@ struct outcome_tally {
     int moved = 0;
     int wrong = 0;         // moved, and more than 50 off
     int reported = 0;      // a failure reported, nothing moved
-    int outside = 0;       // runs that asked for a capture outside the travel
     double mean_error = 0; // |error| of the moved runs
     int error_95 = 0;      // 95th percentile of |error| of the moved runs
     double mean_captures = 0;
@@ -29,10 +28,6 @@ struct outcome_tally {
 
 // condition -1: every run.
 outcome_tally tally_outcomes(const std::vector<loop_result> &runs, int condition, int way);
-
-// The 95th percentile of a list (its element at rank ceil(0.95 n)); 0 when
-// it is empty. Sorts the list.
-int percentile_95(std::vector<int> *values);
 
 // The peer loop that ends within 50 of focus most often in a condition
 // (the first of equals).

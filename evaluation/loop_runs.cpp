@@ -32,6 +32,9 @@ namespace {
 
 // A host captures more than this only when the run never ends.
 constexpr int runaway_captures = 200;
+// The exposures a plan that leaves its bounds 0 may ask for, per mille of
+// the first capture's: 1000 / 16 to 1000 x 16.
+constexpr int exposure_bounds[2] = {1000 / 16, 1000 * 16};
 
 // The light through the lens at each setting one run asks for, blurred
 // once and exposed by every way that captures there.
@@ -46,13 +49,6 @@ struct light_cache {
             found = planes.emplace(setting, defocused_light(*lens, setting, frame_rows)).first;
         return found->second;
     }
-};
-
-// Where the motor may go and where the first sweep lies.
-struct geometry {
-    int truth = 0, first = 0, step = 0, lowest = motor_lowest, highest = motor_highest;
-    int last() const { return first + 4 * step; }
-    bool reaches(int setting) const { return setting >= lowest && setting <= highest; }
 };
 
 // The camera the example loop and the single sweeps drive: 48-bit captures
@@ -83,7 +79,7 @@ int move(void *context, int setting)
 }
 
 // One sweep of `count` captures from first at step, judged as a whole.
-focus_outcome one_sweep(simulated_camera &camera, const geometry &g, int first, int count)
+focus_outcome one_sweep(simulated_camera &camera, const run_geometry &g, int first, int count)
 {
     std::vector<int> settings, values;
     std::vector<vornelfocus_capture_report> reports;
@@ -110,8 +106,8 @@ focus_outcome one_sweep(simulated_camera &camera, const geometry &g, int first, 
 
 // The library's run as a host drives it: whole frames at the exposure each
 // step asks for, until it moves or fails.
-focus_outcome library_run(const optics &lens, light_cache &light, const geometry &g, int measure,
-                          pixel_form form, random_stream noise)
+focus_outcome library_run(const optics &lens, light_cache &light, const run_geometry &g,
+                          int measure, pixel_form form, random_stream noise)
 {
     focus_outcome out;
     vornelfocus_autofocus_plan plan{};
@@ -128,21 +124,42 @@ focus_outcome library_run(const optics &lens, light_cache &light, const geometry
         return out;
     vornelfocus_autofocus_step step{};
     step.size = sizeof step;
+    auto breaks = [&](bool broken, const char *what) {
+        if (broken && !out.broken) {
+            out.broken = what;
+            out.broken_step = step;
+        }
+    };
     for (;;) {
         const int action = vornelfocus_autofocus_next(run, &step);
+        // A range comes with extend, widen and refine (both 0 otherwise).
+        const bool ranged = step.next_step == VORNELFOCUS_NEXT_EXTEND_LOWER ||
+                            step.next_step == VORNELFOCUS_NEXT_EXTEND_HIGHER ||
+                            step.next_step == VORNELFOCUS_NEXT_WIDEN ||
+                            step.next_step == VORNELFOCUS_NEXT_REFINE;
+        breaks(ranged && (!g.reaches(step.next_from) || !g.reaches(step.next_to)),
+               "reported a range outside the travel");
+        breaks(step.captures != out.captures, "counted other captures than those fed");
         if (action != VORNELFOCUS_AUTOFOCUS_CAPTURE) {
             out.moved = action == VORNELFOCUS_AUTOFOCUS_MOVE;
             out.error = step.setting - g.truth;
             out.result = action < 0 ? action : 0;
+            breaks(out.moved && !g.reaches(step.setting), "moved outside the travel");
+            out.focused_unclear = step.ending == VORNELFOCUS_ENDING_FOCUSED &&
+                                  step.verdict != VORNELFOCUS_VERDICT_CLEAR;
             break;
         }
+        breaks(!g.reaches(step.setting), "asked for a capture outside the travel");
+        breaks(step.exposure_permille < exposure_bounds[0] ||
+                   step.exposure_permille > exposure_bounds[1],
+               "asked for an exposure beyond its bounds");
+        breaks(out.captures >= step.budget, "asked for more captures than its budget");
         if (out.captures >= runaway_captures) {
             out.step.action = 0;
             out.result = -1;
             vornelfocus_autofocus_end(run);
             return out;
         }
-        out.outside += !g.reaches(step.setting);
         out.highest_exposure = std::max(out.highest_exposure, step.exposure_permille);
         out.lowest_exposure = std::min(out.lowest_exposure, step.exposure_permille);
         const capture_image image = expose(lens, light.at(step.setting), frame_rows,
@@ -182,90 +199,17 @@ struct peer_captures {
     }
 };
 
-// The plain loop: five over the first range; while the highest value is
-// at an end of what it has, one more step beyond that end (within the
-// travel and the budget); then the fit through the five around the
-// highest. It always moves.
-focus_outcome peer_loop(peer_captures &peers, const geometry &g, const focus_way &way)
+// The plain loop over the peers' measure of the way.
+focus_outcome peer_loop(peer_captures &peers, const run_geometry &g, const focus_way &way)
 {
-    // Captures on the grid first + k step; taken for k in [low, high].
-    int low = 0, high = -1;
-    std::vector<double> value; // by k - low
-    auto value_at = [&](int k) { return value[static_cast<std::size_t>(k - low)]; };
-    for (int k = 0; k < 5; ++k) {
-        const int setting = g.first + k * g.step;
-        if (!g.reaches(setting))
-            continue;
-        if (high < low)
-            low = k;
-        high = k;
-        value.push_back(peers.at(setting)[static_cast<std::size_t>(way.measure)]);
-    }
+    const plain_outcome plain = plain_loop(
+        [&](int setting) { return peers.at(setting)[static_cast<std::size_t>(way.measure)]; }, g,
+        way.fit, peer_budget);
     focus_outcome out;
-    if (high < low)
-        return out;
-    for (;;) {
-        int best = low;
-        for (int k = low + 1; k <= high; ++k)
-            if (value_at(k) > value_at(best))
-                best = k;
-        const int count = high - low + 1;
-        const int beyond = best == low ? low - 1 : best == high ? high + 1 : best;
-        const int setting = g.first + beyond * g.step;
-        if (beyond == best || count >= peer_budget || !g.reaches(setting)) {
-            out.moved = true;
-            out.captures = count;
-            if (count < 5) {
-                out.error = g.first + best * g.step - g.truth;
-                return out;
-            }
-            const int from = std::clamp(best - 2, low, high - 4);
-            int settings[5];
-            double values[5];
-            for (int i = 0; i < 5; ++i) {
-                settings[i] = g.first + (from + i) * g.step;
-                values[i] = value_at(from + i);
-            }
-            out.error = fit_answer(way.fit, settings, values) - g.truth;
-            return out;
-        }
-        const double v = peers.at(setting)[static_cast<std::size_t>(way.measure)];
-        if (beyond < low) {
-            value.insert(value.begin(), v);
-            low = beyond;
-        } else {
-            value.push_back(v);
-            high = beyond;
-        }
-    }
-}
-
-// Any start: a step of 50 to 150, the focus anywhere the motor reaches but
-// its last 700, and the first sweep placed around it as for the sweeps
-// (inside, or 100 to 300 beyond an end), moved inside the travel where it
-// reaches past it; where the travel is limited, 30 to 400 settings either
-// side of the focus, and the step at most a quarter of it.
-geometry draw_geometry(const condition &kind, random_stream &r)
-{
-    geometry g;
-    g.step = 50 + static_cast<int>(r.uniform() * 101);
-    g.truth = 700 + static_cast<int>(r.uniform() * 1601);
-    const bool beyond = (r.uniform() * 3) < kind.beyond_thirds;
-    if (beyond) {
-        const int gap = 100 + static_cast<int>(r.uniform() * 201);
-        g.first = r.uniform() < 0.5 ? g.truth + gap : g.truth - gap - 4 * g.step;
-    } else {
-        const int offset = g.step / 2 + static_cast<int>(r.uniform() * (3 * g.step + 1));
-        g.first = g.truth - offset;
-    }
-    if (kind.short_travel) {
-        g.lowest = g.truth - static_cast<int>(r.uniform(30, 400));
-        g.highest = g.truth + static_cast<int>(r.uniform(30, 400));
-        g.step = std::min(g.step, (g.highest - g.lowest) / 4);
-    }
-    // A host asks only for a first range the motor reaches.
-    g.first = std::clamp(g.first, g.lowest, g.highest - 4 * g.step);
-    return g;
+    out.moved = true;
+    out.error = plain.setting - g.truth;
+    out.captures = plain.captures;
+    return out;
 }
 
 loop_result run_loop(const loop_plan &plan, const std::vector<view> &views)
@@ -273,7 +217,7 @@ loop_result run_loop(const loop_plan &plan, const std::vector<view> &views)
     const view &v = views[static_cast<std::size_t>(plan.view)];
     const condition &kind = conditions()[static_cast<std::size_t>(plan.condition)];
     random_stream r(plan.seed);
-    const geometry g = draw_geometry(kind, r);
+    const run_geometry g = draw_geometry(kind.beyond_thirds, kind.short_travel, r);
     loop_result result;
     result.plan = plan;
     result.truth = g.truth;

@@ -8,17 +8,16 @@
 
 #include "conditions.h"
 #include "example_loop_1_1.h"
+#include "plain_loop.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace vfeval {
 
-constexpr int loop_budget = 16;     // captures the example loop may spend
-constexpr int run_budget = 0;       // the library run's plan: its default budget
-constexpr int peer_budget = 30;     // captures a peer loop may spend
-constexpr int motor_lowest = 0;     // the settings the motor reaches,
-constexpr int motor_highest = 3000; // but where its travel is limited
+constexpr int loop_budget = 16; // captures the example loop may spend
+constexpr int run_budget = 0;   // the library run's plan: its default budget
+constexpr int peer_budget = 30; // captures a peer loop may spend
 
 enum class way_kind {
     library_run,  // vornelfocus_autofocus_* with `measure`
@@ -55,11 +54,19 @@ struct focus_outcome {
     bool moved = false;
     int error = 0; // setting - truth, when moved
     int captures = 0;
-    int outside = 0; // captures asked outside the motor's travel
     // The library run's last step (action 0: it never ended, or refused).
     int result = 0; // begin's refusal or feed's error, else 0
     vornelfocus_autofocus_step step = {};
     int highest_exposure = 1000, lowest_exposure = 1000; // per mille, as asked
+    // The first thing the run did against what the header promises (null:
+    // nothing): a capture or a move outside the travel, an exposure beyond
+    // its bounds, a range outside the travel, more captures than its
+    // budget, a count of captures other than those fed.
+    const char *broken = nullptr;
+    vornelfocus_autofocus_step broken_step = {}; // the step that did it
+    // Moved with the ending "focused" (a clear answer) on a verdict that is
+    // not clear: told, not counted as broken.
+    bool focused_unclear = false;
 
     bool wrong() const { return moved && (error > off_limit || error < -off_limit); }
     bool within() const { return moved && !wrong(); }

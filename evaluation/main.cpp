@@ -6,8 +6,9 @@
 // Writes docs/accuracy.md's generated part, the README's short one and
 // their pictures.
 //
-//   vornelfocus_evaluation [--small | --quick] [--loops] [--scenes DIR] [--threads N]
-//                          [--seed N] [--markdown FILE] [--summary FILE]
+//   vornelfocus_evaluation [--small | --quick] [--loops] [--condition TEXT] [--runs N]
+//                          [--scenes DIR] [--threads N] [--seed N]
+//                          [--markdown FILE] [--summary FILE]
 //                          [--picture FILE] [--peers-picture FILE] [--loops-picture FILE]
 //                          [--link-folder PATH] [--csv FILE] [--loops-csv FILE]
 //                          [--require-targets]
@@ -16,8 +17,9 @@
 // make sense (the test run uses it); the full run is what ./scripts/accuracy
 // gives. --loops runs the loops only and prints their short tables; with
 // --quick, on fewer views and runs (a minute or two): what the run is tuned
-// with. --markdown is the long part (its pictures linked by name, beside
-// it), --summary the README's (its pictures under --link-folder).
+// with; --condition keeps the loops of the conditions whose name holds TEXT
+// ("dark", "travel"), --runs sets the runs a view and condition. --markdown is the long part (its
+// pictures linked by name, beside it), --summary the README's (its pictures under --link-folder).
 #include "chart.h"
 #include "loop_report.h"
 #include "loop_runs.h"
@@ -47,6 +49,8 @@ struct options {
     std::string folder = "/usr/lib/python3/dist-packages/skimage/data";
     std::string markdown, summary, picture, peers_picture, loops_picture, link_folder, csv,
         loops_csv;
+    std::string only; // the loops: only the conditions whose name holds this
+    int runs = 0;     // the loops: runs a view and condition (0: the mode's)
     int threads = static_cast<int>(std::thread::hardware_concurrency());
     unsigned long long seed = 20260101;
 };
@@ -61,8 +65,9 @@ bool write_file(const std::string &path, const std::string &text)
 int usage(const std::string &why)
 {
     std::cerr << "vornelfocus_evaluation: " << why << "\n"
-              << "usage: vornelfocus_evaluation [--small | --quick] [--loops] [--scenes DIR]\n"
-                 "         [--threads N] [--seed N] [--markdown FILE] [--summary FILE]\n"
+              << "usage: vornelfocus_evaluation [--small | --quick] [--loops] [--condition TEXT]\n"
+                 "         [--runs N] [--scenes DIR] [--threads N] [--seed N]\n"
+                 "         [--markdown FILE] [--summary FILE]\n"
                  "         [--picture FILE] [--peers-picture FILE] [--loops-picture FILE]\n"
                  "         [--link-folder PATH] [--csv FILE] [--loops-csv FILE]\n"
                  "         [--require-targets]\n";
@@ -98,7 +103,10 @@ bool parse(int argc, char **argv, options *o, std::string *why)
         } else if (a == "--link-folder" && value(&o->link_folder)) {
         } else if (a == "--csv" && value(&o->csv)) {
         } else if (a == "--loops-csv" && value(&o->loops_csv)) {
-        } else if (a == "--threads" && value(&v))
+        } else if (a == "--condition" && value(&o->only)) {
+        } else if (a == "--runs" && value(&v))
+            o->runs = std::atoi(v.c_str());
+        else if (a == "--threads" && value(&v))
             o->threads = std::atoi(v.c_str());
         else if (a == "--seed" && value(&v))
             o->seed = std::strtoull(v.c_str(), nullptr, 10);
@@ -150,12 +158,10 @@ std::string loops_summary(const std::vector<loop_result> &loops, const options &
         " conditions: with the gradient measure it ended within 50 settings of focus in " +
         percent(good.within_share()) + " of the good-light runs, moved to a wrong setting in " +
         percent(all.wrong_share()) + " of all runs and reported a failure in " +
-        percent(all.reported_share()) +
-        " (where most of those captures hold nothing to focus "
-        "by), spending " +
-        fixed(all.mean_captures, 1) + " captures on average and " +
-        std::to_string(all.captures_95) + " at the 95th percentile. Its goals are " +
-        (g.met() ? "met" : "not all met") + "; every figure is in [docs/accuracy.md](" +
+        percent(all.reported_share()) + ", spending " + fixed(all.mean_captures, 1) +
+        " captures on average and " + std::to_string(all.captures_95) +
+        " at the 95th percentile. Its goals are " + (g.met() ? "met" : "not all met") +
+        "; every figure is in [docs/accuracy.md](" +
         (o.link_folder.empty() ? "" : o.link_folder + "/") + "accuracy.md).\n\n" +
         "| Condition | Gradient run: within 50 | Wrong setting | Fixed run: within 50 | Best "
         "peer loop | Example loop of 1.1 |\n|---|---:|---:|---:|---:|---:|\n";
@@ -198,7 +204,7 @@ std::string loops_markdown(const std::vector<loop_result> &loops, const options 
         std::to_string(peer_budget) +
         " captures, within the travel), fit the five around the highest and always move. "
         "A wrong setting is a move more than 50 settings off focus.\n\n"
-        "#### The goals\n\n" +
+        "#### The goals, met or not\n\n" +
         goals_markdown(loops) +
         "\nWithin 50 at least as often as the best peer loop in every condition, wrong settings "
         "at most 0.5 % (5 % where the captures are very dark on the noisier sensor), and the "
@@ -247,7 +253,8 @@ bool sane_sweeps(const std::vector<sweep_result> &results, const std::vector<swe
     return ok;
 }
 
-// And of the loops: the library's run never asks outside the travel, is
+// And of the loops: the library's run keeps what the header promises (the
+// travel, the exposure's bounds, the budget, the count of captures), is
 // never refused and always ends; in good light the example loop and the
 // plain peer loop mostly focus; and the same plan gives the same results
 // on one thread as on many.
@@ -258,16 +265,26 @@ bool sane_loops(const std::vector<loop_result> &loops, const std::vector<loop_pl
     for (const loop_result &r : loops)
         for (int w : {run_fixed_way, run_gradient_way}) {
             const focus_outcome &o = r.way[w];
-            if (o.outside > 0 || o.result != 0) {
+            if (o.broken || o.result != 0) {
                 std::cerr << "evaluation: the " << focus_ways()[static_cast<std::size_t>(w)].name
                           << " in '"
                           << conditions()[static_cast<std::size_t>(r.plan.condition)].name
                           << "' (truth " << r.truth << ", first " << r.first << " to " << r.last
                           << ", travel " << r.lowest << " to " << r.highest << ") "
-                          << (o.outside > 0    ? "asked outside the travel"
-                              : o.result == -1 ? "never ended"
-                                               : "answered " + std::to_string(o.result))
-                          << "\n";
+                          << (o.broken         ? std::string(o.broken)
+                              : o.result == -1 ? std::string("never ended")
+                                               : "answered " + std::to_string(o.result));
+                if (o.broken)
+                    std::cerr << " at the step of " << o.broken_step.captures << " captures: "
+                              << vornelfocus_code_name(VORNELFOCUS_KIND_ACTION,
+                                                       o.broken_step.action)
+                              << " at " << o.broken_step.setting << ", exposure "
+                              << o.broken_step.exposure_permille << " per mille, next step "
+                              << vornelfocus_code_name(VORNELFOCUS_KIND_NEXT,
+                                                       o.broken_step.next_step)
+                              << " over " << o.broken_step.next_from << " to "
+                              << o.broken_step.next_to << ", budget " << o.broken_step.budget;
+                std::cerr << "\n";
                 ok = false;
             }
         }
@@ -290,7 +307,7 @@ bool sane_loops(const std::vector<loop_result> &loops, const std::vector<loop_pl
             if (single[i].way[w].error != loops[i].way[w].error ||
                 single[i].way[w].captures != loops[i].way[w].captures) {
                 std::cerr << "evaluation: loop run " << i << " differs between one thread and "
-                          << "many\n";
+                          << "many: " << focus_ways()[static_cast<std::size_t>(w)].name << "\n";
                 ok = false;
             }
     return ok;
@@ -322,8 +339,12 @@ int main(int argc, char **argv)
                      "python3-skimage (apt-get install python3-skimage), or give --scenes DIR\n";
         return 1;
     }
-    const int runs = o.small ? 3 : o.quick ? 4 : 8; // a view and condition
-    const std::vector<loop_plan> loop_plans = plan_loops(views.size(), runs, o.seed + 1);
+    const int runs = o.runs > 0 ? o.runs : o.small ? 2 : o.quick ? 4 : 6; // a view and condition
+    std::vector<loop_plan> loop_plans;
+    for (const loop_plan &p : plan_loops(views.size(), runs, o.seed + 1))
+        if (std::string(conditions()[static_cast<std::size_t>(p.condition)].name).find(o.only) !=
+            std::string::npos)
+            loop_plans.push_back(p);
     const std::vector<loop_result> loops = run_loops(loop_plans, views, o.threads);
 
     bool ok = true;

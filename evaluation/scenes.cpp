@@ -105,7 +105,7 @@ scene black_row_bands(const scene &s)
     return out;
 }
 
-scene with_bright_block(const scene &s, double dimming, int top, int height)
+scene with_bright_spots(const scene &s, double dimming, int top, int side, int pitch)
 {
     scene out = s;
     for (int y = 0; y < s.height; ++y)
@@ -113,9 +113,8 @@ scene with_bright_block(const scene &s, double dimming, int top, int height)
             std::uint16_t &v =
                 out.green[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
                           static_cast<std::size_t>(x)];
-            const bool block =
-                y >= top && y < top + height && x >= s.width / 4 && x < s.width - s.width / 4;
-            v = block ? 65535 : static_cast<std::uint16_t>(std::lround(v * dimming));
+            const bool spot = y >= top && y < top + side && (x + side / 2) % pitch < side;
+            v = spot ? 65535 : static_cast<std::uint16_t>(std::lround(v * dimming));
         }
     return out;
 }

@@ -47,11 +47,11 @@ scene below_rows_of(const scene &s, int rows, std::uint16_t level);
 // first 6 black. The median row of such a capture is a black one.
 scene black_row_bands(const scene &s);
 
-// The subject at `dimming` of its light, with a white block (65535) of
-// `height` rows from row `top`, over the middle half of the width: a
-// bright subject that an exposure of 1 / dimming over-exposes, beside the
+// The subject at `dimming` of its light, with white spots (65535) of
+// `side` x `side` samples from row `top`, one every `pitch` columns: bright
+// lamps or glints that an exposure of 1 / dimming over-exposes, beside the
 // rest in good light.
-scene with_bright_block(const scene &s, double dimming, int top, int height);
+scene with_bright_spots(const scene &s, double dimming, int top, int side, int pitch);
 
 // The subject with a texture of single samples over it (each sample
 // times 0.6 to 1.4, drawn from `seed`): detail at the finest scale, as a

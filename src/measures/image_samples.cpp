@@ -126,6 +126,19 @@ __attribute__((target("avx2"))) std::size_t read_narrow3_avx2(const unsigned cha
 
 #if defined(__SSE2__)
 
+// Sixteen 8-bit grey samples a register: a byte beside itself is the byte
+// times 257.
+std::size_t read_narrow1_sse2(const unsigned char *sample, std::size_t count, std::uint16_t *out)
+{
+    std::size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sample + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_unpacklo_epi8(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 8), _mm_unpackhi_epi8(v, v));
+    }
+    return x;
+}
+
 // Four pixels of 4 bytes a register: the second byte of each 32-bit lane.
 std::size_t read_narrow4_sse2(const unsigned char *sample, std::size_t count, std::uint16_t *out)
 {
@@ -155,9 +168,14 @@ void read_samples(const image_form &form, const unsigned char *first, std::size_
 {
     const unsigned char *sample = first + form.sample_at;
     switch (form.pixel_bytes) {
-    case 1:
-        read_narrow<1>(sample, count, out);
+    case 1: {
+        std::size_t done = 0;
+#if defined(__SSE2__)
+        done = read_narrow1_sse2(sample, count, out);
+#endif
+        read_narrow<1>(sample + done, count - done, out + done);
         break;
+    }
     case 2:
         std::memcpy(out, sample, 2 * count);
         break;

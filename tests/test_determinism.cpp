@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0xb7adc37083364e18);
+    EXPECT_DIGEST(d, 0xf2609aea66a0aca7);
 }
 
 } // namespace

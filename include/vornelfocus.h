@@ -866,7 +866,9 @@ typedef struct vornelfocus_autofocus_step {
     int best_setting;          /* the best setting so far (-9999: none yet) */
     int confidence_permille;   /* as in the sweep report */
     unsigned int warnings;     /* of the judgement */
-    vornelfocus_region region; /* the part of the frame measured */
+    vornelfocus_region region; /* the part of the frame measured; before the first capture,
+                                  with the measure's own, width 0 (the frame not known yet)
+                                  and height 100 for the fixed measure, 0 for the gradient */
 } vornelfocus_autofocus_step;
 
 /* A run, held by the host between begin and end; its fields are private. */
@@ -911,7 +913,13 @@ VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_next(vornelfocus_auto
  * vornelfocus_autofocus_feed: a capture handed to the run.
  *
  * The run measures the region it chose. A host may also feed captures the
- * run did not ask for; a refused capture is not counted.
+ * run did not ask for; a refused capture is not counted. A capture refused
+ * at the setting the run asks for ends the run: the next step is
+ * VORNELFOCUS_AUTOFOCUS_FAILED with the ending VORNELFOCUS_ENDING_NO_DETAIL
+ * and, as its cause, why the captures cannot be measured
+ * (VORNELFOCUS_WARN_TOO_NARROW, _FEW_ROWS or _NO_MEMORY), so a loop that
+ * feeds whatever it captured ends too. Settings closer than the plan's
+ * resolution to one fed count as that one.
  *
  *   [in] run      a run from vornelfocus_autofocus_begin.
  *   [in] setting  the setting the capture was taken at.

@@ -85,6 +85,34 @@ const run_case run_cases[] = {
          p.highest = 1600;
      },
      VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_TRAVEL, VORNELFOCUS_PHASE_EXTEND},
+    // The focus between the last setting inside and the travel's end: the
+    // run looks there before it answers travel.
+    {"FocusBetweenTheLastSettingAndTheHighestEnd",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 1960;
+         p.first = 1500;
+         p.last = 1900;
+         p.highest = 2000;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
+    // ... and where the motor's step is too coarse to look between them.
+    {"FocusBetweenTheLastSettingAndTheEndAtACoarseResolution",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 1960;
+         p.first = 1500;
+         p.last = 1900;
+         p.highest = 2000;
+         p.resolution = 100;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
+    {"FocusBetweenTheFirstSettingAndTheLowestEnd",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 540;
+         p.first = 600;
+         p.last = 1000;
+         p.lowest = 500;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
     {"FlatCaptures",
      [](sweep_simulator &s, auto &) {
          s.contrast = 0;
@@ -162,6 +190,38 @@ TEST(Autofocus, AsksInsideTheTravelAndNeverTwice)
             EXPECT_LE(s.setting, 2000);
             EXPECT_TRUE(asked.insert({s.setting, s.exposure_permille, s.region.top}).second)
                 << "asked twice: " << s.setting;
+        }
+    }
+}
+
+// With a resolution, no setting is asked within it of one already had at
+// the same exposure and region (a replay would answer both by one capture).
+TEST(Autofocus, AsksNothingWithinTheResolutionOfACaptureHad)
+{
+    for (const int resolution : {10, 30, 60}) {
+        for (const int focus : {1037, 1234, 1290, 1375, 1580}) {
+            SCOPED_TRACE("resolution " + std::to_string(resolution) + " focus " +
+                         std::to_string(focus));
+            sweep_simulator sim;
+            sim.focus = focus;
+            auto plan = plan_of(1000, 1400);
+            plan.resolution = resolution;
+            const run_trace t = run_over(plan, sim);
+            EXPECT_EQ(t.last.action, VORNELFOCUS_AUTOFOCUS_MOVE);
+            std::vector<vornelfocus_autofocus_step> asked;
+            for (const auto &s : t.steps) {
+                if (s.action != VORNELFOCUS_AUTOFOCUS_CAPTURE) {
+                    continue;
+                }
+                for (const auto &a : asked) {
+                    if (a.exposure_permille == s.exposure_permille &&
+                        a.region.top == s.region.top) {
+                        EXPECT_GE(std::abs(a.setting - s.setting), resolution)
+                            << a.setting << " then " << s.setting;
+                    }
+                }
+                asked.push_back(s);
+            }
         }
     }
 }

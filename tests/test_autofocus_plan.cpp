@@ -143,7 +143,9 @@ TEST(Autofocus, NullArguments)
     vornelfocus_autofocus_end(run);
 }
 
-// A narrow capture is refused as cal_fpal refuses it, and not counted.
+// A narrow capture is refused as cal_fpal refuses it, and not counted: fed
+// unasked, the run goes on; fed at the setting asked, the run ends failed
+// (its captures cannot be measured), so the host's loop ends too.
 TEST(Autofocus, FeedOfACaptureTooSmall)
 {
     run_holder h(plan_of(1000, 1400));
@@ -151,11 +153,11 @@ TEST(Autofocus, FeedOfACaptureTooSmall)
     vornelfocus_autofocus *run = h.run;
     sweep_simulator narrow;
     narrow.width = 100;
-    EXPECT_EQ(vornelfocus_autofocus_feed(run, 1000, narrow.capture(1000).header()),
+    EXPECT_EQ(vornelfocus_autofocus_feed(run, 1050, narrow.capture(1050).header()),
               VORNELFOCUS_TOO_SMALL);
     vornelfocus_autofocus_step step{};
     step.size = static_cast<int>(sizeof step);
-    vornelfocus_autofocus_next(run, &step);
+    EXPECT_EQ(vornelfocus_autofocus_next(run, &step), VORNELFOCUS_AUTOFOCUS_CAPTURE);
     EXPECT_EQ(step.captures, 0);
     EXPECT_EQ(step.setting, 1000);
     // The frame's bands come from the first capture taken: a full-sized one
@@ -170,6 +172,90 @@ TEST(Autofocus, FeedOfACaptureTooSmall)
     }
     EXPECT_EQ(step.action, VORNELFOCUS_AUTOFOCUS_MOVE);
     EXPECT_GT(step.region.top, 0);
+}
+
+// Every capture refused, as a host following the header's loop feeds them:
+// the run ends failed at the first, saying why, and refuses more.
+TEST(Autofocus, CapturesRefusedAtTheSettingAskedEndTheRun)
+{
+    struct refused_case {
+        const char *name;
+        int width, height;
+        vornelfocus_region region; // the plan's, width 0: none
+        unsigned int cause;
+    };
+    const refused_case cases[] = {
+        {"narrow", 100, 100, {0, 0, 0, 0}, VORNELFOCUS_WARN_TOO_NARROW},
+        {"smaller than the plan's region", 256, 100, {0, 50, 256, 100}, VORNELFOCUS_WARN_FEW_ROWS},
+    };
+    for (const refused_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sweep_simulator sim;
+        sim.width = c.width;
+        sim.height = c.height;
+        auto plan = plan_of(1000, 1400);
+        plan.region = c.region;
+        const run_trace t = run_over(plan, sim);
+        ASSERT_EQ(t.begun, 0);
+        ASSERT_EQ(t.steps.size(), 2u);
+        EXPECT_EQ(t.last.action, VORNELFOCUS_AUTOFOCUS_FAILED);
+        EXPECT_EQ(t.last.verdict, VORNELFOCUS_VERDICT_FAILED);
+        EXPECT_EQ(t.last.ending, VORNELFOCUS_ENDING_NO_DETAIL);
+        EXPECT_EQ(t.last.cause, c.cause);
+        EXPECT_EQ(t.last.captures, 0);
+    }
+}
+
+// The region a step names: the plan's from the first step; the measure's
+// own once a capture has shown the frame, and before it as much of it as
+// is known (no width yet; the fixed measure's rows).
+TEST(Autofocus, StepNamesTheRegionMeasured)
+{
+    struct region_case {
+        const char *name;
+        int measure;
+        vornelfocus_region plan_region, before, after;
+    };
+    const region_case cases[] = {
+        {"the plan's",
+         VORNELFOCUS_MEASURE_GRADIENT,
+         {8, 20, 200, 60},
+         {8, 20, 200, 60},
+         {8, 20, 200, 60}},
+        {"the fixed measure's own",
+         VORNELFOCUS_MEASURE_FIXED,
+         {0, 0, 0, 0},
+         {0, 0, 0, 100},
+         {0, 0, 256, 100}},
+        {"the gradient's own",
+         VORNELFOCUS_MEASURE_GRADIENT,
+         {0, 0, 0, 0},
+         {0, 0, 0, 0},
+         {0, 0, 256, 100}},
+    };
+    for (const region_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plan = plan_of(1000, 1400);
+        plan.measure = c.measure;
+        plan.region = c.plan_region;
+        run_holder h(plan);
+        ASSERT_EQ(h.begun, 0);
+        const auto same = [](const vornelfocus_region &a, const vornelfocus_region &b) {
+            return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+        };
+        const auto first = h.next();
+        EXPECT_TRUE(same(first.region, c.before))
+            << first.region.left << "," << first.region.top << " " << first.region.width << "x"
+            << first.region.height;
+        sweep_simulator sim;
+        ASSERT_GE(
+            vornelfocus_autofocus_feed(h.run, first.setting, sim.capture(first.setting).header()),
+            0);
+        const auto second = h.next();
+        EXPECT_TRUE(same(second.region, c.after))
+            << second.region.left << "," << second.region.top << " " << second.region.width << "x"
+            << second.region.height;
+    }
 }
 
 // Begin takes its heap in one request: refused, it answers no memory, holds

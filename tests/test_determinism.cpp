@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0x2068845b99e20c80);
+    EXPECT_DIGEST(d, 0xf2609aea66a0aca7);
 }
 
 } // namespace

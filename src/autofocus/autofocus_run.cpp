@@ -113,7 +113,11 @@ VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_feed(
     if (run->over || run->count >= run->plan.budget) {
         return VORNELFOCUS_RUN_OVER;
     }
-    return record_capture(run, setting, image);
+    const int value = record_capture(run, setting, image);
+    if (value < 0) {
+        capture_refused(run, setting);
+    }
+    return value;
 }
 
 VORNELFOCUS_API int VORNELFOCUS_CALL vornelfocus_autofocus_report(vornelfocus_autofocus *run,

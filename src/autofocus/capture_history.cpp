@@ -3,6 +3,8 @@
 #include "autofocus/run_regions.h"
 #include "platform/bytes.h"
 
+#include <cstdint>
+
 namespace vornelfocus {
 
 namespace {
@@ -18,6 +20,27 @@ bool wants_other_regions(const vornelfocus_capture_report &r)
 {
     return (r.warnings & VORNELFOCUS_WARN_NO_DETAIL) != 0 &&
            r.next_step == VORNELFOCUS_NEXT_MOVE_REGION;
+}
+
+// The warning that says why the measure refused a capture: its own, or,
+// for a region the capture does not hold, its side that falls short.
+unsigned int refusal_cause(const vornelfocus_autofocus *run, const vornelfocus_capture_report &r,
+                           const vornelfocus_image_header *image)
+{
+    const unsigned int own =
+        VORNELFOCUS_WARN_TOO_NARROW | VORNELFOCUS_WARN_FEW_ROWS | VORNELFOCUS_WARN_NO_MEMORY;
+    if ((r.warnings & own) != 0) {
+        return r.warnings & own;
+    }
+    const auto *bytes = reinterpret_cast<const unsigned char *>(image);
+    const std::int64_t width = load_i32(bytes + offset_bi_width);
+    const vornelfocus_region &region = run->regions[run->region];
+    const bool holds_columns = !run->plan.has_region && run->region == 0
+                                   ? width >= VORNELFOCUS_NARROWEST_IMAGE
+                                   : std::int64_t{region.left} + region.width <= width &&
+                                         (region.width >= VORNELFOCUS_NARROWEST_IMAGE ||
+                                          run->plan.measure != VORNELFOCUS_MEASURE_FIXED);
+    return holds_columns ? VORNELFOCUS_WARN_FEW_ROWS : VORNELFOCUS_WARN_TOO_NARROW;
 }
 
 } // namespace
@@ -38,6 +61,21 @@ int find_capture(const vornelfocus_autofocus *run, int setting)
     return -1;
 }
 
+int find_near(const vornelfocus_autofocus *run, int setting)
+{
+    int best = -1;
+    std::int64_t best_gap = run->plan.resolution;
+    for (int c = run->count - 1; c >= 0; --c) {
+        const std::int64_t d = std::int64_t{run->captures[c].setting} - setting;
+        const std::int64_t gap = d < 0 ? -d : d;
+        if (gap < best_gap && comparable(run, c)) {
+            best = c;
+            best_gap = gap;
+        }
+    }
+    return best;
+}
+
 int record_capture(vornelfocus_autofocus *run, int setting, const vornelfocus_image_header *image)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(image);
@@ -51,6 +89,7 @@ int record_capture(vornelfocus_autofocus *run, int setting, const vornelfocus_im
     if (value < 0) {
         // A refused first capture does not set the frame the bands divide.
         run->regions_known = run->regions_known && !first;
+        run->refused_cause = refusal_cause(run, *present, image);
         return value == VORNELFOCUS_NO_MEMORY ? value : VORNELFOCUS_TOO_SMALL;
     }
     capture_entry &e = run->captures[c];
@@ -72,10 +111,12 @@ int record_capture(vornelfocus_autofocus *run, int setting, const vornelfocus_im
     }
     e.in_grid = true;
     ++run->count;
-    // A setting asked for is now had.
+    // A setting asked for is now had, and so is every one within the
+    // resolution of it.
     int kept = 0;
     for (int q = 0; q < run->queue_count; ++q) {
-        if (run->queue[q] != setting) {
+        const std::int64_t d = std::int64_t{run->queue[q]} - setting;
+        if ((d < 0 ? -d : d) >= run->plan.resolution) {
             run->queue[kept++] = run->queue[q];
         }
     }

@@ -26,6 +26,11 @@ bool comparable(const vornelfocus_autofocus *run, int c);
 // The latest comparable capture at setting, -1 when there is none.
 int find_capture(const vornelfocus_autofocus *run, int setting);
 
+// The comparable capture nearest setting, closer than the plan's
+// resolution (a setting the motor cannot tell from it), -1 when there is
+// none.
+int find_near(const vornelfocus_autofocus *run, int setting);
+
 // Measures a fed capture and keeps its figures; answers its value in the
 // present region, or the measure's code (the capture is then not kept).
 int record_capture(vornelfocus_autofocus *run, int setting, const vornelfocus_image_header *image);

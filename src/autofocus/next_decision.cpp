@@ -50,8 +50,12 @@ void describe(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &
     s->best_setting = j.best_setting;
     s->confidence_permille = j.confidence_permille;
     s->warnings = j.warnings;
+    // Before the first capture the frame is not known: the measure's own
+    // region has no width yet, and the fixed measure's its rows.
+    const int own_rows =
+        run->plan.measure == VORNELFOCUS_MEASURE_FIXED ? VORNELFOCUS_MEASURED_ROWS : 0;
     s->region = run->regions_known || run->plan.has_region ? run->regions[run->region]
-                                                           : vornelfocus_region{0, 0, 0, 0};
+                                                           : vornelfocus_region{0, 0, 0, own_rows};
 }
 
 void finish(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int action, int ending)
@@ -191,9 +195,60 @@ void grid_end(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &
     }
 }
 
+// The top of the parabola through the judged capture at the travel's end
+// and the two nearest inside it, when it bends down and its top lies
+// between the nearer of them and the end: the focus then lies inside the
+// travel though no capture there stands above the end's. Answers false
+// when the values do not say so.
+bool top_inside(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int end,
+                int *top)
+{
+    int near_k = -1, far_k = -1, end_k = -1;
+    const auto gap = [&](int k) {
+        const std::int64_t d = std::int64_t{run->judged_settings[k]} - end;
+        return d < 0 ? -d : d;
+    };
+    for (int k = 0; k < j.count; ++k) {
+        if (run->judged_settings[k] == end) {
+            end_k = k;
+        } else if (near_k < 0 || gap(k) < gap(near_k)) {
+            far_k = near_k;
+            near_k = k;
+        } else if (far_k < 0 || gap(k) < gap(far_k)) {
+            far_k = k;
+        }
+    }
+    if (end_k < 0 || near_k < 0 || far_k < 0) {
+        return false;
+    }
+    const double x0 = run->judged_settings[far_k];
+    const double x1 = run->judged_settings[near_k];
+    const double x2 = end;
+    const double y0 = run->judged_values[far_k];
+    const double y1 = run->judged_values[near_k];
+    const double y2 = run->judged_values[end_k];
+    // The slopes of the two chords, and how the slope changes between them.
+    const double s01 = (y1 - y0) / (x1 - x0);
+    const double s12 = (y2 - y1) / (x2 - x1);
+    const double bend = (s12 - s01) / (x2 - x0);
+    if (!(bend < 0)) {
+        return false; // a straight or rising curve: the top may lie beyond
+    }
+    // y = y1 + s01 (x - x1) + bend (x - x0)(x - x1): its top.
+    const double at = (x0 + x1) / 2 - s01 / (2 * bend);
+    const double low = x1 < x2 ? x1 : x2;
+    const double high = x1 < x2 ? x2 : x1;
+    if (!(at >= low && at <= high)) {
+        return false;
+    }
+    *top = static_cast<int>(at < 0 ? at - 0.5 : at + 0.5);
+    return true;
+}
+
 // The peak at the end of the travel: the focus may still lie between that
 // end and the next setting inside, so the run looks there (at most
-// travel_probes times) before it answers that the focus lies beyond.
+// travel_probes times) before it answers that the focus lies beyond; where
+// the values bend down before the end, it lies inside, at their top.
 void at_travel_end(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int end,
                    int inside)
 {
@@ -205,6 +260,17 @@ void at_travel_end(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j
         if (queue_setting(run, static_cast<int>(middle)) > 0) {
             return;
         }
+    }
+    int top = 0;
+    if (top_inside(run, j, end, &top)) {
+        run->phase = VORNELFOCUS_PHASE_FINE;
+        if (queue_setting(run, top) > 0) {
+            return;
+        }
+        finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+        run->last.setting = top;
+        run->last.best_setting = top;
+        return;
     }
     fail(run, j, VORNELFOCUS_ENDING_TRAVEL);
 }
@@ -386,6 +452,16 @@ void next_step(vornelfocus_autofocus *run, vornelfocus_autofocus_step *step)
         decide(run, run->judged);
     }
     *step = run->last;
+}
+
+void capture_refused(vornelfocus_autofocus *run, int setting)
+{
+    vornelfocus_autofocus_step asked{};
+    next_step(run, &asked);
+    if (asked.action == VORNELFOCUS_AUTOFOCUS_CAPTURE && asked.setting == setting) {
+        fail(run, run->judged, VORNELFOCUS_ENDING_NO_DETAIL);
+        run->last.cause = run->refused_cause;
+    }
 }
 
 } // namespace vornelfocus

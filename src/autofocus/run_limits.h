@@ -25,9 +25,11 @@ constexpr int most_widens = 1;
 // A clear peak is refined by one capture at its interpolated best setting;
 // where the judgement's confidence stays below this (the ends of the five
 // used nearly as high as the peak), by as many rounds more as named here,
-// each of two captures at half the step around the best.
+// each of two captures at half the step around the best. None: on the
+// evaluation the rounds cost captures and moved as often away from the
+// focus (light spreading into the rows) as toward it.
 constexpr int low_confidence_permille = 150;
-constexpr int low_confidence_rounds = 1;
+constexpr int low_confidence_rounds = 0;
 // Rounds of refining on a doubtful shape (a tie, a second rise).
 constexpr int doubt_rounds = 2;
 

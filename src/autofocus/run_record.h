@@ -78,6 +78,9 @@ struct vornelfocus_autofocus {
     int queue_count;
     int queue[vornelfocus::queue_capacity];
 
+    // Why the measure refused the latest capture it refused.
+    unsigned int refused_cause;
+
     // Once the run is over: its last step, answered to every later ask.
     bool over;
     vornelfocus_autofocus_step last;

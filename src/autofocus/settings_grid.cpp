@@ -16,16 +16,18 @@ int clamp_to_travel(const vornelfocus_autofocus *run, std::int64_t setting)
 }
 
 // Queues setting (clamped to the travel) unless it is queued already, or
-// had: then its capture joins the present grid. Answers 1 for a change.
+// had, or one had lies within the resolution of it: then that capture joins
+// the present grid. Answers 1 for a change.
 int ask(vornelfocus_autofocus *run, std::int64_t wanted)
 {
     const int setting = clamp_to_travel(run, wanted);
     for (int q = 0; q < run->queue_count; ++q) {
-        if (run->queue[q] == setting) {
+        const std::int64_t d = std::int64_t{run->queue[q]} - setting;
+        if ((d < 0 ? -d : d) < run->plan.resolution) {
             return 0;
         }
     }
-    const int had = find_capture(run, setting);
+    const int had = find_near(run, setting);
     if (had >= 0) {
         if (run->captures[had].in_grid) {
             return 0;
@@ -95,7 +97,7 @@ int next_setting(vornelfocus_autofocus *run, bool *found)
 {
     while (run->queue_count > 0) {
         const int setting = run->queue[0];
-        const int had = find_capture(run, setting);
+        const int had = find_near(run, setting);
         if (had < 0) {
             *found = true;
             return setting;

@@ -63,11 +63,14 @@ flock -u 9
 # One source package, unpacked under $deps/src: the candidate version, else
 # the next ones down.
 fetch() {
-  local package=$1 version
+  local package=$1 version upstream
   mkdir -p "$deps/src"
   for version in $(apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' | sort -rV | uniq); do
     if (cd "$deps/src" && apt-get "${apt_options[@]}" source -q "$package=$version" >/dev/null 2>&1); then
-      find "$deps/src" -maxdepth 1 -type d -name "$package*-${version%%-*}" -print -quit
+      # Unpacked as PACKAGE-UPSTREAM: the version without its epoch
+      # (zlib's "1:") and Debian's revision.
+      upstream=${version#*:}
+      find "$deps/src" -maxdepth 1 -type d -name "$package*-${upstream%%-*}" -print -quit
       return 0
     fi
   done

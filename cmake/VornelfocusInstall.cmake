@@ -105,6 +105,28 @@ if(WIN32)
   install(FILES "${PROJECT_SOURCE_DIR}/README.md"
     DESTINATION "doc"
     COMPONENT development)
+  # The hosts a developer starts from: C (loading the DLL by name, linked,
+  # the records' layout), the C# binding with its sample, checks and bench,
+  # and the LabVIEW page. (The build files of the source tree's examples
+  # stay there; the Debian package carries the same in its examples
+  # folder: debian/libvornelfocus-dev.examples.)
+  install(FILES
+      "${PROJECT_SOURCE_DIR}/examples/c/linked.c"
+      "${PROJECT_SOURCE_DIR}/examples/c/load_by_name.c"
+      "${PROJECT_SOURCE_DIR}/examples/c/record_layout.c"
+    DESTINATION "examples/c"
+    COMPONENT development)
+  install(FILES
+      "${PROJECT_SOURCE_DIR}/examples/csharp/README.md"
+      "${PROJECT_SOURCE_DIR}/examples/csharp/Vornelfocus.cs"
+      "${PROJECT_SOURCE_DIR}/examples/csharp/Sample.cs"
+      "${PROJECT_SOURCE_DIR}/examples/csharp/Checks.cs"
+      "${PROJECT_SOURCE_DIR}/examples/csharp/Bench.cs"
+    DESTINATION "examples/csharp"
+    COMPONENT development)
+  install(FILES "${PROJECT_SOURCE_DIR}/examples/labview/README.md"
+    DESTINATION "examples/labview"
+    COMPONENT development)
 else()
   install(FILES
       "${PROJECT_SOURCE_DIR}/README.md"

@@ -11,7 +11,8 @@
 # both manual pages render. The Python package installs offline with pip
 # from the source tree.
 #
-# Windows, 32- and 64-bit: the exact file layout of the zip; the CMake
+# Windows, 32- and 64-bit: the exact file layout of the zip (examples
+# included), every file its README names inside it; the CMake
 # package and the pkg-config file taken by hosts built with mingw-w64, and
 # the CMake package by a host built with clang for the msvc target and
 # lld-link, which must be handed vornelfocus.lib; each run under Wine (the
@@ -132,6 +133,15 @@ for bits in 32 64; do
   (cd "$work" && cmake -E tar xf "$root/$packages/vornelfocus-${version}-${name}.zip")
   zip="$work/vornelfocus-${version}-${name}"
   check -DSTEP=layout -DPREFIX="$zip" -DCONFIG=release -DLAYOUT=tests/consumer/layout-windows.txt
+  # The zip's README speaks of what is in the zip: every file or folder it
+  # names is there, and it sends no one to the source tree.
+  for named in $(grep -o '`\(bin\|include\|lib\|doc\|examples\)/[^` ]*`' "$zip/README.md" | tr -d '`' | sort -u); do
+    [ -e "$zip/$named" ] || { echo "the ${bits}-bit zip's README names $named, which it does not hold" >&2; exit 1; }
+  done
+  if grep -qi 'source tree' "$zip/README.md"; then
+    echo "the ${bits}-bit zip's README speaks of the source tree" >&2
+    exit 1
+  fi
   check -DSTEP=find_package -DPREFIX="$zip" -DWORK="$work/$name-host" \
     -DTOOLCHAIN="$root/cmake/toolchains/$triplet.cmake" -DEMULATOR="$wine"
   check -DSTEP=pkg_config -DPREFIX="$zip" -DWORK="$work/$name-host" \

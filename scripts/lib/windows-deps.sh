@@ -12,8 +12,10 @@
 # CLI11) copied beside them; zlib is Debian's own mingw-w64 build
 # (libz-mingw-w64-dev), static, and inside libtiff's archive too. The toolchain files look there when
 # VORNELFOCUS_CROSS_DEPS names the folder (the Windows presets and the zips
-# do). The sources come from the Debian archive (apt-get source, with a
-# deb-src entry added when the machine has none, as root); a security update
+# do). The sources come from the Debian archive (apt-get source, with
+# an apt configuration of its own under build/windows-deps/apt, whose deb-src
+# entries are the machine's binary ones; the machine's own configuration and
+# lists are only read, never written); a security update
 # that the archive's pool does not hold yet falls back to the newest one it
 # does. Done once: a finished folder is kept.
 set -eu
@@ -23,42 +25,52 @@ deps="$root/build/windows-deps"
 prefix="$deps/$triplet"
 [ -f "$prefix/.done" ] && exit 0
 
-sources_list=/etc/apt/sources.list.d/vornelfocus-deb-src.sources
-if ! apt-get source --print-uris -q tiff >/dev/null 2>&1; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "windows-deps: apt-get source needs a deb-src entry (run as root to add one)" >&2
-    exit 1
-  fi
+# apt with a configuration of its own under $deps/apt: its own source
+# entries (the machine's binary entries, read, as deb-src), lists and cache;
+# the machine's configuration and lists are left as they are. Its lists are
+# fetched once and kept with the folder.
+apt="$deps/apt"
+apt_options=(-o "Dir::Etc::sourcelist=$apt/sources.list" -o "Dir::Etc::sourceparts=$apt/sources.list.d"
+  -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "Dir::Cache::pkgcache="
+  -o "Dir::Cache::srcpkgcache=" -o "APT::Sandbox::User=root")
+mkdir -p "$deps"
+exec 9>"$deps/.apt-lock"
+flock 9 # two targets' builds at once fetch the lists once
+if [ ! -f "$apt/.updated" ]; then
+  rm -rf "$apt"
+  mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
+  : >"$apt/sources.list"
   # The binary entries' archives, as source entries: from the deb822 file
   # of a current image, else from the one-line list of an older one.
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     sed -n 's/^Types: deb$/Types: deb-src/p; /^Types:/!p' /etc/apt/sources.list.d/debian.sources \
-      >"$sources_list"
+      >"$apt/sources.list.d/debian-src.sources"
   elif [ -f /etc/apt/sources.list ]; then
-    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list \
-      >/etc/apt/sources.list.d/vornelfocus-deb-src.list
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >"$apt/sources.list"
   else
     echo "windows-deps: no Debian archive entry to take the sources from" >&2
     exit 1
   fi
-  apt-get update -q >/dev/null
+  apt-get "${apt_options[@]}" update -q >"$deps/apt-update.log" 2>&1 || {
+    tail -n 20 "$deps/apt-update.log" >&2
+    echo "windows-deps: the source lists could not be fetched" >&2
+    exit 1
+  }
+  touch "$apt/.updated"
 fi
+flock -u 9
 
 # One source package, unpacked under $deps/src: the candidate version, else
 # the next ones down.
 fetch() {
-  local package=$1 version
+  local package=$1 version upstream
   mkdir -p "$deps/src"
-  for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -rV | uniq); do
-    if (cd "$deps/src" && apt-get source -q "$package=$version" >/dev/null 2>&1); then
-      # The folder is named for the upstream version: no epoch, no Debian
-      # revision (zlib 1:1.2.13.dfsg-1 unpacks as zlib-1.2.13.dfsg).
-      local upstream=${version#*:}
-      upstream=${upstream%%-*}
-      local folder
-      folder=$(find "$deps/src" -maxdepth 1 -type d -name "$package*-$upstream" -print -quit)
-      [ -n "$folder" ] || { echo "windows-deps: $package $version unpacked where it was not looked for" >&2; return 1; }
-      echo "$folder"
+  for version in $(apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' | sort -rV | uniq); do
+    if (cd "$deps/src" && apt-get "${apt_options[@]}" source -q "$package=$version" >/dev/null 2>&1); then
+      # Unpacked as PACKAGE-UPSTREAM: the version without its epoch
+      # (zlib's "1:") and Debian's revision.
+      upstream=${version#*:}
+      find "$deps/src" -maxdepth 1 -type d -name "$package*-${upstream%%-*}" -print -quit
       return 0
     fi
   done

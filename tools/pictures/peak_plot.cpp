@@ -86,7 +86,7 @@ void draw_axes(cairo_t *cr, const sweep_view &view, const plot_axes &a)
     }
     set_font(cr, 12);
     draw_text(cr, (x0 + x1) / 2, a.bottom + 48, "focus setting", ink, align::centre);
-    draw_upright(cr, 22, (a.top + a.bottom) / 2, "focus value (cal_fpal)", ink);
+    draw_upright(cr, 22, (a.top + a.bottom) / 2, "focus value", ink);
 }
 
 // Every capture: the usable values joined in setting order, the five used

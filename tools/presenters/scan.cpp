@@ -157,7 +157,7 @@ void add_scan_fields(const scan_run &run, json *document)
                                 {"kind", f.is_tiff ? "tiff" : "raw"},
                                 {"accepted", !f.refused},
                                 {"message", string_or_null(f.refusal)},
-                                {"cause", string_or_null(f.cause)},
+                                {"error_cause", string_or_null(f.cause)},
                                 {"read", stored > 0},
                                 {"reason", string_or_null(reason)},
                                 {"rows_offered", f.rows_offered},

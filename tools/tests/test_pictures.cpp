@@ -602,7 +602,7 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
          "answer " +
              std::to_string(cal_f_peak(900, 350, 1000, 200, 1100, 900, 1200, 700, 1400, 300)) +
              ": half the sum of the midpoints of two chords",
-         {"capture-1300.tif (not handed to cal_f_peak)"}},
+         {"capture-1300.tif (not one of the five)"}},
         // Handed over without a value; the sixth capture lies outside the five.
         {"unusable-capture",
          {{1400, 300, ""},
@@ -617,7 +617,7 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
              std::to_string(cal_f_peak(1000, 200, 1100, 900, 1200, 700, 1300, VORNELFOCUS_NO_PEAK,
                                        1400, 300)) +
              ": half the sum of the midpoints of two chords",
-         {"capture-900.tif (not handed to cal_f_peak)"}},
+         {"capture-900.tif (not one of the five)"}},
         {"no-usable-value",
          {{1000, VORNELFOCUS_NO_PEAK, "unreadable: capture-1000.tif: not a TIFF file"},
           {1100, VORNELFOCUS_NO_PEAK, "unreadable: capture-1100.tif: not a TIFF file"}},
@@ -649,8 +649,8 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
             EXPECT_NE(pdf.text.find(expected), std::string::npos) << expected << "\n" << pdf.text;
         }
         std::size_t left_out = 0;
-        for (std::size_t at = pdf.text.find("(not handed"); at != std::string::npos;
-             at = pdf.text.find("(not handed", at + 1)) {
+        for (std::size_t at = pdf.text.find("(not one of the five"); at != std::string::npos;
+             at = pdf.text.find("(not one of the five", at + 1)) {
             ++left_out;
         }
         EXPECT_EQ(left_out, c.not_handed.size()) << pdf.text;
@@ -877,7 +877,7 @@ TEST(Pictures, WarningsAreDrawnWhereTheyApply)
     EXPECT_LT(clipped, next);
     for (const std::string &expected :
          {"confidence " + vftool::confidence_figure(250) + " " + vftool::confidence_words(250),
-          std::string("capture-60.tif (not handed to cal_f_peak)")}) {
+          std::string("capture-60.tif (not one of the five)")}) {
         EXPECT_NE(peak.find(expected), std::string::npos) << expected << "\n" << peak;
     }
 }

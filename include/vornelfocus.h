@@ -349,7 +349,8 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2, 
 /* A capture (over the rows cal_fpal measures and the columns of its span): */
 #define VORNELFOCUS_WARN_CLIPPED         0x00000001u /* too many green samples at 65535 */
 #define VORNELFOCUS_WARN_DARK            0x00000002u /* mean green sample too low */
-#define VORNELFOCUS_WARN_NO_DETAIL       0x00000004u /* value not clearly above noise_value */
+/* the value not clearly above what noise alone gives */
+#define VORNELFOCUS_WARN_NO_DETAIL       0x00000004u
 #define VORNELFOCUS_WARN_FEW_ROWS        0x00000008u /* fewer rows than the focus value measures */
 #define VORNELFOCUS_WARN_TOO_NARROW      0x00000010u /* narrower than 256 pixels: -10 */
 #define VORNELFOCUS_WARN_NO_MEMORY       0x00000020u /* the working buffer was refused: -1 */

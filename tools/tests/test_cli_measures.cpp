@@ -83,7 +83,13 @@ TEST(Value, PlainAndDecodedFiles)
             EXPECT_EQ(r.err, "");
         } else {
             EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
-            EXPECT_EQ(r.out, "");
+            // No answer: the verdict on standard output too, but for wrong
+            // arguments.
+            if (c.status == 2) {
+                EXPECT_EQ(r.out, "");
+            } else {
+                EXPECT_NE(r.out.find("failed: "), std::string::npos) << r.out;
+            }
         }
     }
 }

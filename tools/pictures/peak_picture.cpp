@@ -141,6 +141,7 @@ double draw_heading(cairo_t *cr, const sweep_view &view)
         y = draw_wrapped(cr, left + w, y, width - w, 17, meaning, ink);
     }
     set_font(cr, 12.5);
+    y = draw_verdict_legend(cr, left, y, 17);
     return draw_warnings(cr, left, y, width, 17, input.warnings);
 }
 

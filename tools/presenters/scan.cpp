@@ -65,7 +65,7 @@ std::string scan_headline(const vornelfocus_scan_report &s)
 {
     const std::string line = num(s.line);
     if (s.verdict == VORNELFOCUS_VERDICT_CLEAR) {
-        return "focus line " + line;
+        return "clear: focus line " + line;
     }
     const std::string lead = std::string(verdict_name(s.verdict)) + ": " + scan_cause_phrase(s) +
                              then(scan_next_step_message(s));
@@ -218,12 +218,11 @@ picture_outcome draw_scan(const std::string &path, const std::string &title, con
 
 void write_scan_text(const scan_run &run, const picture_outcome &picture)
 {
-    if (run.report.verdict != VORNELFOCUS_VERDICT_CLEAR) {
-        write_out(scan_headline(run.report) + "\n");
-    }
+    // The line alone on the first line, for scripts; the verdict under it.
     if (run.result != VORNELFOCUS_TOO_SMALL) {
         write_out(std::to_string(run.result) + "\n");
     }
+    write_out(scan_headline(run.report) + "\n");
     if (!picture.written.empty()) {
         write_out("picture: " + escaped(picture.written) + "\n");
     }

@@ -109,6 +109,15 @@ TEST(Words, AWarningSharedByCapturesIsOneLine)
     EXPECT_EQ(occurrences(r.out, "failed: the captures are too dark"), 1u) << r.out;
     EXPECT_LE(lines_of(r.err).size(), 3u) << r.err;
 
+    // The picture says it once too, beside the sweep's own warnings.
+    const fs::path pdf = dir / "dark.pdf";
+    std::vector<std::string> drawn = sweep_args(s.dark);
+    drawn.insert(drawn.begin() + 1, {"--report", pdf.string()});
+    EXPECT_EQ(run_vornelfocus(drawn).status, 1);
+    const tool_run text = run_program(VORNELFOCUS_PDFTOTEXT, {pdf.string(), "-"}, dir);
+    EXPECT_EQ(occurrences(text.out, "mean green sample"), 1u) << text.out;
+    EXPECT_NE(text.out.find("7 captures"), std::string::npos) << text.out;
+
     // Three captures are few enough to name each one's settings.
     std::vector<fs::path> mixed = s.clear;
     mixed[0] = s.dark[0];

@@ -574,10 +574,9 @@ bool write_scan(const std::string &path, const vftool::scan_picture_input &input
 }
 
 // A sweep that failed still draws what it has: a capture that could not be
-// read is listed without a value with its error, and the answer, when there
-// is one (-9999 itself among them), is marked in the failed colour; without
-// a usable value nothing is marked. The table is in setting order whatever
-// the order given, the captures not handed over included.
+// read is listed without a value with its error, and the answer, which
+// means nothing, has no line to move to (-9999 itself among them). The table is in setting order
+// whatever the order given, the captures not handed over included.
 TEST(Pictures, FailedSweepDrawsWhatItHas)
 {
     const fs::path dir = test_folder();
@@ -585,7 +584,6 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
         const char *name;
         std::vector<sample> samples;
         std::array<int, 5> used;
-        bool marked;
         std::string caption;
         std::vector<std::string> not_handed; // captures listed as left out of the five
     } cases[] = {
@@ -599,7 +597,6 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
           {1200, 700, ""},
           {900, 350, ""}},
          {4, 1, 3, 2, 0},
-         true,
          "answer " +
              std::to_string(cal_f_peak(900, 350, 1000, 200, 1100, 900, 1200, 700, 1400, 300)) +
              ": half the sum of the midpoints of two chords",
@@ -613,7 +610,6 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
           {1200, 700, ""},
           {900, 350, ""}},
          {1, 3, 4, 2, 0},
-         true,
          "answer " +
              std::to_string(cal_f_peak(1000, 200, 1100, 900, 1200, 700, 1300, VORNELFOCUS_NO_PEAK,
                                        1400, 300)) +
@@ -623,7 +619,6 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
          {{1000, VORNELFOCUS_NO_PEAK, "unreadable: capture-1000.tif: not a TIFF file"},
           {1100, VORNELFOCUS_NO_PEAK, "unreadable: capture-1100.tif: not a TIFF file"}},
          {0, 1, -1, -1, -1},
-         false,
          "no answer: no capture has a usable value",
          {}},
         {"answer-minus-9999",
@@ -633,7 +628,6 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
           {-9899, 200, ""},
           {-9799, 100, ""}},
          {0, 1, 2, 3, 4},
-         true,
          "answer -9999: half the sum of the midpoints of two chords",
          {}},
     };

@@ -119,8 +119,8 @@ extern "C" {
 /* clang-format off */
 #define VORNELFOCUS_SCAN_OPEN 0       /* a scan call that left the scan open */
 #define VORNELFOCUS_NO_MEMORY (-1)    /* the heap refused the scan image or a buffer */
-#define VORNELFOCUS_TOO_SMALL (-10)   /* too few pixels (cal_fpal) or rows (scan) */
-#define VORNELFOCUS_NO_PEAK   (-9999) /* cal_f_peak: no value above -9999 */
+#define VORNELFOCUS_TOO_SMALL (-10)   /* too few pixels (a capture) or rows (a scan) */
+#define VORNELFOCUS_NO_PEAK   (-9999) /* no best setting: no value above -9999 */
 /* clang-format on */
 
 /* Fixed sizes the records and the exports share. */
@@ -349,8 +349,9 @@ VORNELFOCUS_API int VORNELFOCUS_CALL cal_f_peak(int p1, int v1, int p2, int v2, 
 /* A capture (over the rows cal_fpal measures and the columns of its span): */
 #define VORNELFOCUS_WARN_CLIPPED         0x00000001u /* too many green samples at 65535 */
 #define VORNELFOCUS_WARN_DARK            0x00000002u /* mean green sample too low */
-#define VORNELFOCUS_WARN_NO_DETAIL       0x00000004u /* value not clearly above noise_value */
-#define VORNELFOCUS_WARN_FEW_ROWS        0x00000008u /* fewer rows than cal_fpal measures */
+/* the value not clearly above what noise alone gives */
+#define VORNELFOCUS_WARN_NO_DETAIL       0x00000004u
+#define VORNELFOCUS_WARN_FEW_ROWS        0x00000008u /* fewer rows than the focus value measures */
 #define VORNELFOCUS_WARN_TOO_NARROW      0x00000010u /* narrower than 256 pixels: -10 */
 #define VORNELFOCUS_WARN_NO_MEMORY       0x00000020u /* the working buffer was refused: -1 */
 /* A TIFF file (f_set_pos_tiff_check): its form, which the reader takes as
@@ -694,7 +695,7 @@ VORNELFOCUS_API int VORNELFOCUS_CALL f_set_pos_tiff_check(const void *tiff, unsi
 /* The measures. */
 /* codes measures: written by scripts/codes from src/codes/codes.inc */
 /* clang-format off */
-#define VORNELFOCUS_MEASURE_FIXED    0 /* cal_fpal's value: neighbouring column means */
+#define VORNELFOCUS_MEASURE_FIXED    0 /* the focus value: neighbouring column means */
 #define VORNELFOCUS_MEASURE_GRADIENT 1 /* detail in both directions, squared, noise taken off */
 /* clang-format on */
 

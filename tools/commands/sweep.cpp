@@ -138,9 +138,9 @@ int sweep_command(const arguments &args)
         }
         run.captures.push_back(measure_capture(c.file, options, look));
         run.thumbnails.push_back(thumbnail);
-        print_capture("sweep", run.captures.back(), false);
         warnings += measurement_warnings(run.captures.back()).size();
     }
+    print_sweep_captures(run);
     run.sweep = judge_sweep(settings, run.captures);
     if (!report.empty() && !thumbnails_now) {
         const std::vector<bool> pictured = pictured_captures(run);
@@ -158,7 +158,7 @@ int sweep_command(const arguments &args)
     if (usable < static_cast<std::size_t>(VORNELFOCUS_PEAK_SAMPLES)) {
         run.shortage = "only " + std::to_string(usable) + " of the " +
                        std::to_string(run.captures.size()) +
-                       " captures are usable; cal_f_peak needs five";
+                       " captures are usable; a sweep needs five";
     }
     const picture_outcome picture = draw_sweep_picture(report, run, options);
 

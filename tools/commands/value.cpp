@@ -19,8 +19,9 @@ const char *const value_usage =
     "Prints the focus value (cal_fpal, judged by cal_fpal_report) of each\n"
     "capture held in a file: the mean difference of neighbouring green column\n"
     "means of its first 100 rows, in tenths of a sample unit. Larger is\n"
-    "sharper. One file: the value alone; several: one row each, the value\n"
-    "then the file. FILE - is the standard input.\n"
+    "sharper. One file: the value on its own line, then the verdict\n"
+    "(\"clear: value 294\", or what is wrong and what to do); several: one row\n"
+    "each, the value, the verdict, then the file. FILE - is the standard input.\n"
     "\n";
 
 const char *const value_options_tail =

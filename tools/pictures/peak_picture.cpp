@@ -77,18 +77,17 @@ std::string chords_text(const peak_chords &g)
                " setting, so there is no peak between captures to interpolate: the answer is "
                "that setting itself.";
     }
-    return "Outer chord (teal): at " + std::to_string(g.outer.level) +
-           ", the higher of the two end values, from setting " + std::to_string(g.outer.from) +
-           " to where the values cross that level at " + std::to_string(g.outer.to) +
-           "; midpoint " + std::to_string(g.outer.centre) + ". Inner chord (blue): at " +
-           std::to_string(g.inner.level) + ", the higher neighbour of the peak, from " +
-           std::to_string(g.inner.from) + " to " + std::to_string(g.inner.to) + "; midpoint " +
-           std::to_string(g.inner.centre) + ". Best setting = (" + std::to_string(g.outer.centre) +
-           " + " + std::to_string(g.inner.centre) + ") / 2 = " + std::to_string(g.answer) +
-           ", halved toward zero.";
+    return "The outer line (teal) lies at " + std::to_string(g.outer.level) +
+           ", the higher of the two end values: the values stand above it from setting " +
+           std::to_string(g.outer.from) + " to " + std::to_string(g.outer.to) + ", midpoint " +
+           std::to_string(g.outer.centre) + ". The inner line (blue) lies at " +
+           std::to_string(g.inner.level) + ", the higher neighbour of the peak: from " +
+           std::to_string(g.inner.from) + " to " + std::to_string(g.inner.to) + ", midpoint " +
+           std::to_string(g.inner.centre) + ". The best setting, " + std::to_string(g.answer) +
+           ", lies halfway between the two midpoints.";
 }
 
-// How cal_f_peak found its answer, in a sentence, under the headline.
+// How the best setting was found, in a sentence, under the headline.
 std::string peak_caption(const sweep_view &view)
 {
     if (!view.has_answer) {
@@ -125,7 +124,7 @@ double draw_heading(cairo_t *cr, const sweep_view &view)
         y = draw_wrapped(cr, left, y, width, 17, chords_text(view.chords), ink);
     } else if (!view.has_answer) {
         y = draw_wrapped(cr, left, y, width, 17,
-                         "None of the captures handed to cal_f_peak has a usable value, so there "
+                         "None of the captures of the sweep has a usable value, so there "
                          "is no peak and no best setting to mark.",
                          ink);
     }
@@ -142,6 +141,7 @@ double draw_heading(cairo_t *cr, const sweep_view &view)
         y = draw_wrapped(cr, left + w, y, width - w, 17, meaning, ink);
     }
     set_font(cr, 12.5);
+    y = draw_verdict_legend(cr, left, y, 17);
     return draw_warnings(cr, left, y, width, 17, input.warnings);
 }
 
@@ -168,7 +168,7 @@ double draw_capture_table(cairo_t *cr, const sweep_view &view, double y)
         draw_text(cr, left + 96, y, std::to_string(c.setting), text, align::right);
         draw_text(cr, left + 196, y, usable(c.value) ? std::to_string(c.value) : "none", text,
                   align::right);
-        const std::string note = peak ? "  (the peak)" : used ? "" : "  (not handed to cal_f_peak)";
+        const std::string note = peak ? "  (the peak)" : used ? "" : "  (not one of the five)";
         y = draw_wrapped(cr, left + 216, y, width - 216, 16, capture_label(c) + note, text);
         set_font(cr, 12);
         y = draw_warnings(cr, left + 230, y, width - 230, 16, c.warnings);

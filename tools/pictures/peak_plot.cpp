@@ -86,7 +86,7 @@ void draw_axes(cairo_t *cr, const sweep_view &view, const plot_axes &a)
     }
     set_font(cr, 12);
     draw_text(cr, (x0 + x1) / 2, a.bottom + 48, "focus setting", ink, align::centre);
-    draw_upright(cr, 22, (a.top + a.bottom) / 2, "focus value (cal_fpal)", ink);
+    draw_upright(cr, 22, (a.top + a.bottom) / 2, "focus value", ink);
 }
 
 // Every capture: the usable values joined in setting order, the five used
@@ -123,7 +123,42 @@ void draw_samples(cairo_t *cr, const sweep_view &view, const plot_axes &a)
     }
 }
 
-void draw_chords(cairo_t *cr, const sweep_view &view, const plot_axes &a)
+// The boxes of the labels drawn in the plot so far: a new label moves down
+// a line at a time until it overlaps none of them.
+struct label_box {
+    double left, top, right, bottom;
+};
+
+bool overlaps(const label_box &p, const label_box &q)
+{
+    return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+}
+
+// Draws text with its left edge at x (its right edge when at_right) on the
+// first baseline from y down that keeps it clear of the labels before it.
+void draw_label(cairo_t *cr, std::vector<label_box> *placed, double x, double y,
+                const std::string &text, colour c, bool at_right)
+{
+    constexpr double rise = 12.0, line = 15.0;
+    const double w = text_width(cr, text);
+    const double left = at_right ? x - w : x;
+    for (int tries = 0; tries < 12; ++tries) {
+        const label_box box{left - 1, y - rise, left + w + 1, y + 3};
+        bool clear = true;
+        for (const label_box &other : *placed) {
+            clear = clear && !overlaps(box, other);
+        }
+        if (clear) {
+            break;
+        }
+        y += line;
+    }
+    placed->push_back({left - 1, y - rise, left + w + 1, y + 3});
+    draw_text(cr, at_right ? x : x, y, text, c, at_right ? align::right : align::left);
+}
+
+void draw_chords(cairo_t *cr, const sweep_view &view, const plot_axes &a,
+                 std::vector<label_box> *placed)
 {
     const peak_chords &g = view.chords;
     const struct {
@@ -140,8 +175,9 @@ void draw_chords(cairo_t *cr, const sweep_view &view, const plot_axes &a)
         draw_line(cr, a.x(ch.line->from), cy, a.x(ch.line->to), cy, 2.0, ch.c);
         draw_dot(cr, a.x(ch.line->centre), cy, 3.5, ch.c);
         const bool higher = crowded && ch.line == &g.inner;
-        draw_text(cr, a.x(ch.line->centre) + 6, higher ? cy - 20 : cy - 6,
-                  std::string(ch.name) + " midpoint " + std::to_string(ch.line->centre), ch.c);
+        draw_label(cr, placed, a.x(ch.line->centre) + 6, higher ? cy - 20 : cy - 6,
+                   std::string(ch.name) + " midpoint " + std::to_string(ch.line->centre), ch.c,
+                   false);
     }
 }
 
@@ -160,7 +196,8 @@ void draw_end_arrow(cairo_t *cr, const sweep_view &view, const plot_axes &a)
               dir > 0 ? align::right : align::left);
 }
 
-void draw_answer(cairo_t *cr, const sweep_view &view, const plot_axes &a)
+void draw_answer(cairo_t *cr, const sweep_view &view, const plot_axes &a,
+                 std::vector<label_box> *placed)
 {
     const peak_picture_input &input = *view.input;
     if (input.true_setting) {
@@ -170,7 +207,8 @@ void draw_answer(cairo_t *cr, const sweep_view &view, const plot_axes &a)
         draw_text(cr, x + 4, a.bottom - 8, "true best " + std::to_string(*input.true_setting),
                   true_colour);
     }
-    if (!view.has_answer) {
+    // A failed answer means nothing: no line to move to.
+    if (!view.has_answer || input.report.verdict == VORNELFOCUS_VERDICT_FAILED) {
         return;
     }
     const int best = input.report.best_setting;
@@ -178,11 +216,8 @@ void draw_answer(cairo_t *cr, const sweep_view &view, const plot_axes &a)
     draw_line(cr, bx, a.top, bx, a.bottom, 2.0, view.verdict);
     set_font(cr, 12, true);
     const std::string label = "best " + std::to_string(best);
-    if (bx + 5 + text_width(cr, label) > x1) {
-        draw_text(cr, bx - 5, a.top + 12, label, view.verdict, align::right);
-    } else {
-        draw_text(cr, bx + 5, a.top + 12, label, view.verdict);
-    }
+    const bool at_right = bx + 5 + text_width(cr, label) > x1;
+    draw_label(cr, placed, at_right ? bx - 5 : bx + 5, a.top + 12, label, view.verdict, at_right);
 }
 
 } // namespace
@@ -191,14 +226,16 @@ double draw_peak_plot(cairo_t *cr, const sweep_view &view, double top)
 {
     const plot_axes a = axes_of(view, top);
     draw_axes(cr, view, a);
+    // The best setting's label first, at the top; the chords' below it.
+    std::vector<label_box> placed;
+    draw_answer(cr, view, a, &placed);
     if (view.chords_known && view.chords.interpolated) {
-        draw_chords(cr, view, a);
+        draw_chords(cr, view, a, &placed);
     }
     draw_samples(cr, view, a);
     if (view.chords_known && !view.chords.interpolated && view.chords.peak >= 0) {
         draw_end_arrow(cr, view, a);
     }
-    draw_answer(cr, view, a);
     return a.bottom + 56;
 }
 

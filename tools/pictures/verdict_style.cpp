@@ -27,6 +27,26 @@ colour verdict_colour(int verdict)
     }
 }
 
+double draw_verdict_legend(cairo_t *cr, double x, double y, double line_height)
+{
+    const colour ink = rgb8(40, 40, 40);
+    const struct {
+        int verdict;
+        const char *words;
+    } entries[3] = {{VORNELFOCUS_VERDICT_CLEAR, "clear: act on the answer"},
+                    {VORNELFOCUS_VERDICT_DOUBTFUL, "doubtful: with care, or the next step first"},
+                    {VORNELFOCUS_VERDICT_FAILED, "failed: the answer means nothing"}};
+    const std::string lead = "The answer's colour: ";
+    draw_text(cr, x, y, lead, ink);
+    double at = x + text_width(cr, lead);
+    for (const auto &e : entries) {
+        const std::string text = std::string("\u25a0 ") + e.words + "   ";
+        draw_text(cr, at, y, text, verdict_colour(e.verdict));
+        at += text_width(cr, text);
+    }
+    return y + line_height;
+}
+
 double draw_warnings(cairo_t *cr, double x, double y, double width, double line_height,
                      const std::vector<std::string> &messages)
 {

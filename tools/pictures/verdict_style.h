@@ -25,6 +25,11 @@ constexpr colour warning_colour = rgb8(180, 90, 0);
 // A warning sign that DejaVu Sans has, and a space.
 extern const char *const warning_sign;
 
+// The legend of the verdict's colours on one line from (x, y), in the
+// current font: "The answer's colour: ■ clear: act on it  ■ doubtful: ...";
+// the baseline after it (line_height below).
+double draw_verdict_legend(cairo_t *cr, double x, double y, double line_height);
+
 // A list of warnings, each after the sign, wrapped to width; the baseline
 // after the last.
 double draw_warnings(cairo_t *cr, double x, double y, double width, double line_height,

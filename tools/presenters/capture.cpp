@@ -80,7 +80,7 @@ std::string capture_headline(const vornelfocus_capture_report &c)
 {
     const std::string value = num(c.value);
     if (c.verdict == VORNELFOCUS_VERDICT_CLEAR) {
-        return "value " + value;
+        return "clear: value " + value;
     }
     const std::string lead = std::string(verdict_name(c.verdict)) + ": " + capture_cause_phrase(c) +
                              then(capture_next_step_message(c.next_step));
@@ -156,10 +156,9 @@ json capture_json(const capture_measurement &m)
     out["value"] = m.ok ? json(m.value) : json(nullptr);
     out["error"] = string_or_null(m.error);
     out["error_kind"] = string_or_null(m.kind);
-    out["cause"] = string_or_null(m.cause);
+    out["error_cause"] = string_or_null(m.cause);
     out["verdict"] = m.ok ? json(verdict_name(r.verdict)) : json(nullptr);
-    out["verdict_cause"] =
-        m.ok ? cause_json(r.cause, capture_warning_message(r.cause, r)) : json(nullptr);
+    out["cause"] = m.ok ? cause_json(r.cause, capture_cause_phrase(r)) : json(nullptr);
     out["next_step"] =
         m.ok ? next_step_json(r.next_step, capture_next_step_message(r.next_step), 0, 0)
              : json(nullptr);
@@ -185,15 +184,20 @@ json capture_json(const capture_measurement &m)
 void write_capture_table(const std::vector<capture_measurement> &results)
 {
     if (results.size() == 1) {
-        if (results[0].ok) {
-            write_out(std::to_string(results[0].value) + "\n");
+        // The value alone on its line, for scripts; the verdict under it.
+        const capture_measurement &r = results[0];
+        if (r.ok) {
+            write_out(std::to_string(r.value) + "\n" + capture_headline(r.report) + "\n");
+        } else {
+            write_out("failed: " + escaped(r.error) + "\n");
         }
         return;
     }
     for (const capture_measurement &r : results) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%10s",
-                      r.ok ? std::to_string(r.value).c_str() : std::string("-").c_str());
+        char value[48];
+        std::snprintf(value, sizeof value, "%10s  %-8s",
+                      r.ok ? std::to_string(r.value).c_str() : std::string("-").c_str(),
+                      r.ok ? verdict_name(r.report.verdict) : "failed");
         write_out(std::string(value) + "  " + escaped(r.file) + "\n");
     }
 }

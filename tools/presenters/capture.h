@@ -44,9 +44,11 @@ bool capture_failed(const capture_measurement &m);
 // failed verdict, which in a sweep is the sweep's to weigh.
 void print_capture(const std::string &command, const capture_measurement &m, bool alone);
 
-// The capture's fields: file, value, error, error_kind, cause (of a
-// refusal), verdict, verdict_cause, next_step, figures (the library's),
-// image (its whole size), region, warnings.
+// The capture's fields: file, value, error, error_kind, error_cause (of a
+// refusal, in words), verdict, cause (the verdict's: {code, message}, as
+// every command's judgement has it, null when clear or not measured),
+// next_step, figures (the library's), image (its whole size), region,
+// warnings.
 json capture_json(const capture_measurement &m);
 
 // The region as {"x", "y", "width", "height"}, null when not set.

@@ -65,7 +65,7 @@ std::string scan_headline(const vornelfocus_scan_report &s)
 {
     const std::string line = num(s.line);
     if (s.verdict == VORNELFOCUS_VERDICT_CLEAR) {
-        return "focus line " + line;
+        return "clear: focus line " + line;
     }
     const std::string lead = std::string(verdict_name(s.verdict)) + ": " + scan_cause_phrase(s) +
                              then(scan_next_step_message(s));
@@ -157,7 +157,7 @@ void add_scan_fields(const scan_run &run, json *document)
                                 {"kind", f.is_tiff ? "tiff" : "raw"},
                                 {"accepted", !f.refused},
                                 {"message", string_or_null(f.refusal)},
-                                {"cause", string_or_null(f.cause)},
+                                {"error_cause", string_or_null(f.cause)},
                                 {"read", stored > 0},
                                 {"reason", string_or_null(reason)},
                                 {"rows_offered", f.rows_offered},
@@ -218,12 +218,11 @@ picture_outcome draw_scan(const std::string &path, const std::string &title, con
 
 void write_scan_text(const scan_run &run, const picture_outcome &picture)
 {
-    if (run.report.verdict != VORNELFOCUS_VERDICT_CLEAR) {
-        write_out(scan_headline(run.report) + "\n");
-    }
+    // The line alone on the first line, for scripts; the verdict under it.
     if (run.result != VORNELFOCUS_TOO_SMALL) {
         write_out(std::to_string(run.result) + "\n");
     }
+    write_out(scan_headline(run.report) + "\n");
     if (!picture.written.empty()) {
         write_out("picture: " + escaped(picture.written) + "\n");
     }

@@ -6,6 +6,7 @@
 #include "presenters/capture.h"
 #include "presenters/verdicts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vftool {
@@ -55,6 +56,24 @@ const vornelfocus_capture_report *speaking_capture(const vornelfocus_sweep_repor
     }
     const int k = sweep.peak_index >= 0 ? sweep.peak_index : sweep.used[0];
     return k >= 0 && k < sweep.count ? &captures[k] : nullptr;
+}
+
+// "settings 100, 200 and 300", or "settings from 0 to 800" for many.
+std::string settings_phrase(const sweep_run &run, const std::vector<std::size_t> &captures)
+{
+    constexpr std::size_t most_listed = 6;
+    std::vector<int> s;
+    for (const std::size_t k : captures) {
+        s.push_back(run.listed[k].setting);
+    }
+    if (s.size() > most_listed) {
+        return "settings from " + num(s.front()) + " to " + num(s.back());
+    }
+    std::string text = "settings ";
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == s.size() ? " and " : ", ") + num(s[i]);
+    }
+    return text;
 }
 
 bool answered(const sweep_run &run)
@@ -190,7 +209,7 @@ std::string sweep_headline(const vornelfocus_sweep_report &s,
 {
     const std::string best = num(s.best_setting);
     if (s.verdict == VORNELFOCUS_VERDICT_CLEAR) {
-        return "best setting " + best;
+        return "clear: best setting " + best;
     }
     const std::string lead = std::string(verdict_name(s.verdict)) + ": " +
                              sweep_cause_phrase(s, captures, settings) + then(next_step_message(s));
@@ -342,11 +361,13 @@ picture_outcome draw_samples_picture(const std::string &path, const sweep_judgem
 
 void write_peak_text(const sweep_judgement &sweep, const picture_outcome &picture)
 {
-    if (sweep.report.verdict != VORNELFOCUS_VERDICT_CLEAR) {
-        write_out(headline_of(sweep) + "\n");
-    }
+    // The setting alone on the first line, for scripts; the verdict under it.
     if (sweep.report.has_peak != 0) {
-        write_out(std::to_string(sweep.result) + "\n" + confidence_line(sweep.report) + "\n");
+        write_out(std::to_string(sweep.result) + "\n");
+    }
+    write_out(headline_of(sweep) + "\n");
+    if (sweep.report.has_peak != 0) {
+        write_out(confidence_line(sweep.report) + "\n");
     }
     if (!picture.written.empty()) {
         write_out("picture: " + escaped(picture.written) + "\n");
@@ -390,6 +411,53 @@ std::vector<bool> pictured_captures(const sweep_run &run)
     return pictured;
 }
 
+std::vector<shared_warning> shared_capture_warnings(const sweep_run &run)
+{
+    std::vector<shared_warning> groups;
+    std::vector<std::string> first_messages;
+    for (std::size_t k = 0; k < run.captures.size(); ++k) {
+        for (const worded_warning &w : measurement_warnings(run.captures[k])) {
+            std::size_t g = 0;
+            while (g < groups.size() && groups[g].code != w.code) {
+                ++g;
+            }
+            if (g == groups.size()) {
+                groups.push_back({w.code, {}, ""});
+                first_messages.push_back(w.message);
+            }
+            if (groups[g].captures.empty() || groups[g].captures.back() != k) {
+                groups[g].captures.push_back(k);
+            }
+        }
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        shared_warning &group = groups[g];
+        if (group.captures.size() == 1) {
+            group.message = first_messages[g];
+            continue;
+        }
+        const std::size_t first = group.captures.front();
+        group.message = num(static_cast<long long>(group.captures.size())) + " captures (" +
+                        settings_phrase(run, group.captures) + "): " + group.code +
+                        "; the first, " + run.captures[first].file + ": " + first_messages[g];
+    }
+    return groups;
+}
+
+void print_sweep_captures(const sweep_run &run)
+{
+    for (const capture_measurement &m : run.captures) {
+        if (!m.ok) {
+            print_error("sweep", m.file + ": " + m.error);
+        }
+    }
+    for (const shared_warning &group : shared_capture_warnings(run)) {
+        const std::string subject =
+            group.captures.size() == 1 ? run.captures[group.captures.front()].file : "";
+        print_warning("sweep", subject, group.message);
+    }
+}
+
 picture_outcome draw_sweep_picture(const std::string &path, const sweep_run &run,
                                    const capture_options &options)
 {
@@ -408,18 +476,28 @@ picture_outcome draw_sweep_picture(const std::string &path, const sweep_run &run
     // Every capture, the unusable ones without a value; the record's
     // indexes point into the usable ones, in the same order.
     const std::vector<bool> pictured = pictured_captures(run);
+    const std::vector<shared_warning> shared = shared_capture_warnings(run);
+    std::vector<std::string> shared_codes;
+    for (const shared_warning &group : shared) {
+        if (group.captures.size() > 1) {
+            shared_codes.push_back(group.code);
+            input.warnings.push_back(group.message);
+        }
+    }
     for (std::size_t k = 0; k < run.captures.size(); ++k) {
         const capture_measurement &m = run.captures[k];
         peak_picture_capture c;
         c.setting = run.listed[k].setting;
         c.value = m.ok ? m.value : VORNELFOCUS_NO_PEAK;
         c.name = m.file;
-        c.handed = m.ok; // the measured ones were handed to cal_f_peak_report
+        c.handed = m.ok; // the measured ones were handed to the library
         if (!m.ok) {
             c.warnings.push_back(m.kind + ": " + m.error);
         }
         for (const worded_warning &w : measurement_warnings(m)) {
-            c.warnings.push_back(w.message);
+            if (std::find(shared_codes.begin(), shared_codes.end(), w.code) == shared_codes.end()) {
+                c.warnings.push_back(w.message);
+            }
         }
         if (m.ok) {
             c.report = m.report;
@@ -443,9 +521,7 @@ picture_outcome draw_sweep_picture(const std::string &path, const sweep_run &run
 
 void write_sweep_text(const sweep_run &run, const picture_outcome &picture)
 {
-    if (!run.shortage.empty() || run.sweep.report.verdict != VORNELFOCUS_VERDICT_CLEAR) {
-        write_out(sweep_run_headline(run) + "\n");
-    }
+    write_out(sweep_run_headline(run) + "\n");
     char line[160];
     std::snprintf(line, sizeof line, "%10s %10s  %-4s  %s\n", "setting", "value", "five", "file");
     write_out(line);
@@ -458,7 +534,7 @@ void write_sweep_text(const sweep_run &run, const picture_outcome &picture)
     }
     if (answered(run)) {
         write_out("best setting: " + std::to_string(run.sweep.result) +
-                  " (cal_f_peak of the five marked *" +
+                  " (from the five values marked *" +
                   (sweep_failed(run.sweep) ? "; it means nothing" : "") + ")\n");
         write_out(confidence_line(run.sweep.report) + "\n");
     }

@@ -108,6 +108,24 @@ std::vector<bool> pictured_captures(const sweep_run &run);
 // The headline, the tool's own when too few captures could be used.
 std::string sweep_run_headline(const sweep_run &run);
 
+// A warning that several captures of the sweep share, said once: its code,
+// the captures' indexes (in setting order) and a line for a person naming
+// how many and their settings, with the first one's figures.
+struct shared_warning {
+    std::string code;
+    std::vector<std::size_t> captures;
+    std::string message;
+};
+
+// The captures' warnings grouped by code, in the order they first appear;
+// a warning of one capture alone is a group of one, its message that
+// capture's own.
+std::vector<shared_warning> shared_capture_warnings(const sweep_run &run);
+
+// On standard error: each capture that gave no value, then each group of
+// warnings once (a group of one names its file).
+void print_sweep_captures(const sweep_run &run);
+
 // The peak picture of every capture, drawn also when the sweep fails.
 picture_outcome draw_sweep_picture(const std::string &path, const sweep_run &run,
                                    const capture_options &options);

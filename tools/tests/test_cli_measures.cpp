@@ -28,14 +28,14 @@ TEST(Value, PlainAndDecodedFiles)
         int status;
         const char *text; // the value on standard output, or a part of the message
     } cases[] = {
-        {{"value", plain}, 0, "7000\n"},
-        {{"value", "--span", "71", plain}, 0, "7000\n"},
-        {{"value", "--decode", lzw}, 0, "7000\n"},
-        {{"value", "--decode", be}, 0, "7000\n"},
-        {{"value", "--decode", eight}, 0, "128500\n"},
-        {{"value", "--decode", tiled}, 0, "7000\n"},
-        {{"value", "-"}, 0, "7000\n"}, // the standard input: plain.tif
-        {{"value", "--decode", "-"}, 0, "7000\n"},
+        {{"value", plain}, 0, "7000\nclear: value 7000\n"},
+        {{"value", "--span", "71", plain}, 0, "7000\nclear: value 7000\n"},
+        {{"value", "--decode", lzw}, 0, "7000\nclear: value 7000\n"},
+        {{"value", "--decode", be}, 0, "7000\nclear: value 7000\n"},
+        {{"value", "--decode", eight}, 0, "128500\nclear: value 128500\n"},
+        {{"value", "--decode", tiled}, 0, "7000\nclear: value 7000\n"},
+        {{"value", "-"}, 0, "7000\nclear: value 7000\n"}, // the standard input: plain.tif
+        {{"value", "--decode", "-"}, 0, "7000\nclear: value 7000\n"},
         // Refused: the reader's message, the cause in plain words, the hint.
         {{"value", lzw},
          1,
@@ -83,7 +83,13 @@ TEST(Value, PlainAndDecodedFiles)
             EXPECT_EQ(r.err, "");
         } else {
             EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
-            EXPECT_EQ(r.out, "");
+            // No answer: the verdict on standard output too, but for wrong
+            // arguments.
+            if (c.status == 2) {
+                EXPECT_EQ(r.out, "");
+            } else {
+                EXPECT_NE(r.out.find("failed: "), std::string::npos) << r.out;
+            }
         }
     }
 }
@@ -113,7 +119,7 @@ TEST(Peak, ResultReportAndErrors)
         {"peak", "--report", png, "30", "60", "0", "10", "40", "20", "10", "50", "20", "90"});
     ASSERT_EQ(r.status, 0) << r.err;
     // The confidence with its words.
-    EXPECT_EQ(r.out.rfind("21\nconfidence: 0.78 (", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("21\nclear: best setting 21\nconfidence: 0.78 (", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(")\npicture: " + png.string() + "\n"), std::string::npos) << r.out;
     EXPECT_EQ(png_size(png).first, 880);
 
@@ -250,14 +256,16 @@ TEST(Interfaces, ValueOverSeveralFilesTextAndCsv)
 
     const run_result text = run_tool({"value", fa, missing, fb});
     EXPECT_EQ(text.status, 1);
-    EXPECT_EQ(text.out, "      7000  " + fa.string() + "\n         -  " + missing +
-                            "\n      3000  " + fb.string() + "\n");
+    // The value, the verdict, the file.
+    EXPECT_EQ(text.out, "      7000  clear     " + fa.string() + "\n         -  failed    " +
+                            missing + "\n      3000  clear     " + fb.string() + "\n");
     EXPECT_NE(text.err.find("missing.tif: No such file or directory"), std::string::npos);
 
     // After --, every argument is a file, also one named like an option.
     const run_result ended = run_tool({"value", "--", fa, "--json"});
     EXPECT_EQ(ended.status, 1);
-    EXPECT_EQ(ended.out, "      7000  " + fa.string() + "\n         -  --json\n");
+    EXPECT_EQ(ended.out,
+              "      7000  clear     " + fa.string() + "\n         -  failed    --json\n");
     EXPECT_NE(ended.err.find("value: --json: No such file or directory"), std::string::npos)
         << ended.err;
     const run_result scan_ended = run_tool({"scan", "--", "--raw"});

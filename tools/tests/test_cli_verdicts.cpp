@@ -155,7 +155,7 @@ TEST(Meaningless, EveryRowAndWarning)
         {"hostile header in a sweep",
          hostile_sweep,
          1,
-         "only 4 of the 5 captures are usable; cal_f_peak needs five",
+         "only 4 of the 5 captures are usable; a sweep needs five",
          {}},
         {"hostile header, the reader's form",
          {"value", hostile},

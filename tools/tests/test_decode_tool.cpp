@@ -340,13 +340,13 @@ TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
     const fs::path png = write_file(dir / "bars.png", bars_png(700));
     const run_result ok = run_tool({"value", "--decode", name_of(png)}, dir);
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out, "7000\n");
+    EXPECT_EQ(ok.out, "7000\nclear: value 7000\n");
     EXPECT_EQ(ok.err, "");
     // A name that begins with "/" is a file on every build, not an option
     // of the /x kind (under Wine, the Unix path is one of the current drive).
     const run_result slashed = run_tool({"value", "--decode", png.string()}, dir);
     EXPECT_EQ(slashed.status, 0) << slashed.err;
-    EXPECT_EQ(slashed.out, "7000\n");
+    EXPECT_EQ(slashed.out, "7000\nclear: value 7000\n");
 
     const fs::path text = dir / "notes.txt";
     std::ofstream(text) << "hello\n";
@@ -476,9 +476,9 @@ TEST(ToolBuild, StandardInputGivesWhatTheFileGives)
         fs::path file;
         const char *out;
     } cases[] = {
-        {{"value"}, tiff, "5000\n"},
-        {{"value", "--decode"}, tiff, "5000\n"},
-        {{"value", "--decode"}, png, "7000\n"},
+        {{"value"}, tiff, "5000\nclear: value 5000\n"},
+        {{"value", "--decode"}, tiff, "5000\nclear: value 5000\n"},
+        {{"value", "--decode"}, png, "7000\nclear: value 7000\n"},
         {{"scan", "--raw", "300"}, tiff, nullptr},
     };
     for (const auto &c : cases) {
@@ -542,7 +542,7 @@ TEST(ToolBuild, NamesInAnyScriptAreReadWhereverTheyAreGiven)
     }
     const run_result one = run_tool({"value", "--decode", name_of(files[2])}, dir);
     EXPECT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(one.out, "7000\n");
+    EXPECT_EQ(one.out, "7000\nclear: value 7000\n");
 }
 
 // A PNG file of a few kilobytes that declares 8192 x 8192 1-bit grey

@@ -31,6 +31,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -573,10 +574,9 @@ bool write_scan(const std::string &path, const vftool::scan_picture_input &input
 }
 
 // A sweep that failed still draws what it has: a capture that could not be
-// read is listed without a value with its error, and the answer, when there
-// is one (-9999 itself among them), is marked in the failed colour; without
-// a usable value nothing is marked. The table is in setting order whatever
-// the order given, the captures not handed over included.
+// read is listed without a value with its error, and the answer, which
+// means nothing, has no line to move to (-9999 itself among them). The table is in setting order
+// whatever the order given, the captures not handed over included.
 TEST(Pictures, FailedSweepDrawsWhatItHas)
 {
     const fs::path dir = test_folder();
@@ -584,7 +584,6 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
         const char *name;
         std::vector<sample> samples;
         std::array<int, 5> used;
-        bool marked;
         std::string caption;
         std::vector<std::string> not_handed; // captures listed as left out of the five
     } cases[] = {
@@ -598,11 +597,10 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
           {1200, 700, ""},
           {900, 350, ""}},
          {4, 1, 3, 2, 0},
-         true,
          "answer " +
              std::to_string(cal_f_peak(900, 350, 1000, 200, 1100, 900, 1200, 700, 1400, 300)) +
              ": half the sum of the midpoints of two chords",
-         {"capture-1300.tif (not handed to cal_f_peak)"}},
+         {"capture-1300.tif (not one of the five)"}},
         // Handed over without a value; the sixth capture lies outside the five.
         {"unusable-capture",
          {{1400, 300, ""},
@@ -612,17 +610,15 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
           {1200, 700, ""},
           {900, 350, ""}},
          {1, 3, 4, 2, 0},
-         true,
          "answer " +
              std::to_string(cal_f_peak(1000, 200, 1100, 900, 1200, 700, 1300, VORNELFOCUS_NO_PEAK,
                                        1400, 300)) +
              ": half the sum of the midpoints of two chords",
-         {"capture-900.tif (not handed to cal_f_peak)"}},
+         {"capture-900.tif (not one of the five)"}},
         {"no-usable-value",
          {{1000, VORNELFOCUS_NO_PEAK, "unreadable: capture-1000.tif: not a TIFF file"},
           {1100, VORNELFOCUS_NO_PEAK, "unreadable: capture-1100.tif: not a TIFF file"}},
          {0, 1, -1, -1, -1},
-         false,
          "no answer: no capture has a usable value",
          {}},
         {"answer-minus-9999",
@@ -632,7 +628,6 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
           {-9899, 200, ""},
           {-9799, 100, ""}},
          {0, 1, 2, 3, 4},
-         true,
          "answer -9999: half the sum of the midpoints of two chords",
          {}},
     };
@@ -649,8 +644,8 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
             EXPECT_NE(pdf.text.find(expected), std::string::npos) << expected << "\n" << pdf.text;
         }
         std::size_t left_out = 0;
-        for (std::size_t at = pdf.text.find("(not handed"); at != std::string::npos;
-             at = pdf.text.find("(not handed", at + 1)) {
+        for (std::size_t at = pdf.text.find("(not one of the five"); at != std::string::npos;
+             at = pdf.text.find("(not one of the five", at + 1)) {
             ++left_out;
         }
         EXPECT_EQ(left_out, c.not_handed.size()) << pdf.text;
@@ -669,8 +664,79 @@ TEST(Pictures, FailedSweepDrawsWhatItHas)
             }
         }
         const rgb_picture png = read_png(dir / (std::string(c.name) + ".png"));
+        // A failed answer means nothing: no line of the best setting.
         const int marked = most_in_a_column(png, vftool::failed_verdict_rgb);
-        EXPECT_EQ(marked > 250, c.marked) << marked;
+        EXPECT_LT(marked, 250) << marked;
+    }
+}
+
+// The boxes of the words of a PDF, as pdftotext -bbox gives them.
+struct word_box {
+    double left, top, right, bottom;
+    std::string word;
+};
+
+std::vector<word_box> word_boxes(const fs::path &pdf, const fs::path &dir)
+{
+    const tool_run r = run(VORNELFOCUS_PDFTOTEXT, {"-bbox", pdf.string(), "-"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<word_box> boxes;
+    const std::regex word(
+        R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<)re");
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch &m = *it;
+        boxes.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+    }
+    return boxes;
+}
+
+// The labels of the plot ("best", "inner midpoint", "outer midpoint") and
+// every other word stand apart, also where the chords lie at one level
+// next to the peak.
+TEST(Pictures, NoTwoLabelsOverlap)
+{
+    const fs::path dir = test_folder();
+    const std::vector<std::vector<std::string>> samples = {
+        {"1", "85", "2", "89", "3", "90", "4", "88", "5", "86"},
+        {"0", "100", "10", "880", "20", "900", "30", "870", "40", "860"},
+        {"1", "10", "2", "50", "3", "90", "4", "60", "5", "20"},
+        {"1", "10", "2", "80", "3", "90", "4", "80", "5", "10"},
+    };
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const fs::path pdf = dir / ("peak" + std::to_string(k) + ".pdf");
+        std::vector<std::string> args = {"peak", "--report", pdf.string()};
+        args.insert(args.end(), samples[k].begin(), samples[k].end());
+        ASSERT_LE(run_tool(args, dir).status, 1);
+        const std::vector<word_box> boxes = word_boxes(pdf, dir);
+        ASSERT_GT(boxes.size(), 20u);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const word_box &p = boxes[i], &q = boxes[j];
+                // A point or two of touching is the fonts' own spacing.
+                const bool overlap = p.left < q.right - 1 && q.left < p.right - 1 &&
+                                     p.top < q.bottom - 2 && q.top < p.bottom - 2;
+                EXPECT_FALSE(overlap)
+                    << "samples " << k << ": \"" << p.word << "\" and \"" << q.word << "\"";
+            }
+        }
+    }
+}
+
+// The verdict's colours are told in words under the headline.
+TEST(Pictures, TheVerdictColoursHaveALegend)
+{
+    const fs::path dir = test_folder();
+    const fs::path pdf = dir / "legend.pdf";
+    ASSERT_EQ(run_tool({"peak", "--report", pdf.string(), "1", "10", "2", "50", "3", "90", "4",
+                        "60", "5", "20"},
+                       dir)
+                  .status,
+              0);
+    const std::string text = read_pdf(pdf, dir).text;
+    for (const char *part : {"The answer's colour:", "clear: act on the answer",
+                             "doubtful: with care", "failed: the answer means nothing"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
 }
 
@@ -877,7 +943,7 @@ TEST(Pictures, WarningsAreDrawnWhereTheyApply)
     EXPECT_LT(clipped, next);
     for (const std::string &expected :
          {"confidence " + vftool::confidence_figure(250) + " " + vftool::confidence_words(250),
-          std::string("capture-60.tif (not handed to cal_f_peak)")}) {
+          std::string("capture-60.tif (not one of the five)")}) {
         EXPECT_NE(peak.find(expected), std::string::npos) << expected << "\n" << peak;
     }
 }

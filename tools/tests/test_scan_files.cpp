@@ -114,7 +114,7 @@ TEST(ScanFiles, ASweepWithACaptureMissingIsStillDrawn)
     const tool_run r = run_vornelfocus(args);
     EXPECT_EQ(r.status, 1);
     const nlohmann::json j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j["error"], "only 4 of the 5 captures are usable; cal_f_peak needs five");
+    EXPECT_EQ(j["error"], "only 4 of the 5 captures are usable; a sweep needs five");
     EXPECT_EQ(j["verdict"], "failed");
     EXPECT_TRUE(j["best_setting"].is_null());
     EXPECT_EQ(j["picture"], (dir / "sweep.png").string());

@@ -19,8 +19,8 @@ namespace {
 static_assert(VORNELFOCUS_PEAK_SAMPLES == 5, "the help text quotes cal_f_peak's five samples");
 
 const char *const sweep_usage =
-    "usage: vornelfocus sweep [--span N] [--decode] [--roi X,Y,W,H] [--report OUT]\n"
-    "                         [--json | --csv] [--strict]\n"
+    "usage: vornelfocus sweep [--span N] [--decode | --library-reader] [--roi X,Y,W,H]\n"
+    "                         [--report OUT] [--json | --csv] [--strict]\n"
     "                         [DIR...] [--list FILE...] [--at P FILE...]\n"
     "\n"
     "Captures at known focus settings, five or more: prints each one's focus\n"

@@ -114,7 +114,9 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
     *image = image48();
     m->kind = kind_unreadable;
     m->error = fault.cause;
-    if (failure.refused && fault.kind != decode_fault::not_an_image && !failure.cause.empty()) {
+    // (A header claiming more than the file holds is said once, by the
+    // decoders.)
+    if (failure.refused && fault.kind == decode_fault::unreadable && !failure.cause.empty()) {
         // Why the library's reader does not take it either, where it says.
         m->cause = failure.cause;
         m->error += " (" + failure.cause + ")";

@@ -289,7 +289,17 @@ TEST(Meaningless, EveryRowAndWarning)
         {"a refused file before", {"scan", more8, full}, 1, "more8.tif: refused by the reader", {}},
         {"strict: a warning", {"value", "--strict", two_rows}, 3, "warning", {"few_rows"}},
         {"strict: none", {"value", "--strict", plain_file}, 0, "", {}},
-        {"strict: a refusal stays 1", {"value", "--strict", hostile}, 1, "refused", {}},
+        {"strict: a refusal stays 1",
+         {"value", "--strict", "--library-reader", hostile},
+         1,
+         "refused",
+         {}},
+        {"strict: a file not read stays 1",
+         {"value", "--strict", hostile},
+         1,
+         "hostile.tif: the header claims 65535 x 65535 pixels, more than the 67108864 this tool "
+         "decodes\n",
+         {}},
     };
     for (const auto &c : cases) {
         const run_result r = run_tool(c.args);

@@ -36,6 +36,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -492,6 +493,18 @@ TEST(DecodeTool, EveryCommonFormIsReadByDefault)
         {write_bars_jpeg(dir / "colour.jpeg", 3), nullptr, false},
 #endif
     };
+    std::vector<fs::path> more;
+    if (TIFFIsCODECConfigured(COMPRESSION_JPEG) != 0) { // JPEG inside TIFF, where libtiff has it
+        more.push_back(write_bars_tiff(dir / "jpeg.tif", 257 * 3, 3, 8, COMPRESSION_JPEG));
+    }
+    for (const fs::path &file : more) {
+        // Read (the 1-pixel bars are lost to JPEG: its verdict is no matter).
+        const run_result r = run_tool({"value", "--json", name_of(file)}, dir);
+        const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out;
+        EXPECT_TRUE(j["files"][0]["error"].is_null()) << file << "\n" << r.out;
+        EXPECT_TRUE(j["files"][0]["value"].is_number()) << file << "\n" << r.out;
+    }
     for (const auto &c : cases) {
         const run_result r = run_tool({"value", name_of(c.file)}, dir);
         EXPECT_EQ(r.status, 0) << c.file << "\n" << r.err;

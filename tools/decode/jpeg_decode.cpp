@@ -40,7 +40,15 @@ struct jpeg_failure {
     std::longjmp(failure->back, 1);
 }
 
-void ignore_message(j_common_ptr, int) {}
+// A warning is data libjpeg made up (a file cut short, broken data): kept,
+// and the rows it touched are not measured.
+void keep_warning(j_common_ptr info, int level)
+{
+    auto *failure = reinterpret_cast<jpeg_failure *>(info->err);
+    if (level < 0 && failure->message[0] == '\0') {
+        (*info->err->format_message)(info, failure->message);
+    }
+}
 
 struct jpeg_reader {
     jpeg_decompress_struct info{};
@@ -116,7 +124,7 @@ bool decode_jpeg_file(const std::vector<unsigned char> &file, image48 *image, de
     jpeg_reader r;
     r.info.err = jpeg_std_error(&r.failure.manager);
     r.failure.manager.error_exit = keep_error;
-    r.failure.manager.emit_message = ignore_message;
+    r.failure.manager.emit_message = keep_warning;
     if (!read_header(&r, file)) {
         *error = {decode_fault::unreadable, "libjpeg cannot read it" + libjpeg_says(r)};
         return false;
@@ -139,7 +147,7 @@ bool decode_jpeg_file(const std::vector<unsigned char> &file, image48 *image, de
                      rows_wanted > 0 ? rows_wanted : -1);
     std::vector<unsigned char> row(static_cast<std::size_t>(r.info.output_width) *
                                    static_cast<std::size_t>(r.info.output_components));
-    if (!read_rows(&r, row.data(), image)) {
+    if (!read_rows(&r, row.data(), image) || r.failure.message[0] != '\0') {
         *error = {decode_fault::unreadable, "libjpeg cannot decode it" + libjpeg_says(r)};
         return false;
     }

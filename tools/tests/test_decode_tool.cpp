@@ -342,52 +342,6 @@ TEST(DecodeTool, SweepGoesOnPastAHostileCapture)
     EXPECT_EQ(j["best_setting"], 1200) << r.out;
 }
 
-// A 16-bit PNG decodes to the value of the same samples in a TIFF file the
-// library reads itself; a file that is neither is named in its message.
-TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
-{
-    const fs::path dir = scratch();
-    const fs::path png = write_file(dir / "bars.png", bars_png(700));
-    const run_result ok = run_tool({"value", "--decode", name_of(png)}, dir);
-    EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out, "7000\n");
-    EXPECT_EQ(ok.err, "");
-    // A name that begins with "/" is a file on every build, not an option
-    // of the /x kind (under Wine, the Unix path is one of the current drive).
-    const run_result slashed = run_tool({"value", "--decode", png.string()}, dir);
-    EXPECT_EQ(slashed.status, 0) << slashed.err;
-    EXPECT_EQ(slashed.out, "7000\n");
-
-    const fs::path text = dir / "notes.txt";
-    std::ofstream(text) << "hello\n";
-    bytes cut = bars_png(700);
-    cut.resize(cut.size() - 40);
-    const fs::path truncated = write_file(dir / "cut.png", cut);
-    const struct {
-        bool decode;
-        fs::path file;
-        const char *cause;
-    } cases[] = {
-        {true, text,
-         "neither a TIFF, a PNG nor a JPEG file (it starts with the bytes 68 65 6c 6c)"},
-        {true, truncated, "libpng cannot decode it: "},
-        // The library's reader alone takes TIFF files only: the hint is the
-        // default, which reads it.
-        {false, png,
-         "refused by the reader: This file isn't TIFF format. (the tool's decoders read it "
-         "without --library-reader)"},
-    };
-    for (const auto &c : cases) {
-        const run_result r = run_tool(
-            c.decode ? std::vector<std::string>{"value", "--decode", name_of(c.file)}
-                     : std::vector<std::string>{"value", "--library-reader", name_of(c.file)},
-            dir);
-        EXPECT_EQ(r.status, 1) << r.err;
-        expect_one_line_naming(r, "value", name_of(c.file));
-        EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
-    }
-}
-
 // The bars of bars_png as a TIFF file written by libtiff: grey or RGB, 8 or
 // 16 bits, compressed or not (8-bit samples are the 16-bit ones / 257).
 fs::path write_bars_tiff(const fs::path &path, std::uint16_t amplitude, int samples, int bits,
@@ -468,6 +422,61 @@ fs::path write_bars_jpeg(const fs::path &path, int components)
     return path;
 }
 #endif
+
+// A 16-bit PNG decodes to the value of the same samples in a TIFF file the
+// library reads itself; a file that is neither is named in its message.
+TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
+{
+    const fs::path dir = scratch();
+    const fs::path png = write_file(dir / "bars.png", bars_png(700));
+    const run_result ok = run_tool({"value", "--decode", name_of(png)}, dir);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, "7000\n");
+    EXPECT_EQ(ok.err, "");
+    // A name that begins with "/" is a file on every build, not an option
+    // of the /x kind (under Wine, the Unix path is one of the current drive).
+    const run_result slashed = run_tool({"value", "--decode", png.string()}, dir);
+    EXPECT_EQ(slashed.status, 0) << slashed.err;
+    EXPECT_EQ(slashed.out, "7000\n");
+
+    const fs::path text = dir / "notes.txt";
+    std::ofstream(text) << "hello\n";
+    bytes cut = bars_png(700);
+    cut.resize(cut.size() - 40);
+    const fs::path truncated = write_file(dir / "cut.png", cut);
+#if VORNELFOCUS_TOOL_JPEG
+    std::string jpeg = contents(write_bars_jpeg(dir / "whole.jpg", 3));
+    jpeg.resize(jpeg.size() / 2);
+    const fs::path cut_jpeg = write_file(dir / "cut.jpg", bytes(jpeg.begin(), jpeg.end()));
+#endif
+    const struct {
+        bool decode;
+        fs::path file;
+        const char *cause;
+    } cases[] = {
+        {true, text,
+         "neither a TIFF, a PNG nor a JPEG file (it starts with the bytes 68 65 6c 6c)"},
+        {true, truncated, "libpng cannot decode it: "},
+#if VORNELFOCUS_TOOL_JPEG
+        // Cut short, libjpeg makes up the rest with a warning: not measured.
+        {true, cut_jpeg, "libjpeg cannot decode it: Premature end of JPEG file"},
+#endif
+        // The library's reader alone takes TIFF files only: the hint is the
+        // default, which reads it.
+        {false, png,
+         "refused by the reader: This file isn't TIFF format. (the tool's decoders read it "
+         "without --library-reader)"},
+    };
+    for (const auto &c : cases) {
+        const run_result r = run_tool(
+            c.decode ? std::vector<std::string>{"value", "--decode", name_of(c.file)}
+                     : std::vector<std::string>{"value", "--library-reader", name_of(c.file)},
+            dir);
+        EXPECT_EQ(r.status, 1) << r.err;
+        expect_one_line_naming(r, "value", name_of(c.file));
+        EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+    }
+}
 
 // Files as people have them are read without any option: PNG, compressed,
 // grey and 8-bit TIFF, JPEG. They were refused ("refused by the reader ...

@@ -18,7 +18,7 @@
 # lld-link, which must be handed vornelfocus.lib; each run under Wine (the
 # 64-bit ones by its 64-bit loader), also loading the DLL by name; the
 # zip's tool, vornelfocus.exe, run under Wine.
-# packages: cmake g++ gcc make binutils dpkg-dev debhelper dh-python python3-all python3-setuptools python3-numpy python3-pytest python3-pip python3-venv man-db groff-base lintian help2man git file pkg-config libpng-dev libtiff-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core libgtest-dev nlohmann-json3-dev libxml2-dev poppler-utils gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32:i386 wine64 clang-14 lld-14 llvm-14 python3-skimage libopencv-dev libcli11-dev libz-mingw-w64-dev
+# packages: cmake g++ gcc make binutils dpkg-dev debhelper dh-python python3-all python3-setuptools python3-numpy python3-pytest python3-pip python3-venv man-db groff-base lintian help2man git file pkg-config libpng-dev libjpeg62-turbo-dev libtiff-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core libgtest-dev nlohmann-json3-dev libxml2-dev poppler-utils gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32:i386 wine64 clang-14 lld-14 llvm-14 python3-skimage libopencv-dev libcli11-dev libz-mingw-w64-dev
 # architectures: i386
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)

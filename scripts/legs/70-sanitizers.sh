@@ -7,7 +7,7 @@
 # Any report stops the test that made it. The i386 programs need the i386
 # loader and C++ runtime to run here; clang's i386 sanitizer runtime is a
 # shared library, found through the build's run path.
-# packages: cmake g++ make libgtest-dev libtiff-dev libpng-dev pkg-config libcairo2-dev fonts-dejavu-core libxml2-dev poppler-utils python3-skimage clang libclang-rt-14-dev g++-i686-linux-gnu googletest libc6:i386 libstdc++6:i386 libopencv-dev libcli11-dev nlohmann-json3-dev
+# packages: cmake g++ make libgtest-dev libtiff-dev libpng-dev libjpeg62-turbo-dev pkg-config libcairo2-dev fonts-dejavu-core libxml2-dev poppler-utils python3-skimage clang libclang-rt-14-dev g++-i686-linux-gnu googletest libc6:i386 libstdc++6:i386 libopencv-dev libcli11-dev nlohmann-json3-dev
 # architectures: i386
 set -eu
 cd "$(dirname "$0")/../.."

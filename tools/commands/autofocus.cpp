@@ -32,8 +32,9 @@ const char *const autofocus_help =
     "them: each setting the run asks for is answered by the nearest capture (the\n"
     "step says so when it lies elsewhere), and an exposure other than the first\n"
     "capture's is stood in for by scaling the capture's samples.\n"
-    "  DIR           the captures in a folder: its files ending in .tif, .tiff\n"
-    "                or .png, the setting the last number in each name\n"
+    "  DIR           the captures in a folder: its files ending in .tif, .tiff,\n"
+    "                .png, .jpg or .jpeg, the setting the last number in each\n"
+    "                name; --pattern RE and --scale N as for vornelfocus sweep\n"
     "  --list FILE   a list of captures, a line each: setting,file\n"
     "  --at P FILE   a capture taken at setting P\n"
     "                (five captures or more; one capture a setting)\n"
@@ -245,6 +246,8 @@ int autofocus_command(const arguments &all)
     add_output_options(parser, &output, false);
     parser.app.add_option("--at", sources.at);
     parser.app.add_option("--list", sources.lists);
+    parser.app.add_option("--pattern", sources.pattern);
+    parser.app.add_option("--scale", sources.scale);
     parser.app.add_option("DIR", sources.folders);
     if (const auto ended = parse_command(parser, args)) {
         return *ended;
@@ -262,13 +265,13 @@ int autofocus_command(const arguments &all)
     }
     if (!setup.live) {
         list_failure failure;
-        std::vector<std::string> skipped;
+        std::vector<skipped_entry> skipped;
         if (!list_captures(sources, &setup.captures, &skipped, &failure)) {
             return failure.usage ? usage_error("autofocus", failure.message)
                                  : command_failure("autofocus", failure.message, output.json);
         }
-        for (const std::string &name : skipped) {
-            print_warning("autofocus", name, "skipped: not a regular file (a FIFO or a device)");
+        for (const skipped_entry &entry : skipped) {
+            print_warning("autofocus", entry.file, entry.reason);
         }
         const bool from_stdin = std::any_of(setup.captures.begin(), setup.captures.end(),
                                             [](const listed_capture &c) { return c.file == "-"; });

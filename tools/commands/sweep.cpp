@@ -19,9 +19,10 @@ namespace {
 static_assert(VORNELFOCUS_PEAK_SAMPLES == 5, "the help text quotes cal_f_peak's five samples");
 
 const char *const sweep_usage =
-    "usage: vornelfocus sweep [--span N] [--decode] [--roi X,Y,W,H] [--report OUT]\n"
-    "                         [--json | --csv] [--strict]\n"
-    "                         [DIR...] [--list FILE...] [--at P FILE...]\n"
+    "usage: vornelfocus sweep [--span N] [--decode | --library-reader] [--roi X,Y,W,H]\n"
+    "                         [--report OUT] [--json | --csv] [--strict]\n"
+    "                         [DIR... [--pattern RE [--scale N]]] [--list FILE...]\n"
+    "                         [--at P FILE...]\n"
     "\n"
     "Captures at known focus settings, five or more: prints each one's focus\n"
     "value (cal_fpal), in setting order, hands them to cal_f_peak_report, which\n"
@@ -32,9 +33,14 @@ const char *const sweep_usage =
     "is missing or refused is marked in the table and left out, while five\n"
     "usable ones remain.\n"
     "\n"
-    "  DIR           the captures in a folder: its files ending in .tif, .tiff\n"
-    "                or .png, the setting the last number in each name\n"
-    "                (capture-1000.tif is at 1000; capture--50.tif at -50)\n"
+    "  DIR           the captures in a folder: its files ending in .tif, .tiff,\n"
+    "                .png, .jpg or .jpeg, the setting the last number in each\n"
+    "                name (capture-1000.tif is at 1000; capture--50.tif at -50)\n"
+    "  --pattern RE  a folder's files are those whose name the regular\n"
+    "                expression RE matches, the setting the text of its one\n"
+    "                group: 'z(\\d+)_c1' takes scan2_z0100_c1.tif at 100\n"
+    "  --scale N     the group's text a decimal number, times N: with\n"
+    "                'z_([\\d.]+)um' and --scale 10, z_12.5um.tif is at 125\n"
     "  --list FILE   a list of captures, a line each: setting,file (a file\n"
     "                named relative to the list's folder); empty lines, lines\n"
     "                starting with # and a heading 'setting,file' are skipped\n"
@@ -84,6 +90,8 @@ int sweep_command(const arguments &args)
     add_output_options(parser, &output, true);
     parser.app.add_option("--at", sources.at);
     parser.app.add_option("--list", sources.lists);
+    parser.app.add_option("--pattern", sources.pattern);
+    parser.app.add_option("--scale", sources.scale);
     parser.app.add_option("DIR", sources.folders);
     if (const auto ended = parse_command(parser, args)) {
         return *ended;
@@ -99,14 +107,14 @@ int sweep_command(const arguments &args)
     }
     sweep_run run;
     list_failure failure;
-    std::vector<std::string> skipped;
+    std::vector<skipped_entry> skipped;
     if (!list_captures(sources, &run.listed, &skipped, &failure)) {
         return failure.usage ? usage_error("sweep", failure.message)
                              : command_failure("sweep", failure.message, output.json);
     }
     std::size_t warnings = 0;
-    for (const std::string &name : skipped) {
-        print_warning("sweep", name, "skipped: not a regular file (a FIFO or a device)");
+    for (const skipped_entry &entry : skipped) {
+        print_warning("sweep", entry.file, entry.reason);
         ++warnings;
     }
     if (run.listed.size() < static_cast<std::size_t>(VORNELFOCUS_PEAK_SAMPLES)) {

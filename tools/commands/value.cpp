@@ -13,8 +13,8 @@ namespace vftool {
 namespace {
 
 const char *const value_usage =
-    "usage: vornelfocus value [--span N] [--decode] [--roi X,Y,W,H] [--json | --csv]\n"
-    "                         [--strict] [--] FILE...\n"
+    "usage: vornelfocus value [--span N] [--decode | --library-reader] [--roi X,Y,W,H]\n"
+    "                         [--json | --csv] [--strict] [--] FILE...\n"
     "\n"
     "Prints the focus value (cal_fpal, judged by cal_fpal_report) of each\n"
     "capture held in a file: the mean difference of neighbouring green column\n"

@@ -1,5 +1,6 @@
 #include "decode/decode_capture.h"
 
+#include "decode/jpeg_decode.h"
 #include "decode/png_decode.h"
 #include "decode/tiff_decode.h"
 
@@ -47,11 +48,14 @@ bool decode_capture(const std::vector<unsigned char> &file, image48 *image, deco
     if (is_png(file)) {
         return decode_png(file, image, error, rows_wanted);
     }
+    if (is_jpeg(file)) {
+        return decode_jpeg(file, image, error, rows_wanted);
+    }
     *image = image48();
     // Appended, not added: g++ 12 warns wrongly (restrict) of "..." + a temporary.
     std::string cause = "the file is empty";
     if (!file.empty()) {
-        cause = "neither a TIFF nor a PNG file (it starts with the bytes ";
+        cause = "neither a TIFF, a PNG nor a JPEG file (it starts with the bytes ";
         cause += first_bytes(file);
         cause += ")";
     }

@@ -1,4 +1,4 @@
-// A capture as people have it: a TIFF or PNG file, told apart by its first
+// A capture as people have it: a TIFF, PNG or JPEG file, told apart by its first
 // bytes, decoded into the 48-bit image the library takes.
 #ifndef VORNELFOCUS_TOOL_DECODE_CAPTURE_H
 #define VORNELFOCUS_TOOL_DECODE_CAPTURE_H
@@ -11,7 +11,8 @@
 namespace vftool {
 
 // TIFF files (either byte order, classic or BigTIFF) through libtiff, PNG
-// files through libpng; anything else is not_an_image. With rows_wanted
+// files through libpng, JPEG files through libjpeg (where the build has
+// it); anything else is not_an_image. With rows_wanted
 // above 0 only the first rows_wanted rows are decoded and held where the
 // format lets them be read alone (a PNG file not interlaced, TIFF strips
 // and tiles); the header keeps the image's height. On failure *image

@@ -9,7 +9,7 @@
 namespace vftool {
 
 enum class decode_fault {
-    not_an_image, // neither a TIFF nor a PNG file (an empty file too)
+    not_an_image, // neither a TIFF, a PNG nor a JPEG file (an empty file too)
     unreadable,   // libtiff or libpng cannot read it: a broken directory or broken data
     too_large,    // it claims more than the file can hold or the decoder's caps allow
     no_memory,    // the heap refused a buffer within the caps

@@ -5,6 +5,7 @@
 set(vornelfocus_decode_sources
   ${CMAKE_CURRENT_LIST_DIR}/decode_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image48.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jpeg_decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_tiff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tiff_decode.cpp

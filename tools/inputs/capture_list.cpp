@@ -6,6 +6,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <system_error>
 
 namespace vftool {
@@ -108,16 +110,82 @@ std::string does_not_fit(const std::string &text)
     return "setting " + text + " does not fit in 32 bits";
 }
 
-bool is_capture_name(const fs::path &name)
+bool is_capture_extension(const fs::path &name)
 {
     const std::string extension = lower(text_of(name.extension()));
-    return text_of(name).rfind('.', 0) != 0 &&
-           (extension == ".tif" || extension == ".tiff" || extension == ".png") &&
-           !setting_text(text_of(name)).empty();
+    return extension == ".tif" || extension == ".tiff" || extension == ".png" ||
+           extension == ".jpg" || extension == ".jpeg";
 }
 
-bool folder_captures(const std::string &folder, std::vector<listed_capture> *captures,
-                     std::vector<std::string> *skipped, list_failure *failure)
+bool is_capture_name(const fs::path &name)
+{
+    return text_of(name).rfind('.', 0) != 0 && !setting_text(text_of(name)).empty();
+}
+
+const char *const whole_numbers_hint =
+    "settings are whole numbers, by default the last number in each name: give the names' "
+    "own with --pattern REGEX (its one group the setting, --scale N for decimals), or list "
+    "the captures with --list FILE";
+
+// The setting of a name by the pattern's one group, scaled.
+bool setting_from_match(const std::string &name, const std::regex &expression, long long scale,
+                        int *setting, std::string *problem)
+{
+    problem->clear();
+    std::smatch match;
+    if (!std::regex_search(name, match, expression) || match.size() < 2 || !match[1].matched) {
+        return false;
+    }
+    const std::string text = match[1].str();
+    // A decimal number: an optional sign, digits, and a point with digits
+    // after it; scaled exactly, in whole numbers.
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    const std::size_t sign = !whole.empty() && (whole[0] == '-' || whole[0] == '+') ? 1 : 0;
+    const bool digits = whole.size() > sign && whole.size() - sign <= 10 && fraction.size() <= 6 &&
+                        whole.find_first_not_of("0123456789", sign) == std::string::npos &&
+                        fraction.find_first_not_of("0123456789") == std::string::npos &&
+                        (point == std::string::npos || !fraction.empty());
+    if (!digits) {
+        *problem = "the setting --pattern takes, '" + text + "', is no number";
+        return false;
+    }
+    long long denominator = 1;
+    for (std::size_t k = 0; k < fraction.size(); ++k) {
+        denominator *= 10;
+    }
+    const long long numerator = std::stoll(whole.substr(sign)) * denominator +
+                                (fraction.empty() ? 0 : std::stoll(fraction));
+    // The numerator is below 10^16: scaled, it is checked against 64 bits.
+    if (numerator > (1ll << 62) / scale || numerator * scale % denominator != 0) {
+        *problem = "the setting '" + text + "' x " + std::to_string(scale) +
+                   " is no whole number: settings are whole numbers, so give a --scale that "
+                   "makes it one (10 for one decimal place), or list the captures with --list "
+                   "FILE";
+        return false;
+    }
+    const long long value =
+        (sign == 1 && whole[0] == '-' ? -1 : 1) * (numerator * scale / denominator);
+    if (value < -2147483647ll - 1 || value > 2147483647ll) {
+        *problem = does_not_fit(std::to_string(value));
+        return false;
+    }
+    *setting = static_cast<int>(value);
+    return true;
+}
+
+// How a folder's names give their settings: the last number, or the
+// pattern's group scaled.
+struct naming {
+    std::optional<std::regex> pattern;
+    std::string pattern_text;
+    long long scale = 1;
+};
+
+bool folder_captures(const std::string &folder, const naming &names,
+                     std::vector<listed_capture> *captures, std::vector<skipped_entry> *skipped,
+                     list_failure *failure)
 {
     std::error_code error;
     fs::directory_iterator entries(path_of(folder), error);
@@ -128,20 +196,42 @@ bool folder_captures(const std::string &folder, std::vector<listed_capture> *cap
     std::size_t found = 0;
     for (const fs::directory_entry &entry : entries) {
         const fs::path name = entry.path().filename();
-        if (!is_capture_name(name) || entry.is_directory(error)) {
+        const std::string text = text_of(name);
+        listed_capture c;
+        c.file = text_of(entry.path());
+        std::string problem;
+        if (names.pattern) {
+            if (text.rfind('.', 0) == 0 ||
+                !setting_from_match(text, *names.pattern, names.scale, &c.setting, &problem)) {
+                if (!problem.empty()) {
+                    failure->usage = true;
+                    failure->message = c.file + ": " + problem;
+                    return false;
+                }
+                continue;
+            }
+        } else if (!is_capture_name(name)) {
+            continue;
+        }
+        if (entry.is_directory(error)) {
+            skipped->push_back({c.file, "skipped: a folder, not a capture file"});
+            continue;
+        }
+        if (!names.pattern && !is_capture_extension(name)) {
+            skipped->push_back({c.file,
+                                "skipped: not a .tif, .tiff, .png, .jpg or .jpeg file (--pattern "
+                                "takes a folder's files by their names alone)"});
             continue;
         }
         // A FIFO named like a capture would block the sweep, a device run
         // on: only regular files (or links to them) are read.
         if (!entry.is_regular_file(error)) {
-            skipped->push_back(text_of(entry.path()));
+            skipped->push_back({c.file, "skipped: not a regular file (a FIFO or a device)"});
             continue;
         }
-        listed_capture c;
-        c.file = text_of(entry.path());
-        if (!setting_from_name(text_of(name), &c.setting)) {
+        if (!names.pattern && !setting_from_name(text, &c.setting)) {
             failure->usage = true;
-            failure->message = c.file + ": " + does_not_fit(setting_text(text_of(name)));
+            failure->message = c.file + ": " + does_not_fit(setting_text(text));
             return false;
         }
         captures->push_back(c);
@@ -231,12 +321,52 @@ bool setting_from_name(const std::string &path, int *setting)
     return !text.empty() && parse_int(text, setting);
 }
 
+bool setting_from_pattern(const std::string &name, const std::string &pattern, long long scale,
+                          int *setting, std::string *problem)
+{
+    return setting_from_match(name, std::regex(pattern, std::regex::ECMAScript), scale, setting,
+                              problem);
+}
+
 bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
-                   std::vector<std::string> *skipped, list_failure *failure)
+                   std::vector<skipped_entry> *skipped, list_failure *failure)
 {
     *failure = list_failure();
     captures->clear();
     skipped->clear();
+    naming names;
+    if (!sources.scale.empty()) {
+        int scale = 0;
+        if (!parse_int(sources.scale, &scale) || scale < 1) {
+            failure->usage = true;
+            failure->message =
+                "--scale needs a whole number 1 or more, not '" + sources.scale + "'";
+            return false;
+        }
+        if (sources.pattern.empty()) {
+            failure->usage = true;
+            failure->message = "--scale scales the settings --pattern takes: give --pattern too";
+            return false;
+        }
+        names.scale = scale;
+    }
+    if (!sources.pattern.empty()) {
+        try {
+            names.pattern.emplace(sources.pattern, std::regex::ECMAScript);
+        } catch (const std::regex_error &) {
+            failure->usage = true;
+            failure->message = "--pattern: '" + sources.pattern + "' is no regular expression";
+            return false;
+        }
+        if (names.pattern->mark_count() != 1) {
+            failure->usage = true;
+            failure->message = "--pattern needs one group, (...), around the setting: '" +
+                               sources.pattern + "' has " +
+                               std::to_string(names.pattern->mark_count());
+            return false;
+        }
+        names.pattern_text = sources.pattern;
+    }
     for (const auto &[setting, file] : sources.at) {
         listed_capture c;
         if (!parse_int(setting, &c.setting)) {
@@ -250,7 +380,7 @@ bool list_captures(const capture_sources &sources, std::vector<listed_capture> *
         captures->push_back(c);
     }
     for (const std::string &folder : sources.folders) {
-        if (!folder_captures(folder, captures, skipped, failure)) {
+        if (!folder_captures(folder, names, captures, skipped, failure)) {
             return false;
         }
     }
@@ -269,7 +399,8 @@ bool list_captures(const capture_sources &sources, std::vector<listed_capture> *
         if (a.setting == b.setting) {
             failure->usage = true;
             failure->message = "setting " + std::to_string(a.setting) + " is given twice (" +
-                               a.file + " and " + b.file + "): one capture a setting";
+                               a.file + " and " + b.file + "): one capture a setting; " +
+                               whole_numbers_hint;
             return false;
         }
     }

@@ -29,7 +29,25 @@ struct capture_sources {
     std::vector<std::pair<std::string, std::string>> at; // --at P FILE, as given
     std::vector<std::string> folders;                    // sweep DIR
     std::vector<std::string> lists;                      // --list FILE
+    // --pattern REGEX: a folder's files are those whose name (without its
+    // folder) the expression matches somewhere, the setting the text of
+    // its one group; --scale N: that text, a decimal number (12.5),
+    // multiplied by N to give the whole-number setting.
+    std::string pattern;
+    std::string scale;
 };
+
+// A folder's entry left out, and why ("a folder, not a capture file").
+struct skipped_entry {
+    std::string file;
+    std::string reason;
+};
+
+// The setting of a name by the pattern's one group, scaled: false with
+// *problem saying why when the pattern does not match (problem empty) or
+// its text is no number or not a whole one once scaled.
+bool setting_from_pattern(const std::string &name, const std::string &pattern, long long scale,
+                          int *setting, std::string *problem);
 
 // Why the captures could not be listed: usage (a bad setting, a setting
 // twice, a folder of no captures, a bad list line) or an input that cannot
@@ -40,13 +58,14 @@ struct list_failure {
 };
 
 // Every capture the sources name, in setting order. A folder gives its
-// files named with a number and ending in .tif, .tiff or .png, hidden ones
-// left out (a name whose number does not fit 32 bits is a usage error),
-// and what is not a regular file (a FIFO, a device) left out too with its
-// name in *skipped; a list's files are taken relative to the list's own
-// folder.
+// files named with a number and ending in .tif, .tiff, .png, .jpg or .jpeg
+// (or those --pattern matches), hidden ones left out (a name whose number
+// does not fit 32 bits is a usage error), and a folder named like a
+// capture, what is not a regular file (a FIFO, a device) and a numbered
+// file of another kind left out too with its name and why in *skipped; a list's files are taken
+// relative to the list's own folder.
 bool list_captures(const capture_sources &sources, std::vector<listed_capture> *captures,
-                   std::vector<std::string> *skipped, list_failure *failure);
+                   std::vector<skipped_entry> *skipped, list_failure *failure);
 
 } // namespace vftool
 

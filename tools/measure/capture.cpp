@@ -7,6 +7,7 @@
 #include "output/wording.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vftool {
 
@@ -41,20 +42,17 @@ int rows_measured(const capture_options &options, bool whole)
     return rows > 0x7fffffff ? 0 : static_cast<int>(rows);
 }
 
-// The image the file holds, or why there is none: decoded, only the rows
-// the measure reads where the format lets them be read alone.
-bool load_image(const std::vector<unsigned char> &file, const capture_options &options, bool whole,
-                capture_measurement *m, image48 *image)
+bool decode_image(const std::vector<unsigned char> &file, const capture_options &options,
+                  bool whole, image48 *image, decode_error *failure)
 {
-    if (options.decode) {
-        decode_error failure;
-        if (decode_capture(file, image, &failure, rows_measured(options, whole))) {
-            return true;
-        }
-        m->kind = kind_unreadable; // whatever the decode_fault: the capture cannot be read
-        m->error = failure.cause;
-        return false;
-    }
+    return decode_capture(file, image, failure, rows_measured(options, whole));
+}
+
+// The reader alone (--library-reader): its refusal, and --decode as the
+// remedy only where the decoders do read the file.
+bool load_with_reader(const std::vector<unsigned char> &file, const capture_options &options,
+                      bool whole, capture_measurement *m, image48 *image)
+{
     input_error failure;
     if (load_reader_form(file, image, &m->tiff, &failure)) {
         return true;
@@ -62,14 +60,66 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
     m->cause = failure.cause;
     m->kind = failure.refused ? kind_refused : kind_unreadable;
     m->error = failure.refused ? "refused by the reader: " + failure.message : failure.message;
-    // An empty file has nothing the decoders could read either.
     std::string notes = failure.cause;
-    if (!file.empty()) {
+    image48 decoded;
+    decode_error ignored;
+    if (decode_image(file, options, whole, &decoded, &ignored)) {
         notes += notes.empty() ? "" : "; ";
-        notes += "--decode reads it with libtiff or libpng instead";
+        notes += "the tool's decoders read it without --library-reader";
     }
     if (!notes.empty()) {
         m->error += " (" + notes + ")";
+    }
+    return false;
+}
+
+// The image the file holds, or why there is none: by the library's reader
+// where it takes the file as it is, by the decoders otherwise (only the
+// rows the measure reads where the format lets them be read alone).
+bool load_image(const std::vector<unsigned char> &file, const capture_options &options, bool whole,
+                capture_measurement *m, image48 *image)
+{
+    if (options.library_reader) {
+        return load_with_reader(file, options, whole, m, image);
+    }
+    decode_error fault;
+    if (options.decode) {
+        m->decoded = true;
+        if (decode_image(file, options, whole, image, &fault)) {
+            return true;
+        }
+        m->kind = kind_unreadable; // whatever the decode_fault: the capture cannot be read
+        m->error = fault.cause;
+        return false;
+    }
+    input_error failure;
+    const bool accepted = load_reader_form(file, image, &m->tiff, &failure);
+    // A file the reader takes with fewer or more than three samples a
+    // pixel, or samples of other than 16 bits, would be measured with
+    // samples of neighbouring pixels mixed: the decoders read it as it is.
+    constexpr unsigned int misread = VORNELFOCUS_WARN_SAMPLES | VORNELFOCUS_WARN_BITS;
+    if (accepted && (m->tiff.warnings & misread) == 0) {
+        return true;
+    }
+    image48 decoded;
+    if (decode_image(file, options, whole, &decoded, &fault)) {
+        *image = std::move(decoded);
+        m->decoded = true;
+        m->reader_refused = !accepted;
+        return true;
+    }
+    if (accepted) {
+        return true; // as the reader takes it, with its warnings
+    }
+    *image = image48();
+    m->kind = kind_unreadable;
+    m->error = fault.cause;
+    // (A header claiming more than the file holds is said once, by the
+    // decoders.)
+    if (failure.refused && fault.kind == decode_fault::unreadable && !failure.cause.empty()) {
+        // Why the library's reader does not take it either, where it says.
+        m->cause = failure.cause;
+        m->error += " (" + failure.cause + ")";
     }
     return false;
 }
@@ -94,7 +144,6 @@ capture_measurement measure_capture(const std::string &path, const capture_optio
 {
     capture_measurement m;
     m.file = path;
-    m.decoded = options.decode;
     m.roi = options.roi;
     image48 image;
     {

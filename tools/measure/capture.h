@@ -19,8 +19,13 @@ struct region {
 };
 
 struct capture_options {
-    int span = 0;        // handed to cal_fpal
-    bool decode = false; // read through the tool's decoders instead of the reader's form
+    int span = 0; // handed to cal_fpal
+    // How the file is read. By default the library's reader takes the file
+    // where it takes it as it is (three 16-bit samples a pixel), and the
+    // tool's decoders read every other file. decode: the decoders alone;
+    // library_reader: the reader alone, to check what the library accepts.
+    bool decode = false;
+    bool library_reader = false;
     region roi;
 };
 
@@ -43,6 +48,7 @@ struct capture_measurement {
     int image_height = 0;
     region roi;                          // the region measured, when set
     bool decoded = false;                // read through the tool's decoders
+    bool reader_refused = false;         // the reader refused it (the decoders read it)
     vornelfocus_tiff_report tiff{};      // the reader's view of the file, when not decoded
     vornelfocus_capture_report report{}; // the library's, when ok
 };

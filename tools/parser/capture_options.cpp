@@ -28,6 +28,7 @@ void add_capture_options(command_parser &parser, capture_options *options,
 {
     parser.app.add_option("--span", values->span);
     parser.app.add_flag("--decode", options->decode);
+    parser.app.add_flag("--library-reader", options->library_reader);
     parser.app.add_option("--roi", values->roi);
 }
 
@@ -38,6 +39,10 @@ std::optional<int> take_capture_options(const command_parser &parser,
     if (!values.span.empty() && !parse_int(values.span, &options->span)) {
         return usage_error(parser.command,
                            "--span needs a whole number, not '" + values.span + "'");
+    }
+    if (options->decode && options->library_reader) {
+        return usage_error(parser.command,
+                           "--decode and --library-reader are each other's opposite: give one");
     }
     if (parser.app.count("--roi") > 0 && !parse_region(values.roi, &options->roi)) {
         return usage_error(parser.command, "--roi needs X,Y,W,H: four whole numbers, X and Y 0 or "
@@ -54,13 +59,16 @@ const char *const capture_options_help =
     "  --span N       the span level handed to cal_fpal: 70 or less (the\n"
     "                 default, 0) measures the middle four fifths of the width,\n"
     "                 above 70 the middle third\n"
-    "  --decode       read the file with the tool's decoders (TIFF through\n"
-    "                 libtiff: compressed, big-endian, tiled, planar; PNG\n"
-    "                 through libpng; 8-bit samples scaled to 16 bits);\n"
-    "                 without it the file must be in the form the library's\n"
-    "                 own reader accepts (little-endian, uncompressed, three\n"
-    "                 16-bit samples a pixel, rows one after another from the\n"
-    "                 first strip)\n"
+    "  --decode       read with the tool's decoders alone. Without it, a TIFF\n"
+    "                 file the library's own reader takes as it is (three\n"
+    "                 16-bit samples a pixel) is read by that reader, every\n"
+    "                 other TIFF (compressed, tiled, planar, grey, 8-bit), PNG\n"
+    "                 and JPEG file by the tool's decoders (libtiff, libpng,\n"
+    "                 libjpeg): grey measured as grey, 8-bit samples x 257\n"
+    "  --library-reader\n"
+    "                 read with the library's reader alone\n"
+    "                 (f_set_pos_tiff_check), as the host's library would: a\n"
+    "                 file it refuses is not measured\n"
     "  --roi X,Y,W,H  measure the W x H pixels from column X, row Y: the region\n"
     "                 is what cal_fpal sees, and only its first 100 rows count,\n"
     "                 so a subject below the first 100 rows of the image can be\n"

@@ -1,4 +1,5 @@
-// --span N, --decode and --roi X,Y,W,H, the options value and sweep share:
+// --span N, --decode or --library-reader, and --roi X,Y,W,H, the options
+// value and sweep share:
 // declared on the parser, then checked into the capture's options once
 // parsed (a usage error's exit status when a value is wrong).
 #ifndef VORNELFOCUS_TOOL_PARSER_CAPTURE_OPTIONS_H
@@ -26,7 +27,7 @@ std::optional<int> take_capture_options(const command_parser &parser,
 // "X,Y,W,H": four whole numbers, X and Y 0 or more, W and H 1 or more.
 bool parse_region(const std::string &text, region *roi);
 
-// --help: the three options.
+// --help: the options.
 extern const char *const capture_options_help;
 
 } // namespace vftool

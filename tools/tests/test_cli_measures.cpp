@@ -36,30 +36,37 @@ TEST(Value, PlainAndDecodedFiles)
         {{"value", "--decode", tiled}, 0, "7000\nclear: value 7000\n"},
         {{"value", "-"}, 0, "7000\nclear: value 7000\n"}, // the standard input: plain.tif
         {{"value", "--decode", "-"}, 0, "7000\nclear: value 7000\n"},
-        // Refused: the reader's message, the cause in plain words, the hint.
-        {{"value", lzw},
+        // By default the decoders read what the library's reader refuses.
+        {{"value", lzw}, 0, "7000\nclear: value 7000\n"},
+        {{"value", eight}, 0, "128500\nclear: value 128500\n"},
+        {{"value", be}, 0, "7000\nclear: value 7000\n"},
+        {{"value", tiled}, 0, "7000\nclear: value 7000\n"},
+        // The reader alone refuses them: its message, the cause in plain
+        // words, and the default as the hint.
+        {{"value", "--library-reader", lzw},
          1,
          "lzw.tif: refused by the reader: This file compressed. (LZW compression, where the "
-         "reader takes uncompressed files; --decode reads it with libtiff or libpng instead)"},
+         "reader takes uncompressed files; the tool's decoders read it without --library-reader)"},
         // 8-bit samples pass the reader's directory checks, but rows read as
         // 16-bit run past the file's end.
-        {{"value", eight},
+        {{"value", "--library-reader", eight},
          1,
          "eight.tif: refused by the reader: TIFF data lies outside the file. (8 bits a sample, "
-         "where the reader takes 16; --decode reads it with libtiff or libpng instead)"},
-        {{"value", be},
+         "where the reader takes 16; the tool's decoders read it without --library-reader)"},
+        {{"value", "--library-reader", be},
          1,
          "be.tif: refused by the reader: This file isn't TIFF format. (big-endian byte order, "
-         "where the reader takes little-endian files; --decode reads it with libtiff or libpng "
-         "instead)"},
-        {{"value", tiled},
+         "where the reader takes little-endian files; the tool's decoders read it without "
+         "--library-reader)"},
+        {{"value", "--library-reader", tiled},
          1,
          "tiled.tif: refused by the reader: This file has no StripOffsets for its rows. (tiles, "
-         "where the reader takes rows in strips; --decode reads it with libtiff or libpng "
-         "instead)"},
+         "where the reader takes rows in strips; the tool's decoders read it without "
+         "--library-reader)"},
         {{"value", thin}, 1, "the image is 200 pixels wide, narrower than the 256"},
         // An empty file is one, whatever kind of file it is.
-        {{"value", empty},
+        {{"value", empty}, 1, "empty.tif: the file is empty\n"},
+        {{"value", "--library-reader", empty},
          1,
          "empty.tif: refused by the reader: TIFF data lies outside the file. (the file is "
          "empty)\n"},
@@ -295,7 +302,9 @@ TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
     }
     files.push_back(dir / "a folder");
     fs::create_directory(files.back());
-    const std::vector<std::string> args = sweep_args(files, 0, 100);
+    // The library's reader alone, which refuses the compressed capture.
+    std::vector<std::string> args = sweep_args(files, 0, 100);
+    args.insert(args.begin() + 1, "--library-reader");
     const run_result r = run_tool(args);
     EXPECT_EQ(r.status, 0) << r.err;
     // The highest (setting 400) and its neighbours among the usable ones.
@@ -326,8 +335,10 @@ TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
         << c.out;
 
     // Fewer than five usable: no answer.
-    const run_result few =
-        run_tool(sweep_args({files[0], files[1], files[2], files[3], files[7], files[8]}, 0, 100));
+    std::vector<std::string> few_args =
+        sweep_args({files[0], files[1], files[2], files[3], files[7], files[8]}, 0, 100);
+    few_args.insert(few_args.begin() + 1, "--library-reader");
+    const run_result few = run_tool(few_args);
     EXPECT_EQ(few.status, 1);
     EXPECT_NE(few.err.find("only 4 of the 6 captures are usable"), std::string::npos) << few.err;
 }

@@ -157,12 +157,13 @@ TEST(Meaningless, EveryRowAndWarning)
          1,
          "only 4 of the 5 captures are usable; a sweep needs five",
          {}},
+        // Refused by the reader and not decoded either: no option is
+        // suggested.
         {"hostile header, the reader's form",
-         {"value", hostile},
+         {"value", "--library-reader", hostile},
          1,
          "hostile.tif: refused by the reader: TIFF data lies outside the file. (the header "
-         "claims 65535 x 65535 pixels, 25769017350 bytes, more than the 236-byte file holds; "
-         "--decode reads it with libtiff or libpng instead)",
+         "claims 65535 x 65535 pixels, 25769017350 bytes, more than the 236-byte file holds)\n",
          {}},
         {"hostile compressed header",
          {"value", "--decode", write_claiming(dir / "lzw_small.tif", 8000, 8000, 5, 262)},
@@ -176,11 +177,12 @@ TEST(Meaningless, EveryRowAndWarning)
          "hostile_lzw.tif: the header claims 65535 x 65535 pixels",
          {}},
         {"four samples, the reader's form",
-         {"value", rgba},
+         {"value", "--library-reader", rgba},
          0,
          "rgba.tif: warning: the file holds 4 samples a pixel, but the reader takes 3",
          {"samples"}}, // its alpha samples, read as green: a quarter at 65535, under the limit
         {"four samples, decoded", {"value", "--decode", rgba}, 0, "", {}},
+        {"four samples, by default", {"value", rgba}, 0, "", {}},
         {"four samples in a scan",
          {"scan", rgba_scan},
          0,
@@ -287,7 +289,17 @@ TEST(Meaningless, EveryRowAndWarning)
         {"a refused file before", {"scan", more8, full}, 1, "more8.tif: refused by the reader", {}},
         {"strict: a warning", {"value", "--strict", two_rows}, 3, "warning", {"few_rows"}},
         {"strict: none", {"value", "--strict", plain_file}, 0, "", {}},
-        {"strict: a refusal stays 1", {"value", "--strict", hostile}, 1, "refused", {}},
+        {"strict: a refusal stays 1",
+         {"value", "--strict", "--library-reader", hostile},
+         1,
+         "refused",
+         {}},
+        {"strict: a file not read stays 1",
+         {"value", "--strict", hostile},
+         1,
+         "hostile.tif: the header claims 65535 x 65535 pixels, more than the 67108864 this tool "
+         "decodes\n",
+         {}},
     };
     for (const auto &c : cases) {
         const run_result r = run_tool(c.args);

@@ -274,7 +274,7 @@ TEST(DecodeCapture, BrokenAndHostileFilesFailWithTheirFault)
         {"text",
          {'h', 'e', 'l', 'l', 'o'},
          vftool::decode_fault::not_an_image,
-         "neither a TIFF nor a PNG file (it starts with the bytes 68 65 6c 6c)"},
+         "neither a TIFF, a PNG nor a JPEG file (it starts with the bytes 68 65 6c 6c)"},
         {"png signature only",
          {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'},
          vftool::decode_fault::unreadable,

@@ -10,6 +10,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <png.h>
+#include <tiffio.h>
+
+#if VORNELFOCUS_TOOL_JPEG
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+#endif
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -22,11 +29,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -332,6 +342,87 @@ TEST(DecodeTool, SweepGoesOnPastAHostileCapture)
     EXPECT_EQ(j["best_setting"], 1200) << r.out;
 }
 
+// The bars of bars_png as a TIFF file written by libtiff: grey or RGB, 8 or
+// 16 bits, compressed or not (8-bit samples are the 16-bit ones / 257).
+fs::path write_bars_tiff(const fs::path &path, std::uint16_t amplitude, int samples, int bits,
+                         std::uint16_t compression)
+{
+    constexpr int w = 300, h = 120, base = 20000 / 257 * 257;
+    TIFF *tiff = TIFFOpen(path.string().c_str(), "w");
+    EXPECT_NE(tiff, nullptr) << path;
+    if (tiff == nullptr) {
+        return path;
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * samples * (bits / 8));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < samples; ++c) {
+                const bool lit = (samples == 1 || c == 1) && x % 2 == 0;
+                const unsigned v = base + (lit ? amplitude : 0);
+                const std::size_t i = static_cast<std::size_t>(x) * samples + c;
+                if (bits == 16) {
+                    const std::uint16_t v16 = static_cast<std::uint16_t>(v);
+                    std::memcpy(&row[2 * i], &v16, 2);
+                } else {
+                    row[i] = static_cast<unsigned char>(v / 257);
+                }
+            }
+        }
+        EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0), 1);
+    }
+    TIFFClose(tiff);
+    return path;
+}
+
+#if VORNELFOCUS_TOOL_JPEG
+// Broad bars (8 columns each) as a grey or colour JPEG file: the value is
+// whatever libjpeg's rounding leaves, above 0.
+fs::path write_bars_jpeg(const fs::path &path, int components)
+{
+    constexpr int w = 320, h = 120;
+    std::FILE *out = std::fopen(path.string().c_str(), "wb");
+    EXPECT_NE(out, nullptr) << path;
+    if (out == nullptr) {
+        return path;
+    }
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = w;
+    info.image_height = h;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * components);
+    for (int x = 0; x < w; ++x) {
+        for (int c = 0; c < components; ++c) {
+            row[static_cast<std::size_t>(x) * components + c] = (x / 8) % 2 ? 200 : 40;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(out);
+    return path;
+}
+#endif
+
 // A 16-bit PNG decodes to the value of the same samples in a TIFF file the
 // library reads itself; a file that is neither is named in its message.
 TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
@@ -353,26 +444,138 @@ TEST(DecodeTool, PngCapturesAndFilesOfNoKnownForm)
     bytes cut = bars_png(700);
     cut.resize(cut.size() - 40);
     const fs::path truncated = write_file(dir / "cut.png", cut);
+#if VORNELFOCUS_TOOL_JPEG
+    std::string jpeg = contents(write_bars_jpeg(dir / "whole.jpg", 3));
+    jpeg.resize(jpeg.size() / 2);
+    const fs::path cut_jpeg = write_file(dir / "cut.jpg", bytes(jpeg.begin(), jpeg.end()));
+#endif
     const struct {
         bool decode;
         fs::path file;
         const char *cause;
     } cases[] = {
-        {true, text, "neither a TIFF nor a PNG file (it starts with the bytes 68 65 6c 6c)"},
+        {true, text,
+         "neither a TIFF, a PNG nor a JPEG file (it starts with the bytes 68 65 6c 6c)"},
         {true, truncated, "libpng cannot decode it: "},
-        // The library's reader takes TIFF files only: the hint is --decode.
+#if VORNELFOCUS_TOOL_JPEG
+        // Cut short, libjpeg makes up the rest with a warning: not measured.
+        {true, cut_jpeg, "libjpeg cannot decode it: Premature end of JPEG file"},
+#endif
+        // The library's reader alone takes TIFF files only: the hint is the
+        // default, which reads it.
         {false, png,
-         "refused by the reader: This file isn't TIFF format. (--decode reads it "
-         "with libtiff or libpng instead)"},
+         "refused by the reader: This file isn't TIFF format. (the tool's decoders read it "
+         "without --library-reader)"},
     };
     for (const auto &c : cases) {
-        const run_result r =
-            run_tool(c.decode ? std::vector<std::string>{"value", "--decode", name_of(c.file)}
-                              : std::vector<std::string>{"value", name_of(c.file)},
-                     dir);
+        const run_result r = run_tool(
+            c.decode ? std::vector<std::string>{"value", "--decode", name_of(c.file)}
+                     : std::vector<std::string>{"value", "--library-reader", name_of(c.file)},
+            dir);
         EXPECT_EQ(r.status, 1) << r.err;
         expect_one_line_naming(r, "value", name_of(c.file));
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+    }
+}
+
+// Files as people have them are read without any option: PNG, compressed,
+// grey and 8-bit TIFF, JPEG. They were refused ("refused by the reader ...
+// (--decode reads it ...)"), and a grey TIFF also had "mixes samples of
+// neighbouring pixels" said of it; --library-reader still refuses them.
+TEST(DecodeTool, EveryCommonFormIsReadByDefault)
+{
+    const fs::path dir = scratch();
+    const struct {
+        fs::path file;
+        const char *out; // nullptr: a value above 0 (JPEG's rounding)
+        bool reader_takes;
+    } cases[] = {
+        {write_file(dir / "bars.png", bars_png(700)), "7000\n", false},
+        {write_bars_tiff(dir / "rgb16.tif", 700, 3, 16, COMPRESSION_NONE), "7000\n", true},
+        {write_bars_tiff(dir / "deflate.tif", 700, 3, 16, COMPRESSION_ADOBE_DEFLATE), "7000\n",
+         false},
+        {write_bars_tiff(dir / "grey16.tif", 700, 1, 16, COMPRESSION_NONE), "7000\n", false},
+        {write_bars_tiff(dir / "grey8.tif", 257 * 3, 1, 8, COMPRESSION_NONE), "7710\n", false},
+        {write_bars_tiff(dir / "rgb8-lzw.tif", 257 * 3, 3, 8, COMPRESSION_LZW), "7710\n", false},
+#if VORNELFOCUS_TOOL_JPEG
+        {write_bars_jpeg(dir / "grey.jpg", 1), nullptr, false},
+        {write_bars_jpeg(dir / "colour.jpeg", 3), nullptr, false},
+#endif
+    };
+    std::vector<fs::path> more;
+    if (TIFFIsCODECConfigured(COMPRESSION_JPEG) != 0) { // JPEG inside TIFF, where libtiff has it
+        more.push_back(write_bars_tiff(dir / "jpeg.tif", 257 * 3, 3, 8, COMPRESSION_JPEG));
+    }
+    for (const fs::path &file : more) {
+        // Read (the 1-pixel bars are lost to JPEG: its verdict is no matter).
+        const run_result r = run_tool({"value", "--json", name_of(file)}, dir);
+        const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out;
+        EXPECT_TRUE(j["files"][0]["error"].is_null()) << file << "\n" << r.out;
+        EXPECT_TRUE(j["files"][0]["value"].is_number()) << file << "\n" << r.out;
+    }
+    for (const auto &c : cases) {
+        const run_result r = run_tool({"value", name_of(c.file)}, dir);
+        EXPECT_EQ(r.status, 0) << c.file << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << c.file;
+        if (c.out != nullptr) {
+            EXPECT_EQ(r.out, c.out) << c.file;
+        } else {
+            EXPECT_GT(std::atoi(r.out.c_str()), 0) << c.file << ": " << r.out;
+        }
+        const run_result alone = run_tool({"value", "--library-reader", name_of(c.file)}, dir);
+        if (c.reader_takes) {
+            EXPECT_EQ(alone.out, r.out) << c.file << "\n" << alone.err;
+        } else {
+            EXPECT_NE(alone.err.find("refused by the reader"), std::string::npos) << c.file << "\n"
+                                                                                  << alone.err;
+        }
+    }
+    const run_result both = run_tool({"value", "--decode", "--library-reader", "x.tif"}, dir);
+    EXPECT_EQ(both.status, 2) << both.err;
+}
+
+// A sweep over a folder of 16-bit PNG files, with no option: it was nine
+// refusals and "only 0 of the 9 captures are usable".
+TEST(DecodeTool, SweepOfAPngFolderWithoutOptions)
+{
+    const fs::path dir = scratch();
+    const fs::path folder = dir / "png16";
+    fs::create_directories(folder);
+    const std::uint16_t amplitudes[] = {100, 200, 400, 700, 400, 200, 100};
+    for (int k = 0; k < 7; ++k) {
+        write_file(folder / ("z_" + std::to_string(1000 + 100 * k) + ".png"),
+                   bars_png(amplitudes[k]));
+    }
+    const run_result r = run_tool({"sweep", "--json", name_of(folder)}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("refused"), std::string::npos) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << r.out;
+    EXPECT_EQ(j["best_setting"], 1300) << r.out;
+}
+
+// A truncated TIFF file is one that neither the reader nor the decoders
+// read: its message says why and suggests no option (it was told to try
+// --decode, which fails too).
+TEST(DecodeTool, ATruncatedTiffSuggestsNoOption)
+{
+    const fs::path dir = scratch();
+    const fs::path whole = write_bars_tiff(dir / "whole.tif", 700, 3, 16, COMPRESSION_NONE);
+    std::string head = contents(whole);
+    head.resize(head.size() / 3);
+    const fs::path cut = write_file(dir / "cut.tif", bytes(head.begin(), head.end()));
+    for (const char *flag : {"", "--library-reader"}) {
+        std::vector<std::string> args = {"value"};
+        if (*flag != '\0') {
+            args.push_back(flag);
+        }
+        args.push_back(name_of(cut));
+        const run_result r = run_tool(args, dir);
+        EXPECT_EQ(r.status, 1) << r.err;
+        expect_one_line_naming(r, "value", name_of(cut));
+        EXPECT_EQ(r.err.find("--decode"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("without --library-reader"), std::string::npos) << r.err;
     }
 }
 

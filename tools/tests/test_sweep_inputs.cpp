@@ -125,10 +125,79 @@ TEST(SweepInputs, FolderListAndAtGiveOneSweepInSettingOrder)
     for (const auto &args : ways) {
         const tool_run r = run_vornelfocus(args);
         ASSERT_EQ(r.status, 0) << args[1] << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << args[1];
+        // The folder's numbered file of another kind is said to be skipped.
+        EXPECT_EQ(r.err, args[1] == folder.string()
+                             ? "vornelfocus sweep: " + (folder / "notes-2.txt").string() +
+                                   ": warning: skipped: not a .tif, .tiff, .png, .jpg or .jpeg "
+                                   "file (--pattern takes a folder's files by their names alone)\n"
+                             : "")
+            << args[1];
         EXPECT_EQ(table_settings(r.out), std::vector<int>(settings, settings + 5)) << r.out;
         EXPECT_NE(r.out.find(numbered("best setting: ", expected_best(), " ")), std::string::npos)
             << r.out;
+    }
+}
+
+// Names as cameras' programs write them: the last number is not the
+// setting (scan2_z0100_c1.tif), or the setting is a decimal (z_12.5um.tif).
+// Both were "setting 1 is given twice" with nothing said of whole numbers
+// or --list; --pattern takes the setting from its one group and --scale
+// makes decimals whole. A folder named like a capture was skipped without
+// a word.
+TEST(SweepInputs, SettingsFromNamesByAPattern)
+{
+    const fs::path dir = scratch();
+    const fs::path scans = dir / "scans";
+    const fs::path microns = dir / "microns";
+    fs::create_directories(scans);
+    fs::create_directories(microns);
+    const char *const decimals[5] = {"12.0", "12.5", "13.0", "13.5", "14.0"};
+    for (int k = 0; k < 5; ++k) {
+        write_bars(scans / numbered("scan2_z0", settings[k] / 10, "_c1.tif"), 300, 120,
+                   amplitudes[k]);
+        write_bars(microns / ("z_" + std::string(decimals[k]) + "um.tif"), 300, 120, amplitudes[k]);
+    }
+    fs::create_directories(scans / "scan2_z0500_c1.tif"); // a folder named like a capture
+    const std::string hint = "settings are whole numbers, by default the last number in each "
+                             "name: give the names' own with --pattern REGEX";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // a part of standard error
+        std::vector<int> settings;
+    } cases[] = {
+        {{"sweep", scans.string()}, 2, "setting 1 is given twice", {}},
+        {{"sweep", scans.string()}, 2, hint, {}},
+        {{"sweep", scans.string()}, 2, "or list the captures with --list FILE", {}},
+        {{"sweep", microns.string()}, 2, hint, {}},
+        {{"sweep", "--pattern", "z(\\d+)_c1", scans.string()},
+         0,
+         (scans / "scan2_z0500_c1.tif").string() +
+             ": warning: skipped: a folder, not a capture file",
+         {100, 110, 120, 130, 140}},
+        {{"sweep", "--pattern", "z_([\\d.]+)um", "--scale", "10", microns.string()},
+         0,
+         "",
+         {120, 125, 130, 135, 140}},
+        {{"sweep", "--pattern", "z_([\\d.]+)um", microns.string()},
+         2,
+         "5' x 1 is no whole number: settings are whole numbers, so give a --scale",
+         {}},
+        {{"sweep", "--pattern", "z_(\\d+)_(c\\d)", scans.string()}, 2, "needs one group", {}},
+        {{"sweep", "--pattern", "z_(", scans.string()}, 2, "is no regular expression", {}},
+        {{"sweep", "--pattern", "z_(.*)um", microns.string(), "--scale", "0"},
+         2,
+         "--scale needs a whole number 1 or more",
+         {}},
+        {{"sweep", "--scale", "10", microns.string()}, 2, "give --pattern too", {}},
+    };
+    for (const auto &c : cases) {
+        const tool_run r = run_vornelfocus(c.args);
+        EXPECT_EQ(r.status, c.status) << c.err << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(table_settings(r.out), c.settings) << r.out;
+        }
     }
 }
 

@@ -490,13 +490,17 @@ TEST(DecodeTool, EveryCommonFormIsReadByDefault)
         const char *out; // nullptr: a value above 0 (JPEG's rounding)
         bool reader_takes;
     } cases[] = {
-        {write_file(dir / "bars.png", bars_png(700)), "7000\n", false},
-        {write_bars_tiff(dir / "rgb16.tif", 700, 3, 16, COMPRESSION_NONE), "7000\n", true},
-        {write_bars_tiff(dir / "deflate.tif", 700, 3, 16, COMPRESSION_ADOBE_DEFLATE), "7000\n",
-         false},
-        {write_bars_tiff(dir / "grey16.tif", 700, 1, 16, COMPRESSION_NONE), "7000\n", false},
-        {write_bars_tiff(dir / "grey8.tif", 257 * 3, 1, 8, COMPRESSION_NONE), "7710\n", false},
-        {write_bars_tiff(dir / "rgb8-lzw.tif", 257 * 3, 3, 8, COMPRESSION_LZW), "7710\n", false},
+        {write_file(dir / "bars.png", bars_png(700)), "7000\nclear: value 7000\n", false},
+        {write_bars_tiff(dir / "rgb16.tif", 700, 3, 16, COMPRESSION_NONE),
+         "7000\nclear: value 7000\n", true},
+        {write_bars_tiff(dir / "deflate.tif", 700, 3, 16, COMPRESSION_ADOBE_DEFLATE),
+         "7000\nclear: value 7000\n", false},
+        {write_bars_tiff(dir / "grey16.tif", 700, 1, 16, COMPRESSION_NONE),
+         "7000\nclear: value 7000\n", false},
+        {write_bars_tiff(dir / "grey8.tif", 257 * 3, 1, 8, COMPRESSION_NONE),
+         "7710\nclear: value 7710\n", false},
+        {write_bars_tiff(dir / "rgb8-lzw.tif", 257 * 3, 3, 8, COMPRESSION_LZW),
+         "7710\nclear: value 7710\n", false},
 #if VORNELFOCUS_TOOL_JPEG
         {write_bars_jpeg(dir / "grey.jpg", 1), nullptr, false},
         {write_bars_jpeg(dir / "colour.jpeg", 3), nullptr, false},

@@ -7,6 +7,7 @@
 #include "measure/autofocus_run.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
+#include "parser/capture_options.h"
 #include "parser/report_option.h"
 #include "presenters/autofocus.h"
 
@@ -244,11 +245,7 @@ int autofocus_command(const arguments &all)
     parser.app.add_flag("--exposure-fixed", exposure_fixed);
     add_report_option(parser, &report);
     add_output_options(parser, &output, false);
-    parser.app.add_option("--at", sources.at);
-    parser.app.add_option("--list", sources.lists);
-    parser.app.add_option("--pattern", sources.pattern);
-    parser.app.add_option("--scale", sources.scale);
-    parser.app.add_option("DIR", sources.folders);
+    add_capture_source_options(parser, &sources);
     if (const auto ended = parse_command(parser, args)) {
         return *ended;
     }

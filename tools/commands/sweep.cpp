@@ -88,11 +88,7 @@ int sweep_command(const arguments &args)
     add_capture_options(parser, &options, &values);
     add_report_option(parser, &report);
     add_output_options(parser, &output, true);
-    parser.app.add_option("--at", sources.at);
-    parser.app.add_option("--list", sources.lists);
-    parser.app.add_option("--pattern", sources.pattern);
-    parser.app.add_option("--scale", sources.scale);
-    parser.app.add_option("DIR", sources.folders);
+    add_capture_source_options(parser, &sources);
     if (const auto ended = parse_command(parser, args)) {
         return *ended;
     }

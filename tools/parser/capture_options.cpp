@@ -23,6 +23,15 @@ bool parse_region(const std::string &text, region *roi)
     return true;
 }
 
+void add_capture_source_options(command_parser &parser, capture_sources *sources)
+{
+    parser.app.add_option("--at", sources->at);
+    parser.app.add_option("--list", sources->lists);
+    parser.app.add_option("--pattern", sources->pattern);
+    parser.app.add_option("--scale", sources->scale);
+    parser.app.add_option("DIR", sources->folders);
+}
+
 void add_capture_options(command_parser &parser, capture_options *options,
                          capture_option_values *values)
 {

@@ -5,6 +5,7 @@
 #ifndef VORNELFOCUS_TOOL_PARSER_CAPTURE_OPTIONS_H
 #define VORNELFOCUS_TOOL_PARSER_CAPTURE_OPTIONS_H
 
+#include "inputs/capture_list.h"
 #include "measure/capture.h"
 #include "parser/options.h"
 
@@ -23,6 +24,10 @@ void add_capture_options(command_parser &parser, capture_options *options,
 std::optional<int> take_capture_options(const command_parser &parser,
                                         const capture_option_values &values,
                                         capture_options *options);
+
+// Where a sweep's captures come from: --at P FILE, --list FILE, --pattern,
+// --scale and the folders (DIR), the same for every command that takes them.
+void add_capture_source_options(command_parser &parser, capture_sources *sources);
 
 // "X,Y,W,H": four whole numbers, X and Y 0 or more, W and H 1 or more.
 bool parse_region(const std::string &text, region *roi);

@@ -144,37 +144,29 @@ std::string verdicts_summary(const std::vector<sweep_result> &five)
            "A *failed* verdict means: do not move.\n\n";
 }
 
-// The README's part: what a host can expect of the run, in a paragraph and
-// a table a condition.
+// The README's part: what a host can expect of the run, in a paragraph, and
+// the picture; the tables a condition are docs/accuracy.md's.
 std::string loops_summary(const std::vector<loop_result> &loops, const options &o)
 {
     const outcome_tally good = tally_outcomes(loops, 0, run_gradient_way);
     const outcome_tally all = tally_outcomes(loops, -1, run_gradient_way);
     const run_goals g = measure_run_goals(loops, run_gradient_way);
+    const std::string of_conditions = " of the " + std::to_string(g.conditions) + " conditions";
     std::string out =
-        "The library's autofocus run (`vornelfocus_autofocus_begin` ... `_end`), driven as a "
-        "host drives it against the simulated optics, " +
-        std::to_string(all.runs) + " runs over " + std::to_string(condition_count()) +
-        " conditions: with the gradient measure it ended within 50 settings of focus in " +
+        "In " + std::to_string(all.runs) + " runs over " + std::to_string(condition_count()) +
+        " conditions, the autofocus run with the gradient measure ended within 50 settings of "
+        "focus in " +
         percent(good.within_share()) + " of the good-light runs, moved to a wrong setting in " +
         percent(all.wrong_share()) + " of all runs and reported a failure in " +
         percent(all.reported_share()) + ", spending " + fixed(all.mean_captures, 1) +
         " captures on average and " + std::to_string(all.captures_95) +
-        " at the 95th percentile. Its goals are " + (g.met() ? "met" : "not all met") +
-        "; every figure is in [docs/accuracy.md](" +
-        (o.link_folder.empty() ? "" : o.link_folder + "/") + "accuracy.md).\n\n" +
-        "| Condition | Gradient run: within 50 | Wrong setting | Fixed run: within 50 | Best "
-        "peer loop | Example loop of 1.1 |\n|---|---:|---:|---:|---:|---:|\n";
-    for (int c = 0; c < condition_count(); ++c) {
-        const outcome_tally t = tally_outcomes(loops, c, run_gradient_way);
-        if (t.runs == 0)
-            continue;
-        out += std::string("| ") + conditions()[static_cast<std::size_t>(c)].name + " | " +
-               percent(t.within_share()) + " | " + percent(t.wrong_share()) + " | " +
-               percent(tally_outcomes(loops, c, run_fixed_way).within_share()) + " | " +
-               percent(tally_outcomes(loops, c, best_peer_way(loops, c)).within_share()) + " | " +
-               percent(tally_outcomes(loops, c, example_way).within_share()) + " |\n";
-    }
+        " at the 95th percentile. It was within 50 as often as the best of the peers' loops in " +
+        std::to_string(g.beside_peers) + of_conditions +
+        ", and kept its wrong settings within "
+        "their limit in " +
+        std::to_string(g.wrong_held) + "; its goals are " + (g.met() ? "met" : "not all met") +
+        ". Every table, condition by condition, is in [docs/accuracy.md](" +
+        (o.link_folder.empty() ? "" : o.link_folder + "/") + "accuracy.md).\n";
     if (!o.loops_picture.empty())
         out += "\n![Within 50 of focus and wrong settings per condition: the library's run, "
                "the best peer loop and the example loop of 1.1](" +

@@ -1,28 +1,31 @@
-# Compiles the first C block of README.md against the public header, as the
-# body of readme_snippet.c.in's function; run at test time, so that the
-# README as it is now is checked.
+# Compiles the README's first block of one language as it stands, pasted
+# into a template where the line README_BLOCK is: run at test time, so that
+# the README of the checkout is what is checked.
 #
-#   cmake -DREADME=... -DTEMPLATE=... -DOUT=... -DCOMPILER=... -DINCLUDE=...
-#         "-DFLAGS=..." -P readme_snippet.cmake
+#   cmake -DREADME=README.md -DBLOCK=c -DTEMPLATE=readme_snippet.c.in -DOUT=snippet.c
+#         -DCOMPILER=cc "-DARGUMENTS=-std=c89|-Werror|...|-c" -P readme_snippet.cmake
+#
+# ARGUMENTS are the compiler's, separated by |; the source comes last.
 cmake_minimum_required(VERSION 3.25)
 file(READ "${README}" readme)
-string(FIND "${readme}" "\n```c\n" begin)
+set(fence "\n```${BLOCK}\n")
+string(FIND "${readme}" "${fence}" begin)
 if(begin EQUAL -1)
-  message(FATAL_ERROR "README.md has no C block (a line ```c)")
+  message(FATAL_ERROR "README.md has no ${BLOCK} block (a line ```${BLOCK})")
 endif()
-math(EXPR begin "${begin} + 6")
+string(LENGTH "${fence}" length)
+math(EXPR begin "${begin} + ${length}")
 string(SUBSTRING "${readme}" ${begin} -1 rest)
 string(FIND "${rest}" "\n```" end)
 if(end EQUAL -1)
-  message(FATAL_ERROR "README.md's C block has no end")
+  message(FATAL_ERROR "README.md's ${BLOCK} block has no end")
 endif()
 string(SUBSTRING "${rest}" 0 ${end} snippet)
 file(READ "${TEMPLATE}" template)
-string(REPLACE "README_C_BLOCK" "${snippet}" source "${template}")
+string(REPLACE "README_BLOCK" "${snippet}" source "${template}")
 file(WRITE "${OUT}" "${source}")
-separate_arguments(flags UNIX_COMMAND "${FLAGS}")
-execute_process(COMMAND "${COMPILER}" ${flags} -I "${INCLUDE}" -c "${OUT}" -o "${OUT}.o"
-  RESULT_VARIABLE status)
+string(REPLACE "|" ";" arguments "${ARGUMENTS}")
+execute_process(COMMAND "${COMPILER}" ${arguments} "${OUT}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "README.md's C block does not compile against the header (${OUT})")
+  message(FATAL_ERROR "README.md's ${BLOCK} block does not compile as shown (${OUT})")
 endif()

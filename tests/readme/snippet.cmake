@@ -2,8 +2,8 @@
 # into a template where the line README_BLOCK is: run at test time, so that
 # the README of the checkout is what is checked.
 #
-#   cmake -DREADME=README.md -DBLOCK=c -DTEMPLATE=readme_snippet.c.in -DOUT=snippet.c
-#         -DCOMPILER=cc "-DARGUMENTS=-std=c89|-Werror|...|-c" -P readme_snippet.cmake
+#   cmake -DREADME=README.md -DBLOCK=c -DTEMPLATE=snippet.c.in -DOUT=snippet.c
+#         -DCOMPILER=cc "-DARGUMENTS=-std=c89|-Werror|...|-c" -P snippet.cmake
 #
 # ARGUMENTS are the compiler's, separated by |; the source comes last.
 cmake_minimum_required(VERSION 3.25)

@@ -4,6 +4,7 @@
 // as it goes, and ends the watch (Ctrl-C, the folder removed,
 // --stop-after) or lets the run end.
 #include "autofocus_captures.h"
+#include "watch_captures.h"
 #include "tool_files.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ namespace {
 
 using namespace tool_tests;
 using namespace autofocus_tests;
+using namespace watch_tests;
 using nlohmann::json;
 
 // Long enough for a loaded machine: every wait ends as soon as what it
@@ -30,31 +32,6 @@ constexpr auto patience = std::chrono::seconds(60);
 fs::path scratch()
 {
     return test_folder(VORNELFOCUS_TOOL_SCRATCH);
-}
-
-// The bytes of the test's capture at setting, as write_tiff48 writes them.
-std::vector<unsigned char> capture_bytes(const fs::path &dir, int setting)
-{
-    const fs::path made = dir / numbered("made-", setting);
-    std::string error;
-    EXPECT_TRUE(vftool::write_tiff48(made.string(), target_capture(setting, 1.0), &error)) << error;
-    const std::string text = file_contents(made);
-    fs::remove(made);
-    return std::vector<unsigned char>(text.begin(), text.end());
-}
-
-void append_bytes(const fs::path &path, const std::vector<unsigned char> &bytes, std::size_t from,
-                  std::size_t to)
-{
-    std::ofstream(path, std::ios::binary | std::ios::app)
-        .write(reinterpret_cast<const char *>(bytes.data() + from),
-               static_cast<std::streamsize>(to - from));
-}
-
-void save_capture(const fs::path &path, const fs::path &dir, int setting)
-{
-    const std::vector<unsigned char> bytes = capture_bytes(dir, setting);
-    append_bytes(path, bytes, 0, bytes.size());
 }
 
 // The tool running in the background, its output caught in files.

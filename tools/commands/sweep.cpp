@@ -178,6 +178,71 @@ int watch_verdict(sweep_run &run, const std::vector<std::size_t> &fresh,
     return status;
 }
 
+// The listed captures that have settled, measured into *measured: the
+// files taken (those that cannot be read, perhaps still being written, are
+// left out until they change); what is no longer listed forgotten.
+std::vector<std::string> measure_landed(const std::vector<listed_capture> &listed,
+                                        const std::vector<std::string> &settled,
+                                        const capture_options &options, const std::string &report,
+                                        std::map<std::string, watched_capture> *measured)
+{
+    std::vector<std::string> taken;
+    for (const listed_capture &c : listed) {
+        if (std::find(settled.begin(), settled.end(), c.file) == settled.end()) {
+            continue;
+        }
+        watched_capture w;
+        std::function<void(const image48 &)> look;
+        if (!report.empty()) {
+            look = [&](const image48 &image) {
+                w.thumbnail = capture_thumbnail(image.header(), image.bytes.size());
+            };
+        }
+        w.measurement = measure_capture(c.file, options, look);
+        const capture_measurement &m = w.measurement;
+        if (!m.ok && (m.kind == kind_unreadable || m.kind == kind_missing)) {
+            print_warning("sweep", c.file, m.error + "; left out until the file changes");
+            measured->erase(c.file);
+            continue;
+        }
+        for (const worded_warning &warning : measurement_warnings(m)) {
+            print_warning("sweep", c.file, warning.message);
+        }
+        (*measured)[c.file] = w;
+        taken.push_back(c.file);
+    }
+    for (auto it = measured->begin(); it != measured->end();) {
+        const bool there = std::any_of(listed.begin(), listed.end(), [&](const listed_capture &c) {
+            return c.file == it->first;
+        });
+        it = there ? std::next(it) : measured->erase(it);
+    }
+    return taken;
+}
+
+// The sweep of the listed captures measured so far, in setting order;
+// *fresh: the indexes of those among landed.
+sweep_run watched_run(const std::vector<listed_capture> &listed,
+                      const std::map<std::string, watched_capture> &measured,
+                      const std::vector<std::string> &landed, std::vector<std::size_t> *fresh)
+{
+    sweep_run run;
+    fresh->clear();
+    for (const listed_capture &c : listed) {
+        const auto it = measured.find(c.file);
+        if (it == measured.end()) {
+            continue; // not settled yet, or not readable
+        }
+        if (std::find(landed.begin(), landed.end(), c.file) != landed.end()) {
+            fresh->push_back(run.listed.size());
+        }
+        run.listed.push_back(c);
+        run.captures.push_back(it->second.measurement);
+        run.thumbnails.push_back(it->second.thumbnail);
+    }
+    return run;
+}
+
 // sweep --watch DIR: the verdict on what DIR holds now, then again each
 // time a capture lands, until Ctrl-C, DIR gone, or --stop-after.
 int sweep_watch(const watch_settings &settings, capture_sources sources,
@@ -219,54 +284,11 @@ int sweep_watch(const watch_settings &settings, capture_sources sources,
             }
         }
         if (list_watched(sources, &listed, &notes)) {
-            std::vector<std::string> fresh_files;
-            for (const listed_capture &c : listed) {
-                if (std::find(settled.begin(), settled.end(), c.file) == settled.end()) {
-                    continue;
-                }
-                watched_capture w;
-                std::function<void(const image48 &)> look;
-                if (!report.empty()) {
-                    look = [&](const image48 &image) {
-                        w.thumbnail = capture_thumbnail(image.header(), image.bytes.size());
-                    };
-                }
-                w.measurement = measure_capture(c.file, options, look);
-                const capture_measurement &m = w.measurement;
-                if (!m.ok && (m.kind == kind_unreadable || m.kind == kind_missing)) {
-                    // Perhaps still being written: out of the sweep until
-                    // it changes.
-                    print_warning("sweep", c.file, m.error + "; left out until the file changes");
-                    measured.erase(c.file);
-                    continue;
-                }
-                for (const worded_warning &warning : measurement_warnings(m)) {
-                    print_warning("sweep", c.file, warning.message);
-                }
-                measured[c.file] = w;
-                fresh_files.push_back(c.file);
-            }
-            for (auto it = measured.begin(); it != measured.end();) {
-                const bool there =
-                    std::any_of(listed.begin(), listed.end(),
-                                [&](const listed_capture &c) { return c.file == it->first; });
-                it = there ? std::next(it) : measured.erase(it);
-            }
-            sweep_run run;
+            const std::vector<std::string> fresh_files =
+                measure_landed(listed, settled, options, report, &measured);
             std::vector<std::size_t> fresh;
-            for (const listed_capture &c : listed) {
-                const auto it = measured.find(c.file);
-                if (it == measured.end()) {
-                    continue; // not settled yet, or not readable
-                }
-                if (!first && std::find(fresh_files.begin(), fresh_files.end(), c.file) !=
-                                  fresh_files.end()) {
-                    fresh.push_back(run.listed.size());
-                }
-                run.listed.push_back(c);
-                run.captures.push_back(it->second.measurement);
-                run.thumbnails.push_back(it->second.thumbnail);
-            }
+            sweep_run run = watched_run(listed, measured,
+                                        first ? std::vector<std::string>() : fresh_files, &fresh);
             const bool same =
                 run.listed.size() == judged_before.size() &&
                 std::equal(run.listed.begin(), run.listed.end(), judged_before.begin(),

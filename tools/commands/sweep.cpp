@@ -13,6 +13,7 @@
 #include "presenters/watch.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace vftool {
@@ -178,6 +179,13 @@ int watch_verdict(sweep_run &run, const std::vector<std::size_t> &fresh,
     return status;
 }
 
+// Whether file is the picture --report draws.
+bool is_report(const std::string &file, const std::string &report)
+{
+    std::error_code error;
+    return !report.empty() && std::filesystem::equivalent(file, report, error);
+}
+
 // The listed captures that have settled, measured into *measured: the
 // files taken (those that cannot be read, perhaps still being written, are
 // left out until they change); what is no longer listed forgotten.
@@ -284,6 +292,9 @@ int sweep_watch(const watch_settings &settings, capture_sources sources,
             }
         }
         if (list_watched(sources, &listed, &notes)) {
+            // The picture drawn into the folder is none of its captures.
+            std::erase_if(listed,
+                          [&](const listed_capture &c) { return is_report(c.file, report); });
             const std::vector<std::string> fresh_files =
                 measure_landed(listed, settled, options, report, &measured);
             std::vector<std::size_t> fresh;

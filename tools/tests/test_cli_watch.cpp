@@ -155,21 +155,37 @@ void expect_schema_holds(const fs::path &dir, const std::vector<json> &documents
     EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
-// Three captures to start with, then four more saved one at a time, each
-// once the tool has answered the one before: a verdict line each time,
-// the sweep answered once it has five, the watch ended by --stop-after.
+// A name as --pattern 'z_([0-9.]+)um' --scale 10 reads it: 1125 is
+// "scan_z_112.5um.tif".
+std::string micrometre_name(int setting)
+{
+    std::string name = "scan_z_";
+    name += std::to_string(setting / 10) + "." + std::to_string(setting % 10) + "um.tif";
+    return name;
+}
+
+// Three captures to start with (named in micrometres, --pattern and
+// --scale), then four more saved one at a time, each once the tool has
+// answered the one before: a verdict line each time, the sweep answered
+// once it has five. A capture saved again over its file is taken again; a
+// file removed leaves the sweep.
 TEST(SweepWatch, VerdictAgainEachTimeACaptureLands)
 {
     const fs::path dir = scratch();
-    const fs::path folder = folder_with(dir, {1100, 1120, 1140});
-    watching tool({"sweep", "--watch", folder.string(), "--interval", "20", "--stop-after", "4"},
+    const fs::path folder = dir / "captures";
+    fs::create_directories(folder);
+    for (const int s : {1100, 1120, 1140}) {
+        save_capture(folder / micrometre_name(s), dir, s);
+    }
+    watching tool({"sweep", "--watch", folder.string(), "--pattern", "z_([0-9.]+)um", "--scale",
+                   "10", "--interval", "20"},
                   dir);
     ASSERT_TRUE(tool.wait_for_lines(1)) << tool.err();
     EXPECT_EQ(tool.lines()[0], "3 captures: a sweep needs five, 2 more to save");
 
     const std::vector<int> added = {1160, 1080, 1180, 1060};
     for (std::size_t k = 0; k < added.size(); ++k) {
-        save_capture(folder / capture_name(added[k]), dir, added[k]);
+        save_capture(folder / micrometre_name(added[k]), dir, added[k]);
         ASSERT_TRUE(tool.wait_for_lines(k + 2)) << tool.out() << tool.err();
         const std::string line = tool.lines()[k + 1];
         EXPECT_EQ(line.rfind(numbered("", static_cast<long long>(k + 4), " captures, new at ") +
@@ -179,10 +195,23 @@ TEST(SweepWatch, VerdictAgainEachTimeACaptureLands)
             << line;
         EXPECT_EQ(best_setting(line).has_value(), k >= 1) << line;
     }
+    EXPECT_NEAR(best_setting(tool.lines().back()).value_or(0), focus, near_enough);
+
+    // 1140 saved again, as blurred as 1300 is, and put in place at once
+    // (as a program that writes a hidden file and renames it does): the
+    // answer moves.
+    save_capture(folder / ".saving", dir, 1300);
+    fs::rename(folder / ".saving", folder / micrometre_name(1140));
+    ASSERT_TRUE(tool.wait_for_lines(6)) << tool.out() << tool.err();
+    EXPECT_EQ(tool.lines()[5].rfind("7 captures, new at 1140 (value ", 0), 0u) << tool.lines()[5];
+    EXPECT_NE(best_setting(tool.lines()[5]), best_setting(tool.lines()[4])) << tool.lines()[5];
+
+    fs::remove(folder / micrometre_name(1060));
+    ASSERT_TRUE(tool.wait_for_lines(7)) << tool.out() << tool.err();
+    EXPECT_EQ(tool.lines()[6].rfind("6 captures: ", 0), 0u) << tool.lines()[6];
+    tool.signal(SIGINT);
     EXPECT_EQ(tool.status(), 0) << tool.err();
-    const std::vector<std::string> lines = tool.lines();
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_NEAR(best_setting(lines.back()).value_or(0), focus, near_enough) << lines.back();
+    EXPECT_EQ(tool.lines().size(), 7u) << tool.out();
 }
 
 // A capture saved in two parts, far enough apart for the tool to look at

@@ -8,8 +8,12 @@
 //   gx = smooth[x + 1] - smooth[x - 1],
 //   gy = difference[x - 1] + 2 difference[x] + difference[x + 1],
 //   checker = second[x - 1] - 2 second[x] + second[x + 1].
-// The squares need 64 bits (|gx| reaches 2^18); each kernel keeps them in
-// 64-bit lanes.
+// For rows of 16-bit samples the squares need 64 bits (|gx| reaches 2^18);
+// each kernel keeps them in 64-bit lanes. Rows of 8-bit samples are summed
+// as they are, every response within 16 bits (|checker| reaches 2040), the
+// squares in 32-bit lanes (a lane gathers at most 64 pixels of a block's 16
+// rows, below 2^28 of energy and 2^29 of checker); their totals are those
+// of the samples x 257 times 66049.
 #include "measures/gradient_sums.h"
 
 #include "measures/gradient_noise.h"
@@ -79,6 +83,72 @@ void squares_portable(const stretch &s, std::size_t first, std::size_t end, std:
     }
     *energy += e;
     *checker += m;
+}
+
+// The samples of count pixels from at on, into block block's lane 0.
+void samples_portable(const std::uint16_t *at, std::size_t count, const block_row &row,
+                      std::size_t block)
+{
+    std::uint32_t sum = 0;
+    std::uint32_t clipped = 0;
+    for (std::size_t x = 0; x < count; ++x) {
+        sum += at[x];
+        clipped += at[x] == 65535 ? 1u : 0u;
+    }
+    row.brightness[8 * block] += sum;
+    row.clipped[16 * block] = static_cast<std::uint16_t>(row.clipped[16 * block] + clipped);
+}
+
+// The column responses of a stretch of 8-bit rows: entry i is column
+// first - 1 + i.
+struct narrow_stretch {
+    std::int16_t smooth[stretch_pixels + 16];
+    std::int16_t difference[stretch_pixels + 16];
+    std::int16_t second[stretch_pixels + 16];
+};
+
+void respond_narrow_portable(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
+                             std::size_t from, std::size_t count, narrow_stretch *s)
+{
+    for (std::size_t i = from; i < count; ++i) {
+        const int above = a[i];
+        const int at = b[i];
+        const int below = c[i];
+        s->smooth[i] = static_cast<std::int16_t>(above + 2 * at + below);
+        s->difference[i] = static_cast<std::int16_t>(below - above);
+        s->second[i] = static_cast<std::int16_t>(above - 2 * at + below);
+    }
+}
+
+// Pixels i = first ... end - 1 of the stretch, into block block's lane 0.
+void squares_narrow_portable(const narrow_stretch &s, std::size_t first, std::size_t end,
+                             const block_row &row, std::size_t block)
+{
+    std::uint32_t e = 0;
+    std::uint32_t m = 0;
+    for (std::size_t i = first; i < end; ++i) {
+        const std::int32_t gx = s.smooth[i + 1] - s.smooth[i - 1];
+        const std::int32_t gy = s.difference[i - 1] + 2 * s.difference[i] + s.difference[i + 1];
+        const std::int32_t ck = s.second[i - 1] - 2 * s.second[i] + s.second[i + 1];
+        e += static_cast<std::uint32_t>(gx * gx + gy * gy);
+        m += static_cast<std::uint32_t>(ck * ck);
+    }
+    row.narrow_energy[8 * block] += e;
+    row.narrow_checker[8 * block] += m;
+}
+
+void samples_narrow_portable(const std::uint8_t *at, std::size_t count, const block_row &row,
+                             std::size_t block)
+{
+    std::uint32_t sum = 0;
+    std::uint32_t clipped = 0;
+    for (std::size_t x = 0; x < count; ++x) {
+        sum += at[x];
+        clipped += at[x] == 255 ? 1u : 0u;
+    }
+    row.narrow_brightness[16 * block] =
+        static_cast<std::uint16_t>(row.narrow_brightness[16 * block] + sum);
+    row.clipped[16 * block] = static_cast<std::uint16_t>(row.clipped[16 * block] + clipped);
 }
 
 #if defined(__SSE2__)
@@ -169,6 +239,83 @@ void block_squares_sse2(const stretch &s, std::size_t first, std::uint64_t *ener
     add_lanes_sse2(checker, m);
 }
 
+inline __m128i load8_i16(const std::int16_t *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+inline void store8_i16(std::int16_t *p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+}
+
+void respond_narrow_sse2(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
+                         std::size_t count, narrow_stretch *s)
+{
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i av =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(a + i)), zero);
+        const __m128i bv =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(b + i)), zero);
+        const __m128i cv =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(c + i)), zero);
+        const __m128i outer = _mm_add_epi16(av, cv);
+        const __m128i twice = _mm_add_epi16(bv, bv);
+        store8_i16(s->smooth + i, _mm_add_epi16(outer, twice));
+        store8_i16(s->difference + i, _mm_sub_epi16(cv, av));
+        store8_i16(s->second + i, _mm_sub_epi16(outer, twice));
+    }
+    respond_narrow_portable(a, b, c, i, count, s);
+}
+
+// Adds four 32-bit lanes to the partial sums at lanes.
+inline void add_narrow_lanes_sse2(std::uint32_t *lanes, __m128i v)
+{
+    auto *at = reinterpret_cast<__m128i *>(lanes);
+    _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), v));
+}
+
+inline void add_u16_lanes_sse2(std::uint16_t *lanes, __m128i v)
+{
+    auto *at = reinterpret_cast<__m128i *>(lanes);
+    _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), v));
+}
+
+void block_narrow_sse2(const narrow_stretch &s, std::size_t first, const std::uint8_t *at,
+                       const block_row &row, std::size_t block)
+{
+    __m128i e = _mm_setzero_si128();
+    __m128i m = _mm_setzero_si128();
+    for (std::size_t i = first; i < first + block_side; i += 8) {
+        const __m128i gx = _mm_sub_epi16(load8_i16(s.smooth + i + 1), load8_i16(s.smooth + i - 1));
+        const __m128i d = load8_i16(s.difference + i);
+        const __m128i gy = _mm_add_epi16(
+            _mm_add_epi16(load8_i16(s.difference + i - 1), load8_i16(s.difference + i + 1)),
+            _mm_add_epi16(d, d));
+        const __m128i v = load8_i16(s.second + i);
+        const __m128i ck =
+            _mm_sub_epi16(_mm_add_epi16(load8_i16(s.second + i - 1), load8_i16(s.second + i + 1)),
+                          _mm_add_epi16(v, v));
+        e = _mm_add_epi32(e, _mm_add_epi32(_mm_madd_epi16(gx, gx), _mm_madd_epi16(gy, gy)));
+        m = _mm_add_epi32(m, _mm_madd_epi16(ck, ck));
+    }
+    add_narrow_lanes_sse2(row.narrow_energy + 8 * block, e);
+    add_narrow_lanes_sse2(row.narrow_checker + 8 * block, m);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(255);
+    const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    const __m128i low = _mm_unpacklo_epi8(samples, zero);
+    const __m128i high = _mm_unpackhi_epi8(samples, zero);
+    add_u16_lanes_sse2(row.narrow_brightness + 16 * block, low);
+    add_u16_lanes_sse2(row.narrow_brightness + 16 * block + 8, high);
+    // A sample at 255 compares as -1: taking it off counts it.
+    const __m128i clipped = _mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top));
+    auto *lanes = reinterpret_cast<__m128i *>(row.clipped + 16 * block);
+    _mm_storeu_si128(lanes, _mm_sub_epi16(_mm_loadu_si128(lanes), clipped));
+}
+
 #endif
 
 #if VORNELFOCUS_HAS_AVX2_KERNEL
@@ -219,9 +366,11 @@ __attribute__((target("avx2"))) inline void add_lanes_avx2(std::uint64_t *lanes,
     _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), v));
 }
 
-__attribute__((target("avx2"))) void block_squares_avx2(const stretch &s, std::size_t first,
-                                                        std::uint64_t *energy,
-                                                        std::uint64_t *checker)
+// A whole block: its pixels' squares from the stretch at first, its
+// samples from at (16 of them).
+__attribute__((target("avx2"))) void block_avx2(const stretch &s, std::size_t first,
+                                                const std::uint16_t *at, const block_row &row,
+                                                std::size_t block)
 {
     __m256i e = _mm256_setzero_si256();
     __m256i m = _mm256_setzero_si256();
@@ -239,8 +388,81 @@ __attribute__((target("avx2"))) void block_squares_avx2(const stretch &s, std::s
         e = _mm256_add_epi64(e, squares_avx2(gy));
         m = _mm256_add_epi64(m, squares_avx2(ck));
     }
-    add_lanes_avx2(energy, e);
-    add_lanes_avx2(checker, m);
+    add_lanes_avx2(row.energy + block_lanes * block, e);
+    add_lanes_avx2(row.checker + block_lanes * block, m);
+    const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(samples)),
+                         _mm256_cvtepu16_epi32(_mm256_extracti128_si256(samples, 1)));
+    auto *brightness = reinterpret_cast<__m256i *>(row.brightness + 8 * block);
+    _mm256_storeu_si256(brightness, _mm256_add_epi32(_mm256_loadu_si256(brightness), sum));
+    auto *clipped = reinterpret_cast<__m256i *>(row.clipped + 16 * block);
+    _mm256_storeu_si256(clipped,
+                        _mm256_sub_epi16(_mm256_loadu_si256(clipped),
+                                         _mm256_cmpeq_epi16(samples, _mm256_set1_epi16(-1))));
+}
+
+__attribute__((target("avx2"))) inline __m256i load16_i16(const std::int16_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+__attribute__((target("avx2"))) inline __m256i load16_u8(const std::uint8_t *p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+__attribute__((target("avx2"))) void respond_narrow_avx2(const std::uint8_t *a,
+                                                         const std::uint8_t *b,
+                                                         const std::uint8_t *c, std::size_t count,
+                                                         narrow_stretch *s)
+{
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i av = load16_u8(a + i);
+        const __m256i bv = load16_u8(b + i);
+        const __m256i cv = load16_u8(c + i);
+        const __m256i outer = _mm256_add_epi16(av, cv);
+        const __m256i twice = _mm256_add_epi16(bv, bv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(s->smooth + i),
+                            _mm256_add_epi16(outer, twice));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(s->difference + i),
+                            _mm256_sub_epi16(cv, av));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(s->second + i),
+                            _mm256_sub_epi16(outer, twice));
+    }
+    respond_narrow_portable(a, b, c, i, count, s);
+}
+
+__attribute__((target("avx2"))) inline void add_lanes_avx2(std::uint32_t *lanes, __m256i v)
+{
+    auto *at = reinterpret_cast<__m256i *>(lanes);
+    _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), v));
+}
+
+__attribute__((target("avx2"))) void block_narrow_avx2(const narrow_stretch &s, std::size_t i,
+                                                       const std::uint8_t *at, const block_row &row,
+                                                       std::size_t block)
+{
+    const __m256i gx = _mm256_sub_epi16(load16_i16(s.smooth + i + 1), load16_i16(s.smooth + i - 1));
+    const __m256i d = load16_i16(s.difference + i);
+    const __m256i gy = _mm256_add_epi16(
+        _mm256_add_epi16(load16_i16(s.difference + i - 1), load16_i16(s.difference + i + 1)),
+        _mm256_add_epi16(d, d));
+    const __m256i v = load16_i16(s.second + i);
+    const __m256i ck = _mm256_sub_epi16(
+        _mm256_add_epi16(load16_i16(s.second + i - 1), load16_i16(s.second + i + 1)),
+        _mm256_add_epi16(v, v));
+    add_lanes_avx2(row.narrow_energy + 8 * block,
+                   _mm256_add_epi32(_mm256_madd_epi16(gx, gx), _mm256_madd_epi16(gy, gy)));
+    add_lanes_avx2(row.narrow_checker + 8 * block, _mm256_madd_epi16(ck, ck));
+    const __m256i samples = load16_u8(at);
+    auto *brightness = reinterpret_cast<__m256i *>(row.narrow_brightness + 16 * block);
+    _mm256_storeu_si256(brightness, _mm256_add_epi16(_mm256_loadu_si256(brightness), samples));
+    auto *clipped = reinterpret_cast<__m256i *>(row.clipped + 16 * block);
+    _mm256_storeu_si256(clipped,
+                        _mm256_sub_epi16(_mm256_loadu_si256(clipped),
+                                         _mm256_cmpeq_epi16(samples, _mm256_set1_epi16(255))));
 }
 
 #endif
@@ -289,6 +511,51 @@ void block_squares_neon(const stretch &s, std::size_t first, std::uint64_t *ener
     vst1q_u64(checker, vaddq_u64(vld1q_u64(checker), vreinterpretq_u64_s64(m)));
 }
 
+void respond_narrow_neon(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
+                         std::size_t count, narrow_stretch *s)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const int16x8_t av = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(a + i)));
+        const int16x8_t bv = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(b + i)));
+        const int16x8_t cv = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(c + i)));
+        const int16x8_t outer = vaddq_s16(av, cv);
+        const int16x8_t twice = vaddq_s16(bv, bv);
+        vst1q_s16(s->smooth + i, vaddq_s16(outer, twice));
+        vst1q_s16(s->difference + i, vsubq_s16(cv, av));
+        vst1q_s16(s->second + i, vsubq_s16(outer, twice));
+    }
+    respond_narrow_portable(a, b, c, i, count, s);
+}
+
+void block_narrow_neon(const narrow_stretch &s, std::size_t first, const std::uint8_t *at,
+                       const block_row &row, std::size_t block)
+{
+    int32x4_t e = vdupq_n_s32(0);
+    int32x4_t m = vdupq_n_s32(0);
+    for (std::size_t i = first; i < first + block_side; i += 8) {
+        const int16x8_t gx = vsubq_s16(vld1q_s16(s.smooth + i + 1), vld1q_s16(s.smooth + i - 1));
+        const int16x8_t d = vld1q_s16(s.difference + i);
+        const int16x8_t gy =
+            vaddq_s16(vaddq_s16(vld1q_s16(s.difference + i - 1), vld1q_s16(s.difference + i + 1)),
+                      vaddq_s16(d, d));
+        const int16x8_t v = vld1q_s16(s.second + i);
+        const int16x8_t ck = vsubq_s16(
+            vaddq_s16(vld1q_s16(s.second + i - 1), vld1q_s16(s.second + i + 1)), vaddq_s16(v, v));
+        e = vmlal_s16(e, vget_low_s16(gx), vget_low_s16(gx));
+        e = vmlal_high_s16(e, gx, gx);
+        e = vmlal_s16(e, vget_low_s16(gy), vget_low_s16(gy));
+        e = vmlal_high_s16(e, gy, gy);
+        m = vmlal_s16(m, vget_low_s16(ck), vget_low_s16(ck));
+        m = vmlal_high_s16(m, ck, ck);
+    }
+    std::uint32_t *energy = row.narrow_energy + 8 * block;
+    std::uint32_t *checker = row.narrow_checker + 8 * block;
+    vst1q_u32(energy, vaddq_u32(vld1q_u32(energy), vreinterpretq_u32_s32(e)));
+    vst1q_u32(checker, vaddq_u32(vld1q_u32(checker), vreinterpretq_u32_s32(m)));
+    samples_narrow_portable(at, block_side, row, block);
+}
+
 #endif
 
 gradient_kernel g_forced_kernel = gradient_kernel::automatic;
@@ -314,11 +581,6 @@ void respond(gradient_kernel kernel, const std::uint16_t *a, const std::uint16_t
              const std::uint16_t *c, std::size_t count, stretch *s)
 {
     switch (kernel) {
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-    case gradient_kernel::avx2:
-        respond_avx2(a, b, c, count, s);
-        break;
-#endif
 #if VORNELFOCUS_HAS_NEON_KERNEL
     case gradient_kernel::neon:
         respond_neon(a, b, c, count, s);
@@ -336,18 +598,13 @@ void respond(gradient_kernel kernel, const std::uint16_t *a, const std::uint16_t
 }
 
 // A whole block: pixels first ... first + 15 of the stretch, into the
-// block's four partial sums.
-void add_block(gradient_kernel kernel, const stretch &s, std::size_t first, const block_row &row,
-               std::size_t block)
+// block's partial sums, and its samples from at.
+void add_block(gradient_kernel kernel, const stretch &s, std::size_t first, const std::uint16_t *at,
+               const block_row &row, std::size_t block)
 {
     std::uint64_t *energy = row.energy + block_lanes * block;
     std::uint64_t *checker = row.checker + block_lanes * block;
     switch (kernel) {
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-    case gradient_kernel::avx2:
-        block_squares_avx2(s, first, energy, checker);
-        break;
-#endif
 #if VORNELFOCUS_HAS_NEON_KERNEL
     case gradient_kernel::neon:
         block_squares_neon(s, first, energy, checker);
@@ -362,42 +619,203 @@ void add_block(gradient_kernel kernel, const stretch &s, std::size_t first, cons
         squares_portable(s, first, first + block_side, energy, checker);
         break;
     }
-    row.count[block] += static_cast<std::uint32_t>(block_side);
+    samples_portable(at, block_side, row, block);
 }
 
-// The samples of the interior columns 1 ... n - 2 of a row, added to their
-// columns' sums: a plain loop the compiler vectorises, for the baseline and
-// for AVX2.
-inline void add_columns_loop(const std::uint16_t *b, std::size_t n, const block_row &row)
+// The stretches of a row: pixels first ... last - 1 of each, columns
+// first - 1 ... last of the row, stretch_pixels pixels at most.
+inline std::size_t stretch_end(std::size_t first, std::size_t end)
 {
-    for (std::size_t x = 1; x + 1 < n; ++x) {
-        row.column_sum[x] += b[x];
-        row.column_clipped[x] += b[x] == 65535 ? 1u : 0u;
+    return end - first < stretch_pixels ? end : first + stretch_pixels;
+}
+
+// A block of fewer than 16 pixels at the row's end.
+void add_short_block(const stretch &s, std::size_t i, std::size_t count, const std::uint16_t *at,
+                     const block_row &row, std::size_t block)
+{
+    squares_portable(s, i, i + count, row.energy + block_lanes * block,
+                     row.checker + block_lanes * block);
+    samples_portable(at, count, row, block);
+    row.count[block] += static_cast<std::uint32_t>(count);
+}
+
+void add_short_narrow_block(const narrow_stretch &s, std::size_t i, std::size_t count,
+                            const std::uint8_t *at, const block_row &row, std::size_t block)
+{
+    squares_narrow_portable(s, i, i + count, row, block);
+    samples_narrow_portable(at, count, row, block);
+    row.count[block] += static_cast<std::uint32_t>(count);
+}
+
+void row_sums(gradient_kernel kernel, const std::uint16_t *a, const std::uint16_t *b,
+              const std::uint16_t *c, std::size_t n, const block_row &row)
+{
+    const std::size_t end = n - 1; // one past the last interior pixel
+    stretch s;
+    std::size_t block = 0;
+    for (std::size_t first = 1; first < end; first += stretch_pixels) {
+        const std::size_t last = stretch_end(first, end);
+        const std::size_t offset = first - 1;
+        respond(kernel, a + offset, b + offset, c + offset, last - first + 2, &s);
+        for (std::size_t p = first; p < last; p += block_side, ++block) {
+            if (last - p < block_side) {
+                add_short_block(s, p - offset, last - p, b + p, row, block);
+            } else {
+                add_block(kernel, s, p - offset, b + p, row, block);
+                row.count[block] += static_cast<std::uint32_t>(block_side);
+            }
+        }
     }
 }
 
 #if VORNELFOCUS_HAS_AVX2_KERNEL
-__attribute__((target("avx2"))) void add_columns_avx2(const std::uint16_t *b, std::size_t n,
-                                                      const block_row &row)
+
+__attribute__((target("avx2"))) void row_sums_avx2(const std::uint16_t *a, const std::uint16_t *b,
+                                                   const std::uint16_t *c, std::size_t n,
+                                                   const block_row &row)
 {
-    add_columns_loop(b, n, row);
+    const std::size_t end = n - 1;
+    stretch s;
+    std::size_t block = 0;
+    for (std::size_t first = 1; first < end; first += stretch_pixels) {
+        const std::size_t last = stretch_end(first, end);
+        const std::size_t offset = first - 1;
+        respond_avx2(a + offset, b + offset, c + offset, last - first + 2, &s);
+        for (std::size_t p = first; p < last; p += block_side, ++block) {
+            if (last - p < block_side) {
+                add_short_block(s, p - offset, last - p, b + p, row, block);
+            } else {
+                block_avx2(s, p - offset, b + p, row, block);
+                row.count[block] += static_cast<std::uint32_t>(block_side);
+            }
+        }
+    }
 }
+
+__attribute__((target("avx2"))) void narrow_row_sums_avx2(const std::uint8_t *a,
+                                                          const std::uint8_t *b,
+                                                          const std::uint8_t *c, std::size_t n,
+                                                          const block_row &row)
+{
+    const std::size_t end = n - 1;
+    narrow_stretch s;
+    std::size_t block = 0;
+    for (std::size_t first = 1; first < end; first += stretch_pixels) {
+        const std::size_t last = stretch_end(first, end);
+        const std::size_t offset = first - 1;
+        respond_narrow_avx2(a + offset, b + offset, c + offset, last - first + 2, &s);
+        for (std::size_t p = first; p < last; p += block_side, ++block) {
+            if (last - p < block_side) {
+                add_short_narrow_block(s, p - offset, last - p, b + p, row, block);
+            } else {
+                block_narrow_avx2(s, p - offset, b + p, row, block);
+                row.count[block] += static_cast<std::uint32_t>(block_side);
+            }
+        }
+    }
+}
+
 #endif
 
-void add_columns(gradient_kernel kernel, const std::uint16_t *b, std::size_t n,
-                 const block_row &row)
+void narrow_respond(gradient_kernel kernel, const std::uint8_t *a, const std::uint8_t *b,
+                    const std::uint8_t *c, std::size_t count, narrow_stretch *s)
 {
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-    if (kernel == gradient_kernel::avx2) {
-        add_columns_avx2(b, n, row);
-        return;
-    }
+    switch (kernel) {
+#if VORNELFOCUS_HAS_NEON_KERNEL
+    case gradient_kernel::neon:
+        respond_narrow_neon(a, b, c, count, s);
+        break;
 #endif
-    static_cast<void>(kernel);
-    add_columns_loop(b, n, row);
+#if defined(__SSE2__)
+    case gradient_kernel::sse2:
+        respond_narrow_sse2(a, b, c, count, s);
+        break;
+#endif
+    default:
+        respond_narrow_portable(a, b, c, 0, count, s);
+        break;
+    }
+}
+
+void add_narrow_block(gradient_kernel kernel, const narrow_stretch &s, std::size_t first,
+                      const std::uint8_t *at, const block_row &row, std::size_t block)
+{
+    switch (kernel) {
+#if VORNELFOCUS_HAS_NEON_KERNEL
+    case gradient_kernel::neon:
+        block_narrow_neon(s, first, at, row, block);
+        break;
+#endif
+#if defined(__SSE2__)
+    case gradient_kernel::sse2:
+        block_narrow_sse2(s, first, at, row, block);
+        break;
+#endif
+    default:
+        squares_narrow_portable(s, first, first + block_side, row, block);
+        samples_narrow_portable(at, block_side, row, block);
+        break;
+    }
+}
+
+void narrow_row_sums(gradient_kernel kernel, const std::uint8_t *a, const std::uint8_t *b,
+                     const std::uint8_t *c, std::size_t n, const block_row &row)
+{
+    const std::size_t end = n - 1;
+    narrow_stretch s;
+    std::size_t block = 0;
+    for (std::size_t first = 1; first < end; first += stretch_pixels) {
+        const std::size_t last = stretch_end(first, end);
+        const std::size_t offset = first - 1;
+        narrow_respond(kernel, a + offset, b + offset, c + offset, last - first + 2, &s);
+        for (std::size_t p = first; p < last; p += block_side, ++block) {
+            if (last - p < block_side) {
+                add_short_narrow_block(s, p - offset, last - p, b + p, row, block);
+            } else {
+                add_narrow_block(kernel, s, p - offset, b + p, row, block);
+                row.count[block] += static_cast<std::uint32_t>(block_side);
+            }
+        }
+    }
+}
+
+// An 8-bit sample on the 16-bit scale, and its square.
+constexpr std::uint64_t eight_bit_scale = 257;
+constexpr std::uint64_t eight_bit_square = eight_bit_scale * eight_bit_scale;
+
+// The parts of a block_row, in its order, and the bytes each takes a block.
+constexpr std::uint64_t part_bytes[] = {8 * block_lanes, 8 * block_lanes, 4 * 8,  4 * 8,
+                                        4 * 8,           2 * 16,          2 * 16, 4};
+
+std::uint64_t part_size(std::size_t part, std::uint64_t blocks)
+{
+    return (part_bytes[part] * blocks + 31) / 32 * 32;
 }
 
 } // namespace
+
+std::uint64_t block_row_bytes(std::uint64_t blocks)
+{
+    std::uint64_t total = 0;
+    for (std::size_t part = 0; part < sizeof part_bytes / sizeof part_bytes[0]; ++part) {
+        total += part_size(part, blocks);
+    }
+    return total;
+}
+
+block_row block_row_at(unsigned char *memory, std::size_t blocks)
+{
+    unsigned char *parts[sizeof part_bytes / sizeof part_bytes[0]];
+    for (std::size_t part = 0; part < sizeof part_bytes / sizeof part_bytes[0]; ++part) {
+        parts[part] = memory;
+        memory += static_cast<std::size_t>(part_size(part, blocks));
+    }
+    return block_row{
+        reinterpret_cast<std::uint64_t *>(parts[0]), reinterpret_cast<std::uint64_t *>(parts[1]),
+        reinterpret_cast<std::uint32_t *>(parts[2]), reinterpret_cast<std::uint32_t *>(parts[3]),
+        reinterpret_cast<std::uint32_t *>(parts[4]), reinterpret_cast<std::uint16_t *>(parts[5]),
+        reinterpret_cast<std::uint16_t *>(parts[6]), reinterpret_cast<std::uint32_t *>(parts[7])};
+}
 
 void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
                   std::size_t n, const block_row &row)
@@ -406,56 +824,78 @@ void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uin
         return;
     }
     const gradient_kernel kernel = chosen_kernel();
-    const std::size_t end = n - 1; // one past the last interior pixel
-    stretch s;
-    std::size_t block = 0;
-    for (std::size_t first = 1; first < end; first += stretch_pixels) {
-        // Pixels first ... last - 1, columns first - 1 ... last of the row.
-        const std::size_t last = end - first < stretch_pixels ? end : first + stretch_pixels;
-        const std::size_t offset = first - 1;
-        respond(kernel, a + offset, b + offset, c + offset, last - first + 2, &s);
-        for (std::size_t p = first; p < last; p += block_side, ++block) {
-            const std::size_t i = p - offset;
-            if (last - p < block_side) {
-                squares_portable(s, i, i + (last - p), row.energy + block_lanes * block,
-                                 row.checker + block_lanes * block);
-                row.count[block] += static_cast<std::uint32_t>(last - p);
-            } else {
-                add_block(kernel, s, i, row, block);
-            }
-        }
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+    if (kernel == gradient_kernel::avx2) {
+        row_sums_avx2(a, b, c, n, row);
+        return;
     }
-    add_columns(kernel, b, n, row);
+#endif
+    row_sums(kernel, a, b, c, n, row);
 }
 
-void clear_block_row(const block_row &row, std::size_t blocks, std::size_t n)
+void add_narrow_row_sums(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
+                         std::size_t n, const block_row &row)
+{
+    if (n < 3) {
+        return;
+    }
+    const gradient_kernel kernel = chosen_kernel();
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+    if (kernel == gradient_kernel::avx2) {
+        narrow_row_sums_avx2(a, b, c, n, row);
+        return;
+    }
+#endif
+    narrow_row_sums(kernel, a, b, c, n, row);
+}
+
+bool gradient_narrow_rows()
+{
+    return chosen_kernel() != gradient_kernel::portable;
+}
+
+void clear_block_row(const block_row &row, std::size_t blocks)
 {
     for (std::size_t k = 0; k < block_lanes * blocks; ++k) {
         row.energy[k] = 0;
         row.checker[k] = 0;
     }
-    for (std::size_t x = 0; x < n; ++x) {
-        row.column_sum[x] = 0;
-        row.column_clipped[x] = 0;
+    for (std::size_t k = 0; k < 8 * blocks; ++k) {
+        row.narrow_energy[k] = 0;
+        row.narrow_checker[k] = 0;
+        row.brightness[k] = 0;
+    }
+    for (std::size_t k = 0; k < 16 * blocks; ++k) {
+        row.narrow_brightness[k] = 0;
+        row.clipped[k] = 0;
     }
     for (std::size_t b = 0; b < blocks; ++b) {
         row.count[b] = 0;
     }
 }
 
-block_totals block_totals_of(const block_row &row, std::size_t n, std::size_t block)
+block_totals block_totals_of(const block_row &row, std::size_t block)
 {
     const std::uint64_t *energy = row.energy + block_lanes * block;
     const std::uint64_t *checker = row.checker + block_lanes * block;
-    block_totals t{(energy[0] + energy[1]) + (energy[2] + energy[3]),
-                   (checker[0] + checker[1]) + (checker[2] + checker[3]), 0, row.count[block], 0};
-    const std::size_t first = 1 + block_side * block;
-    const std::size_t end = first + block_side < n - 1 ? first + block_side : n - 1;
-    for (std::size_t x = first; x < end; ++x) {
-        t.brightness += row.column_sum[x];
-        t.clipped += row.column_clipped[x];
+    std::uint64_t narrow_energy = 0;
+    std::uint64_t narrow_checker = 0;
+    std::uint64_t brightness = 0;
+    for (std::size_t k = 8 * block; k < 8 * block + 8; ++k) {
+        narrow_energy += row.narrow_energy[k];
+        narrow_checker += row.narrow_checker[k];
+        brightness += row.brightness[k];
     }
-    return t;
+    std::uint64_t narrow_brightness = 0;
+    std::uint32_t clipped = 0;
+    for (std::size_t k = 16 * block; k < 16 * block + 16; ++k) {
+        narrow_brightness += row.narrow_brightness[k];
+        clipped += row.clipped[k];
+    }
+    return block_totals{
+        (energy[0] + energy[1]) + (energy[2] + energy[3]) + eight_bit_square * narrow_energy,
+        (checker[0] + checker[1]) + (checker[2] + checker[3]) + eight_bit_square * narrow_checker,
+        brightness + eight_bit_scale * narrow_brightness, row.count[block], clipped};
 }
 
 bool gradient_kernel_available(gradient_kernel kernel)

@@ -259,8 +259,9 @@ TEST(GradientKernels, GiveThePortableSums)
 // The largest responses and clipped samples: a checkerboard of 0 and the
 // top (the largest checkerboard response, 8 x the top), next to steps
 // from 0 to the top across and down (the largest Sobel responses, 4 x the
-// top) and random samples at either end; pixels at an odd address, and
-// regions that start anywhere and end in a short block.
+// top) and random samples at either end; pixels at an odd address, rows
+// read in place and copied, and regions that start anywhere and end in a
+// short block.
 TEST(GradientKernels, GiveThePortableSumsAtTheExtremes)
 {
     struct harsh_case {
@@ -275,6 +276,8 @@ TEST(GradientKernels, GiveThePortableSumsAtTheExtremes)
         {"Grey16Region", 530, 70, 16, 40, {7, 3, 500, 60}},
         {"Grey8", 530, 70, 8, 40, {0, 0, 0, 0}},
         {"Grey8Region", 530, 70, 8, 41, {5, 2, 517, 66}},
+        {"Grey16Rows1024BytesApart", 512, 40, 16, 40, {0, 0, 0, 0}},
+        {"Grey8Rows1024BytesApart", 1024, 40, 8, 40, {3, 0, 1000, 40}},
         {"Rgb48", 300, 40, 48, 40, {0, 0, 0, 0}},
         {"Rgb24", 530, 40, 24, 40, {1, 1, 520, 37}},
         {"Rgb32", 530, 40, 32, 40, {0, 0, 0, 0}},

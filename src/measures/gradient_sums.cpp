@@ -779,6 +779,205 @@ void narrow_row_sums(gradient_kernel kernel, const std::uint8_t *a, const std::u
     }
 }
 
+// The responses of pixel x of row b, with the rows above (a) and below (c),
+// straight from the samples.
+struct responses {
+    std::int32_t gx;
+    std::int32_t gy;
+    std::int32_t ck;
+};
+
+template <typename sample>
+responses responses_at(const sample *a, const sample *b, const sample *c, std::size_t x)
+{
+    const std::int32_t al = a[x - 1], am = a[x], ar = a[x + 1];
+    const std::int32_t bl = b[x - 1], bm = b[x], br = b[x + 1];
+    const std::int32_t cl = c[x - 1], cm = c[x], cr = c[x + 1];
+    return responses{(ar - al) + 2 * (br - bl) + (cr - cl), (cl + 2 * cm + cr) - (al + 2 * am + ar),
+                     (al - 2 * am + ar) - 2 * (bl - 2 * bm + br) + (cl - 2 * cm + cr)};
+}
+
+// Pixels from ... to - 1 of rows 1 ... count - 2, a block of fewer than 16
+// at the rows' end, into block block's lane 0.
+void short_strip(const std::uint16_t *const *rows, std::size_t count, std::size_t from,
+                 std::size_t to, const block_row &row, std::size_t block)
+{
+    std::uint64_t e = 0;
+    std::uint64_t m = 0;
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        for (std::size_t x = from; x < to; ++x) {
+            const responses r = responses_at(rows[k - 1], rows[k], rows[k + 1], x);
+            e += square(r.gx) + square(r.gy);
+            m += square(r.ck);
+        }
+        samples_portable(rows[k] + from, to - from, row, block);
+    }
+    row.energy[block_lanes * block] += e;
+    row.checker[block_lanes * block] += m;
+    row.count[block] += static_cast<std::uint32_t>((to - from) * (count - 2));
+}
+
+void short_narrow_strip(const std::uint8_t *const *rows, std::size_t count, std::size_t from,
+                        std::size_t to, const block_row &row, std::size_t block)
+{
+    std::uint32_t e = 0;
+    std::uint32_t m = 0;
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        for (std::size_t x = from; x < to; ++x) {
+            const responses r = responses_at(rows[k - 1], rows[k], rows[k + 1], x);
+            e += static_cast<std::uint32_t>(r.gx * r.gx + r.gy * r.gy);
+            m += static_cast<std::uint32_t>(r.ck * r.ck);
+        }
+        samples_narrow_portable(rows[k] + from, to - from, row, block);
+    }
+    row.narrow_energy[8 * block] += e;
+    row.narrow_checker[8 * block] += m;
+    row.count[block] += static_cast<std::uint32_t>((to - from) * (count - 2));
+}
+
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+
+// A row's responses across at 8 pixels from x on: the difference r[x + 1]
+// - r[x - 1], the smoothing r[x - 1] + 2 r[x] + r[x + 1] and the second
+// difference r[x - 1] - 2 r[x] + r[x + 1]; the pixels' responses are
+//   gx = across(a) + 2 across(b) + across(c), gy = smooth(c) - smooth(a),
+//   checker = second(a) - 2 second(b) + second(c).
+struct across_avx2 {
+    __m256i difference;
+    __m256i smooth;
+    __m256i second;
+};
+
+__attribute__((target("avx2"))) inline __m256i widen8(const std::uint16_t *p)
+{
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+__attribute__((target("avx2"))) inline across_avx2 across_of(const std::uint16_t *r, std::size_t x)
+{
+    const __m256i left = widen8(r + x - 1);
+    const __m256i mid = widen8(r + x);
+    const __m256i right = widen8(r + x + 1);
+    const __m256i outer = _mm256_add_epi32(left, right);
+    const __m256i twice = _mm256_add_epi32(mid, mid);
+    return across_avx2{_mm256_sub_epi32(right, left), _mm256_add_epi32(outer, twice),
+                       _mm256_sub_epi32(outer, twice)};
+}
+
+// The squares of 8 pixels from x on, down rows 1 ... count - 2.
+__attribute__((target("avx2"))) inline void strip_avx2(const std::uint16_t *const *rows,
+                                                       std::size_t count, std::size_t x, __m256i *e,
+                                                       __m256i *m)
+{
+    across_avx2 a = across_of(rows[0], x);
+    across_avx2 b = across_of(rows[1], x);
+    for (std::size_t k = 2; k < count; ++k) {
+        const across_avx2 c = across_of(rows[k], x);
+        const __m256i gx = _mm256_add_epi32(_mm256_add_epi32(a.difference, c.difference),
+                                            _mm256_add_epi32(b.difference, b.difference));
+        const __m256i gy = _mm256_sub_epi32(c.smooth, a.smooth);
+        const __m256i ck = _mm256_sub_epi32(_mm256_add_epi32(a.second, c.second),
+                                            _mm256_add_epi32(b.second, b.second));
+        *e = _mm256_add_epi64(*e, _mm256_add_epi64(squares_avx2(gx), squares_avx2(gy)));
+        *m = _mm256_add_epi64(*m, squares_avx2(ck));
+        a = b;
+        b = c;
+    }
+}
+
+__attribute__((target("avx2"))) void block_rows_avx2(const std::uint16_t *const *rows,
+                                                     std::size_t count, std::size_t n,
+                                                     const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        __m256i e = _mm256_setzero_si256();
+        __m256i m = _mm256_setzero_si256();
+        strip_avx2(rows, count, p, &e, &m);
+        strip_avx2(rows, count, p + 8, &e, &m);
+        add_lanes_avx2(row.energy + block_lanes * block, e);
+        add_lanes_avx2(row.checker + block_lanes * block, m);
+        __m256i sum = _mm256_setzero_si256();
+        __m256i clipped = _mm256_setzero_si256();
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k] + p));
+            sum = _mm256_add_epi32(
+                sum, _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)),
+                                      _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1))));
+            clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(-1)));
+        }
+        add_lanes_avx2(row.brightness + 8 * block, sum);
+        auto *lanes = reinterpret_cast<__m256i *>(row.clipped + 16 * block);
+        _mm256_storeu_si256(lanes, _mm256_add_epi16(_mm256_loadu_si256(lanes), clipped));
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+// The same for 16 pixels of 8-bit rows, in 16-bit lanes.
+__attribute__((target("avx2"))) inline across_avx2 narrow_across_of(const std::uint8_t *r,
+                                                                    std::size_t x)
+{
+    const __m256i left = load16_u8(r + x - 1);
+    const __m256i mid = load16_u8(r + x);
+    const __m256i right = load16_u8(r + x + 1);
+    const __m256i outer = _mm256_add_epi16(left, right);
+    const __m256i twice = _mm256_add_epi16(mid, mid);
+    return across_avx2{_mm256_sub_epi16(right, left), _mm256_add_epi16(outer, twice),
+                       _mm256_sub_epi16(outer, twice)};
+}
+
+__attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *const *rows,
+                                                            std::size_t count, std::size_t n,
+                                                            const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_narrow_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        __m256i e = _mm256_setzero_si256();
+        __m256i m = _mm256_setzero_si256();
+        across_avx2 a = narrow_across_of(rows[0], p);
+        across_avx2 b = narrow_across_of(rows[1], p);
+        for (std::size_t k = 2; k < count; ++k) {
+            const across_avx2 c = narrow_across_of(rows[k], p);
+            const __m256i gx = _mm256_add_epi16(_mm256_add_epi16(a.difference, c.difference),
+                                                _mm256_add_epi16(b.difference, b.difference));
+            const __m256i gy = _mm256_sub_epi16(c.smooth, a.smooth);
+            const __m256i ck = _mm256_sub_epi16(_mm256_add_epi16(a.second, c.second),
+                                                _mm256_add_epi16(b.second, b.second));
+            e = _mm256_add_epi32(
+                e, _mm256_add_epi32(_mm256_madd_epi16(gx, gx), _mm256_madd_epi16(gy, gy)));
+            m = _mm256_add_epi32(m, _mm256_madd_epi16(ck, ck));
+            a = b;
+            b = c;
+        }
+        add_lanes_avx2(row.narrow_energy + 8 * block, e);
+        add_lanes_avx2(row.narrow_checker + 8 * block, m);
+        __m256i sum = _mm256_setzero_si256();
+        __m256i clipped = _mm256_setzero_si256();
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            const __m256i v = load16_u8(rows[k] + p);
+            sum = _mm256_add_epi16(sum, v);
+            clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(255)));
+        }
+        auto *brightness = reinterpret_cast<__m256i *>(row.narrow_brightness + 16 * block);
+        _mm256_storeu_si256(brightness, _mm256_add_epi16(_mm256_loadu_si256(brightness), sum));
+        auto *lanes = reinterpret_cast<__m256i *>(row.clipped + 16 * block);
+        _mm256_storeu_si256(lanes, _mm256_add_epi16(_mm256_loadu_si256(lanes), clipped));
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+#endif
+
 // An 8-bit sample on the 16-bit scale, and its square.
 constexpr std::uint64_t eight_bit_scale = 257;
 constexpr std::uint64_t eight_bit_square = eight_bit_scale * eight_bit_scale;
@@ -847,6 +1046,40 @@ void add_narrow_row_sums(const std::uint8_t *a, const std::uint8_t *b, const std
     }
 #endif
     narrow_row_sums(kernel, a, b, c, n, row);
+}
+
+void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                    const block_row &row)
+{
+    if (n < 3 || count < 3) {
+        return;
+    }
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+    if (chosen_kernel() == gradient_kernel::avx2) {
+        block_rows_avx2(rows, count, n, row);
+        return;
+    }
+#endif
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        add_row_sums(rows[k - 1], rows[k], rows[k + 1], n, row);
+    }
+}
+
+void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                           const block_row &row)
+{
+    if (n < 3 || count < 3) {
+        return;
+    }
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+    if (chosen_kernel() == gradient_kernel::avx2) {
+        narrow_block_rows_avx2(rows, count, n, row);
+        return;
+    }
+#endif
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        add_narrow_row_sums(rows[k - 1], rows[k], rows[k + 1], n, row);
+    }
 }
 
 bool gradient_narrow_rows()

@@ -61,6 +61,14 @@ void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uin
 void add_narrow_row_sums(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
                          std::size_t n, const block_row &row);
 
+// Adds the interior pixels of rows 1 ... count - 2 of rows[0 ... count - 1]
+// (3 to 18 rows of n samples each: one row of blocks and a row above and
+// below it) to their blocks, as add_row_sums would row by row.
+void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                    const block_row &row);
+void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                           const block_row &row);
+
 // Whether rows of 8-bit samples are best kept as they are and handed to
 // add_narrow_row_sums (not so for the portable kernel, the reference, which
 // reads every form on the 16-bit scale).

@@ -779,6 +779,8 @@ void narrow_row_sums(gradient_kernel kernel, const std::uint8_t *a, const std::u
     }
 }
 
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+
 // The responses of pixel x of row b, with the rows above (a) and below (c),
 // straight from the samples.
 struct responses {
@@ -834,8 +836,6 @@ void short_narrow_strip(const std::uint8_t *const *rows, std::size_t count, std:
     row.narrow_checker[8 * block] += m;
     row.count[block] += static_cast<std::uint32_t>((to - from) * (count - 2));
 }
-
-#if VORNELFOCUS_HAS_AVX2_KERNEL
 
 // A row's responses across at 8 pixels from x on: the difference r[x + 1]
 // - r[x - 1], the smoothing r[x - 1] + 2 r[x] + r[x + 1] and the second

@@ -779,7 +779,14 @@ void narrow_row_sums(gradient_kernel kernel, const std::uint8_t *a, const std::u
     }
 }
 
-#if VORNELFOCUS_HAS_AVX2_KERNEL
+// The strip kernels (SSE2, AVX2, NEON) take a row of blocks at a time and
+// go down a strip of 16 pixels, their sums in registers. A row's responses
+// across, the difference r[x + 1] - r[x - 1], the smoothing r[x - 1] +
+// 2 r[x] + r[x + 1] and the second difference r[x - 1] - 2 r[x] + r[x + 1],
+// give the pixels' responses
+//   gx = across(a) + 2 across(b) + across(c), gy = smooth(c) - smooth(a),
+//   checker = second(a) - 2 second(b) + second(c).
+#if defined(__SSE2__) || VORNELFOCUS_HAS_NEON_KERNEL
 
 // The responses of pixel x of row b, with the rows above (a) and below (c),
 // straight from the samples.
@@ -837,11 +844,280 @@ void short_narrow_strip(const std::uint8_t *const *rows, std::size_t count, std:
     row.count[block] += static_cast<std::uint32_t>((to - from) * (count - 2));
 }
 
-// A row's responses across at 8 pixels from x on: the difference r[x + 1]
-// - r[x - 1], the smoothing r[x - 1] + 2 r[x] + r[x + 1] and the second
-// difference r[x - 1] - 2 r[x] + r[x + 1]; the pixels' responses are
-//   gx = across(a) + 2 across(b) + across(c), gy = smooth(c) - smooth(a),
-//   checker = second(a) - 2 second(b) + second(c).
+#endif
+
+#if defined(__SSE2__)
+
+struct across_sse2 {
+    __m128i difference;
+    __m128i smooth;
+    __m128i second;
+};
+
+// 4 pixels of 16-bit samples from x on, in 32-bit lanes.
+inline across_sse2 across_of_sse2(const std::uint16_t *r, std::size_t x)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left =
+        _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x - 1)), zero);
+    const __m128i mid =
+        _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x)), zero);
+    const __m128i right =
+        _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x + 1)), zero);
+    const __m128i outer = _mm_add_epi32(left, right);
+    const __m128i twice = _mm_add_epi32(mid, mid);
+    return across_sse2{_mm_sub_epi32(right, left), _mm_add_epi32(outer, twice),
+                       _mm_sub_epi32(outer, twice)};
+}
+
+void block_rows_sse2(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                     const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        __m128i e = _mm_setzero_si128();
+        __m128i m = _mm_setzero_si128();
+        for (std::size_t x = p; x < p + block_side; x += 4) {
+            across_sse2 a = across_of_sse2(rows[0], x);
+            across_sse2 b = across_of_sse2(rows[1], x);
+            for (std::size_t k = 2; k < count; ++k) {
+                const across_sse2 c = across_of_sse2(rows[k], x);
+                const __m128i gx = _mm_add_epi32(_mm_add_epi32(a.difference, c.difference),
+                                                 _mm_add_epi32(b.difference, b.difference));
+                const __m128i gy = _mm_sub_epi32(c.smooth, a.smooth);
+                const __m128i ck = _mm_sub_epi32(_mm_add_epi32(a.second, c.second),
+                                                 _mm_add_epi32(b.second, b.second));
+                e = _mm_add_epi64(e, _mm_add_epi64(squares_sse2(magnitude_sse2(gx)),
+                                                   squares_sse2(magnitude_sse2(gy))));
+                m = _mm_add_epi64(m, squares_sse2(magnitude_sse2(ck)));
+                a = b;
+                b = c;
+            }
+        }
+        add_lanes_sse2(row.energy + block_lanes * block, e);
+        add_lanes_sse2(row.checker + block_lanes * block, m);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i top = _mm_set1_epi16(-1);
+        __m128i sum = zero;
+        __m128i clipped = zero;
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            const auto *at = reinterpret_cast<const __m128i *>(rows[k] + p);
+            const __m128i low = _mm_loadu_si128(at);
+            const __m128i high = _mm_loadu_si128(at + 1);
+            sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(low, zero),
+                                                                 _mm_unpackhi_epi16(low, zero)),
+                                                   _mm_add_epi32(_mm_unpacklo_epi16(high, zero),
+                                                                 _mm_unpackhi_epi16(high, zero))));
+            clipped = _mm_sub_epi16(
+                clipped, _mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top)));
+        }
+        add_narrow_lanes_sse2(row.brightness + 8 * block, sum);
+        add_u16_lanes_sse2(row.clipped + 16 * block, clipped);
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+// 8 pixels of 8-bit samples from x on, in 16-bit lanes.
+inline across_sse2 narrow_across_of_sse2(const std::uint8_t *r, std::size_t x)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x - 1)), zero);
+    const __m128i mid =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x)), zero);
+    const __m128i right =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x + 1)), zero);
+    const __m128i outer = _mm_add_epi16(left, right);
+    const __m128i twice = _mm_add_epi16(mid, mid);
+    return across_sse2{_mm_sub_epi16(right, left), _mm_add_epi16(outer, twice),
+                       _mm_sub_epi16(outer, twice)};
+}
+
+void narrow_block_rows_sse2(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                            const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_narrow_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        __m128i e = _mm_setzero_si128();
+        __m128i m = _mm_setzero_si128();
+        for (std::size_t x = p; x < p + block_side; x += 8) {
+            across_sse2 a = narrow_across_of_sse2(rows[0], x);
+            across_sse2 b = narrow_across_of_sse2(rows[1], x);
+            for (std::size_t k = 2; k < count; ++k) {
+                const across_sse2 c = narrow_across_of_sse2(rows[k], x);
+                const __m128i gx = _mm_add_epi16(_mm_add_epi16(a.difference, c.difference),
+                                                 _mm_add_epi16(b.difference, b.difference));
+                const __m128i gy = _mm_sub_epi16(c.smooth, a.smooth);
+                const __m128i ck = _mm_sub_epi16(_mm_add_epi16(a.second, c.second),
+                                                 _mm_add_epi16(b.second, b.second));
+                e = _mm_add_epi32(e, _mm_add_epi32(_mm_madd_epi16(gx, gx), _mm_madd_epi16(gy, gy)));
+                m = _mm_add_epi32(m, _mm_madd_epi16(ck, ck));
+                a = b;
+                b = c;
+            }
+        }
+        add_narrow_lanes_sse2(row.narrow_energy + 8 * block, e);
+        add_narrow_lanes_sse2(row.narrow_checker + 8 * block, m);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i top = _mm_set1_epi16(255);
+        __m128i low_sum = zero;
+        __m128i high_sum = zero;
+        __m128i clipped = zero;
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + p));
+            const __m128i low = _mm_unpacklo_epi8(v, zero);
+            const __m128i high = _mm_unpackhi_epi8(v, zero);
+            low_sum = _mm_add_epi16(low_sum, low);
+            high_sum = _mm_add_epi16(high_sum, high);
+            clipped = _mm_sub_epi16(
+                clipped, _mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top)));
+        }
+        add_u16_lanes_sse2(row.narrow_brightness + 16 * block, low_sum);
+        add_u16_lanes_sse2(row.narrow_brightness + 16 * block + 8, high_sum);
+        add_u16_lanes_sse2(row.clipped + 16 * block, clipped);
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+#endif
+
+#if VORNELFOCUS_HAS_NEON_KERNEL
+
+// 4 pixels of 16-bit samples from x on, in 32-bit lanes.
+struct across_neon {
+    int32x4_t difference;
+    int32x4_t smooth;
+    int32x4_t second;
+};
+
+inline across_neon across_of_neon(const std::uint16_t *r, std::size_t x)
+{
+    const int32x4_t left = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(r + x - 1)));
+    const int32x4_t mid = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(r + x)));
+    const int32x4_t right = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(r + x + 1)));
+    const int32x4_t outer = vaddq_s32(left, right);
+    const int32x4_t twice = vaddq_s32(mid, mid);
+    return across_neon{vsubq_s32(right, left), vaddq_s32(outer, twice), vsubq_s32(outer, twice)};
+}
+
+void block_rows_neon(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                     const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        int64x2_t e = vdupq_n_s64(0);
+        int64x2_t m = vdupq_n_s64(0);
+        for (std::size_t x = p; x < p + block_side; x += 4) {
+            across_neon a = across_of_neon(rows[0], x);
+            across_neon b = across_of_neon(rows[1], x);
+            for (std::size_t k = 2; k < count; ++k) {
+                const across_neon c = across_of_neon(rows[k], x);
+                const int32x4_t gx = vaddq_s32(vaddq_s32(a.difference, c.difference),
+                                               vaddq_s32(b.difference, b.difference));
+                const int32x4_t gy = vsubq_s32(c.smooth, a.smooth);
+                const int32x4_t ck =
+                    vsubq_s32(vaddq_s32(a.second, c.second), vaddq_s32(b.second, b.second));
+                e = vmlal_s32(e, vget_low_s32(gx), vget_low_s32(gx));
+                e = vmlal_high_s32(e, gx, gx);
+                e = vmlal_s32(e, vget_low_s32(gy), vget_low_s32(gy));
+                e = vmlal_high_s32(e, gy, gy);
+                m = vmlal_s32(m, vget_low_s32(ck), vget_low_s32(ck));
+                m = vmlal_high_s32(m, ck, ck);
+                a = b;
+                b = c;
+            }
+        }
+        std::uint64_t *energy = row.energy + block_lanes * block;
+        std::uint64_t *checker = row.checker + block_lanes * block;
+        vst1q_u64(energy, vaddq_u64(vld1q_u64(energy), vreinterpretq_u64_s64(e)));
+        vst1q_u64(checker, vaddq_u64(vld1q_u64(checker), vreinterpretq_u64_s64(m)));
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            samples_portable(rows[k] + p, block_side, row, block);
+        }
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+// 8 pixels of 8-bit samples from x on, in 16-bit lanes.
+struct narrow_across_neon {
+    int16x8_t difference;
+    int16x8_t smooth;
+    int16x8_t second;
+};
+
+inline narrow_across_neon narrow_across_of_neon(const std::uint8_t *r, std::size_t x)
+{
+    const int16x8_t left = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(r + x - 1)));
+    const int16x8_t mid = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(r + x)));
+    const int16x8_t right = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(r + x + 1)));
+    const int16x8_t outer = vaddq_s16(left, right);
+    const int16x8_t twice = vaddq_s16(mid, mid);
+    return narrow_across_neon{vsubq_s16(right, left), vaddq_s16(outer, twice),
+                              vsubq_s16(outer, twice)};
+}
+
+void narrow_block_rows_neon(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                            const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_narrow_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        int32x4_t e = vdupq_n_s32(0);
+        int32x4_t m = vdupq_n_s32(0);
+        for (std::size_t x = p; x < p + block_side; x += 8) {
+            narrow_across_neon a = narrow_across_of_neon(rows[0], x);
+            narrow_across_neon b = narrow_across_of_neon(rows[1], x);
+            for (std::size_t k = 2; k < count; ++k) {
+                const narrow_across_neon c = narrow_across_of_neon(rows[k], x);
+                const int16x8_t gx = vaddq_s16(vaddq_s16(a.difference, c.difference),
+                                               vaddq_s16(b.difference, b.difference));
+                const int16x8_t gy = vsubq_s16(c.smooth, a.smooth);
+                const int16x8_t ck =
+                    vsubq_s16(vaddq_s16(a.second, c.second), vaddq_s16(b.second, b.second));
+                e = vmlal_s16(e, vget_low_s16(gx), vget_low_s16(gx));
+                e = vmlal_high_s16(e, gx, gx);
+                e = vmlal_s16(e, vget_low_s16(gy), vget_low_s16(gy));
+                e = vmlal_high_s16(e, gy, gy);
+                m = vmlal_s16(m, vget_low_s16(ck), vget_low_s16(ck));
+                m = vmlal_high_s16(m, ck, ck);
+                a = b;
+                b = c;
+            }
+        }
+        std::uint32_t *energy = row.narrow_energy + 8 * block;
+        std::uint32_t *checker = row.narrow_checker + 8 * block;
+        vst1q_u32(energy, vaddq_u32(vld1q_u32(energy), vreinterpretq_u32_s32(e)));
+        vst1q_u32(checker, vaddq_u32(vld1q_u32(checker), vreinterpretq_u32_s32(m)));
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            samples_narrow_portable(rows[k] + p, block_side, row, block);
+        }
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+#endif
+
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+
 struct across_avx2 {
     __m256i difference;
     __m256i smooth;
@@ -1054,12 +1330,25 @@ void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::si
     if (n < 3 || count < 3) {
         return;
     }
+    switch (chosen_kernel()) {
 #if VORNELFOCUS_HAS_AVX2_KERNEL
-    if (chosen_kernel() == gradient_kernel::avx2) {
+    case gradient_kernel::avx2:
         block_rows_avx2(rows, count, n, row);
         return;
-    }
 #endif
+#if defined(__SSE2__)
+    case gradient_kernel::sse2:
+        block_rows_sse2(rows, count, n, row);
+        return;
+#endif
+#if VORNELFOCUS_HAS_NEON_KERNEL
+    case gradient_kernel::neon:
+        block_rows_neon(rows, count, n, row);
+        return;
+#endif
+    default:
+        break;
+    }
     for (std::size_t k = 1; k + 1 < count; ++k) {
         add_row_sums(rows[k - 1], rows[k], rows[k + 1], n, row);
     }
@@ -1071,12 +1360,25 @@ void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, s
     if (n < 3 || count < 3) {
         return;
     }
+    switch (chosen_kernel()) {
 #if VORNELFOCUS_HAS_AVX2_KERNEL
-    if (chosen_kernel() == gradient_kernel::avx2) {
+    case gradient_kernel::avx2:
         narrow_block_rows_avx2(rows, count, n, row);
         return;
-    }
 #endif
+#if defined(__SSE2__)
+    case gradient_kernel::sse2:
+        narrow_block_rows_sse2(rows, count, n, row);
+        return;
+#endif
+#if VORNELFOCUS_HAS_NEON_KERNEL
+    case gradient_kernel::neon:
+        narrow_block_rows_neon(rows, count, n, row);
+        return;
+#endif
+    default:
+        break;
+    }
     for (std::size_t k = 1; k + 1 < count; ++k) {
         add_narrow_row_sums(rows[k - 1], rows[k], rows[k + 1], n, row);
     }

@@ -7,6 +7,7 @@
 #include "floors.h"
 #include "support/sample_images.h"
 
+#include "measures/gradient_sums.h"
 #include "vornelfocus.h"
 
 #include <benchmark/benchmark.h>
@@ -114,6 +115,16 @@ std::uint64_t read_stream(const unsigned char *bytes, std::size_t size)
     return floors::read_stream(bytes, size);
 }
 
+// The measure with one kernel pinned: the one a target without AVX2 runs
+// (32-bit Windows, say), beside the fastest.
+void gradient_pinned(benchmark::State &state, const capture_size &size, int bits,
+                     vornelfocus::gradient_kernel kernel)
+{
+    vornelfocus::force_gradient_kernel(kernel);
+    gradient(state, size, bits);
+    vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::automatic);
+}
+
 void floor_read(benchmark::State &state, const capture_size &size, int bits)
 {
     const auto *pixels = reinterpret_cast<const unsigned char *>(capture(size, bits).header()) + 40;
@@ -155,6 +166,23 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("gradient" + suffix).c_str(), gradient, size, bits)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("floor" + suffix).c_str(), floor_read, size, bits)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    const struct {
+        const char *label;
+        vornelfocus::gradient_kernel kernel;
+    } pinned[] = {{"portable", vornelfocus::gradient_kernel::portable},
+                  {"sse2", vornelfocus::gradient_kernel::sse2},
+                  {"neon", vornelfocus::gradient_kernel::neon}};
+    for (const auto &p : pinned) {
+        if (!vornelfocus::gradient_kernel_available(p.kernel)) {
+            continue;
+        }
+        for (const int bits : forms) {
+            benchmark::RegisterBenchmark(
+                ("gradient" + suffix_of(sizes[0], bits) + "/kernel:" + p.label).c_str(),
+                gradient_pinned, sizes[0], bits, p.kernel)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -1,19 +1,20 @@
 // The gradient kernels and their choice at run time.
 //
-// A row is taken a stretch of 256 pixels (16 blocks) at a time: the column
-// responses of the stretch (the vertical smoothing a + 2b + c, difference
-// c - a and second difference a - 2b + c) go to a buffer on the stack that
-// stays in the first level cache, and the pixels' responses are made from
-// them and their neighbours in the row:
+// The portable kernel, the reference, takes a row a stretch of 256 pixels
+// (16 blocks) at a time: the column responses of the stretch (the vertical
+// smoothing a + 2b + c, difference c - a and second difference a - 2b + c)
+// go to a buffer on the stack that stays in the first level cache, and the
+// pixels' responses are made from them and their neighbours in the row:
 //   gx = smooth[x + 1] - smooth[x - 1],
 //   gy = difference[x - 1] + 2 difference[x] + difference[x + 1],
 //   checker = second[x - 1] - 2 second[x] + second[x + 1].
-// For rows of 16-bit samples the squares need 64 bits (|gx| reaches 2^18);
-// each kernel keeps them in 64-bit lanes. Rows of 8-bit samples are summed
-// as they are, every response within 16 bits (|checker| reaches 2040), the
-// squares in 32-bit lanes (a lane gathers at most 64 pixels of a block's 16
-// rows, below 2^28 of energy and 2^29 of checker); their totals are those
-// of the samples x 257 times 66049.
+// The vector kernels go down strips instead (below). For rows of 16-bit
+// samples the squares need 64 bits (|gx| reaches 2^18); every kernel keeps
+// them in 64-bit lanes. Rows of 8-bit samples are summed as they are, every
+// response within 16 bits (|checker| reaches 2040, |gx| and |gy| 1020), the
+// squares in 32-bit lanes: a lane gathers at most 256 pixels of a block's
+// 16 rows, below 2^30 of energy (2 x 1020^2 a pixel) and of checker
+// (2040^2); their totals are those of the samples x 257 times 66049.
 #include "measures/gradient_sums.h"
 
 #include "measures/gradient_noise.h"
@@ -99,44 +100,6 @@ void samples_portable(const std::uint16_t *at, std::size_t count, const block_ro
     row.clipped[16 * block] = static_cast<std::uint16_t>(row.clipped[16 * block] + clipped);
 }
 
-// The column responses of a stretch of 8-bit rows: entry i is column
-// first - 1 + i.
-struct narrow_stretch {
-    std::int16_t smooth[stretch_pixels + 16];
-    std::int16_t difference[stretch_pixels + 16];
-    std::int16_t second[stretch_pixels + 16];
-};
-
-void respond_narrow_portable(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
-                             std::size_t from, std::size_t count, narrow_stretch *s)
-{
-    for (std::size_t i = from; i < count; ++i) {
-        const int above = a[i];
-        const int at = b[i];
-        const int below = c[i];
-        s->smooth[i] = static_cast<std::int16_t>(above + 2 * at + below);
-        s->difference[i] = static_cast<std::int16_t>(below - above);
-        s->second[i] = static_cast<std::int16_t>(above - 2 * at + below);
-    }
-}
-
-// Pixels i = first ... end - 1 of the stretch, into block block's lane 0.
-void squares_narrow_portable(const narrow_stretch &s, std::size_t first, std::size_t end,
-                             const block_row &row, std::size_t block)
-{
-    std::uint32_t e = 0;
-    std::uint32_t m = 0;
-    for (std::size_t i = first; i < end; ++i) {
-        const std::int32_t gx = s.smooth[i + 1] - s.smooth[i - 1];
-        const std::int32_t gy = s.difference[i - 1] + 2 * s.difference[i] + s.difference[i + 1];
-        const std::int32_t ck = s.second[i - 1] - 2 * s.second[i] + s.second[i + 1];
-        e += static_cast<std::uint32_t>(gx * gx + gy * gy);
-        m += static_cast<std::uint32_t>(ck * ck);
-    }
-    row.narrow_energy[8 * block] += e;
-    row.narrow_checker[8 * block] += m;
-}
-
 void samples_narrow_portable(const std::uint8_t *at, std::size_t count, const block_row &row,
                              std::size_t block)
 {
@@ -152,48 +115,6 @@ void samples_narrow_portable(const std::uint8_t *at, std::size_t count, const bl
 }
 
 #if defined(__SSE2__)
-
-inline __m128i load4(const std::int32_t *p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-inline void store4(std::int32_t *p, __m128i v)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
-}
-
-inline __m128i load8_u16(const std::uint16_t *p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-void respond_sse2(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
-                  std::size_t count, stretch *s)
-{
-    const __m128i zero = _mm_setzero_si128();
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i a16 = load8_u16(a + i);
-        const __m128i b16 = load8_u16(b + i);
-        const __m128i c16 = load8_u16(c + i);
-        for (int half = 0; half < 2; ++half) {
-            const __m128i av =
-                half == 0 ? _mm_unpacklo_epi16(a16, zero) : _mm_unpackhi_epi16(a16, zero);
-            const __m128i bv =
-                half == 0 ? _mm_unpacklo_epi16(b16, zero) : _mm_unpackhi_epi16(b16, zero);
-            const __m128i cv =
-                half == 0 ? _mm_unpacklo_epi16(c16, zero) : _mm_unpackhi_epi16(c16, zero);
-            const __m128i outer = _mm_add_epi32(av, cv);
-            const __m128i twice = _mm_add_epi32(bv, bv);
-            const std::size_t at = i + 4 * static_cast<std::size_t>(half);
-            store4(s->smooth + at, _mm_add_epi32(outer, twice));
-            store4(s->difference + at, _mm_sub_epi32(cv, av));
-            store4(s->second + at, _mm_sub_epi32(outer, twice));
-        }
-    }
-    respond_portable(a, b, c, i, count, s);
-}
 
 // |v| of four signed lanes (each above -2^31).
 inline __m128i magnitude_sse2(__m128i v)
@@ -217,61 +138,8 @@ inline void add_lanes_sse2(std::uint64_t *lanes, __m128i v)
     _mm_storeu_si128(at, _mm_add_epi64(_mm_loadu_si128(at), v));
 }
 
-void block_squares_sse2(const stretch &s, std::size_t first, std::uint64_t *energy,
-                        std::uint64_t *checker)
-{
-    __m128i e = _mm_setzero_si128();
-    __m128i m = _mm_setzero_si128();
-    for (std::size_t i = first; i < first + block_side; i += 4) {
-        const __m128i gx = _mm_sub_epi32(load4(s.smooth + i + 1), load4(s.smooth + i - 1));
-        const __m128i d = load4(s.difference + i);
-        const __m128i gy =
-            _mm_add_epi32(_mm_add_epi32(load4(s.difference + i - 1), load4(s.difference + i + 1)),
-                          _mm_add_epi32(d, d));
-        const __m128i v = load4(s.second + i);
-        const __m128i ck = _mm_sub_epi32(
-            _mm_add_epi32(load4(s.second + i - 1), load4(s.second + i + 1)), _mm_add_epi32(v, v));
-        e = _mm_add_epi64(e, squares_sse2(magnitude_sse2(gx)));
-        e = _mm_add_epi64(e, squares_sse2(magnitude_sse2(gy)));
-        m = _mm_add_epi64(m, squares_sse2(magnitude_sse2(ck)));
-    }
-    add_lanes_sse2(energy, e);
-    add_lanes_sse2(checker, m);
-}
-
-inline __m128i load8_i16(const std::int16_t *p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-inline void store8_i16(std::int16_t *p, __m128i v)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
-}
-
-void respond_narrow_sse2(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
-                         std::size_t count, narrow_stretch *s)
-{
-    const __m128i zero = _mm_setzero_si128();
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i av =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(a + i)), zero);
-        const __m128i bv =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(b + i)), zero);
-        const __m128i cv =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(c + i)), zero);
-        const __m128i outer = _mm_add_epi16(av, cv);
-        const __m128i twice = _mm_add_epi16(bv, bv);
-        store8_i16(s->smooth + i, _mm_add_epi16(outer, twice));
-        store8_i16(s->difference + i, _mm_sub_epi16(cv, av));
-        store8_i16(s->second + i, _mm_sub_epi16(outer, twice));
-    }
-    respond_narrow_portable(a, b, c, i, count, s);
-}
-
 // Adds four 32-bit lanes to the partial sums at lanes.
-inline void add_narrow_lanes_sse2(std::uint32_t *lanes, __m128i v)
+inline void add_u32_lanes_sse2(std::uint32_t *lanes, __m128i v)
 {
     auto *at = reinterpret_cast<__m128i *>(lanes);
     _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), v));
@@ -283,73 +151,9 @@ inline void add_u16_lanes_sse2(std::uint16_t *lanes, __m128i v)
     _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), v));
 }
 
-void block_narrow_sse2(const narrow_stretch &s, std::size_t first, const std::uint8_t *at,
-                       const block_row &row, std::size_t block)
-{
-    __m128i e = _mm_setzero_si128();
-    __m128i m = _mm_setzero_si128();
-    for (std::size_t i = first; i < first + block_side; i += 8) {
-        const __m128i gx = _mm_sub_epi16(load8_i16(s.smooth + i + 1), load8_i16(s.smooth + i - 1));
-        const __m128i d = load8_i16(s.difference + i);
-        const __m128i gy = _mm_add_epi16(
-            _mm_add_epi16(load8_i16(s.difference + i - 1), load8_i16(s.difference + i + 1)),
-            _mm_add_epi16(d, d));
-        const __m128i v = load8_i16(s.second + i);
-        const __m128i ck =
-            _mm_sub_epi16(_mm_add_epi16(load8_i16(s.second + i - 1), load8_i16(s.second + i + 1)),
-                          _mm_add_epi16(v, v));
-        e = _mm_add_epi32(e, _mm_add_epi32(_mm_madd_epi16(gx, gx), _mm_madd_epi16(gy, gy)));
-        m = _mm_add_epi32(m, _mm_madd_epi16(ck, ck));
-    }
-    add_narrow_lanes_sse2(row.narrow_energy + 8 * block, e);
-    add_narrow_lanes_sse2(row.narrow_checker + 8 * block, m);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_set1_epi16(255);
-    const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    const __m128i low = _mm_unpacklo_epi8(samples, zero);
-    const __m128i high = _mm_unpackhi_epi8(samples, zero);
-    add_u16_lanes_sse2(row.narrow_brightness + 16 * block, low);
-    add_u16_lanes_sse2(row.narrow_brightness + 16 * block + 8, high);
-    // A sample at 255 compares as -1: taking it off counts it.
-    const __m128i clipped = _mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top));
-    auto *lanes = reinterpret_cast<__m128i *>(row.clipped + 16 * block);
-    _mm_storeu_si128(lanes, _mm_sub_epi16(_mm_loadu_si128(lanes), clipped));
-}
-
 #endif
 
 #if VORNELFOCUS_HAS_AVX2_KERNEL
-
-__attribute__((target("avx2"))) inline __m256i load8(const std::int32_t *p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-
-__attribute__((target("avx2"))) inline void store8(std::int32_t *p, __m256i v)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
-}
-
-__attribute__((target("avx2"))) void respond_avx2(const std::uint16_t *a, const std::uint16_t *b,
-                                                  const std::uint16_t *c, std::size_t count,
-                                                  stretch *s)
-{
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i av =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)));
-        const __m256i bv =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i)));
-        const __m256i cv =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i)));
-        const __m256i outer = _mm256_add_epi32(av, cv);
-        const __m256i twice = _mm256_add_epi32(bv, bv);
-        store8(s->smooth + i, _mm256_add_epi32(outer, twice));
-        store8(s->difference + i, _mm256_sub_epi32(cv, av));
-        store8(s->second + i, _mm256_sub_epi32(outer, twice));
-    }
-    respond_portable(a, b, c, i, count, s);
-}
 
 // The squares of eight signed lanes, added pairwise as four 64-bit lanes.
 __attribute__((target("avx2"))) inline __m256i squares_avx2(__m256i v)
@@ -366,194 +170,15 @@ __attribute__((target("avx2"))) inline void add_lanes_avx2(std::uint64_t *lanes,
     _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), v));
 }
 
-// A whole block: its pixels' squares from the stretch at first, its
-// samples from at (16 of them).
-__attribute__((target("avx2"))) void block_avx2(const stretch &s, std::size_t first,
-                                                const std::uint16_t *at, const block_row &row,
-                                                std::size_t block)
-{
-    __m256i e = _mm256_setzero_si256();
-    __m256i m = _mm256_setzero_si256();
-    for (std::size_t i = first; i < first + block_side; i += 8) {
-        const __m256i gx = _mm256_sub_epi32(load8(s.smooth + i + 1), load8(s.smooth + i - 1));
-        const __m256i d = load8(s.difference + i);
-        const __m256i gy = _mm256_add_epi32(
-            _mm256_add_epi32(load8(s.difference + i - 1), load8(s.difference + i + 1)),
-            _mm256_add_epi32(d, d));
-        const __m256i v = load8(s.second + i);
-        const __m256i ck =
-            _mm256_sub_epi32(_mm256_add_epi32(load8(s.second + i - 1), load8(s.second + i + 1)),
-                             _mm256_add_epi32(v, v));
-        e = _mm256_add_epi64(e, squares_avx2(gx));
-        e = _mm256_add_epi64(e, squares_avx2(gy));
-        m = _mm256_add_epi64(m, squares_avx2(ck));
-    }
-    add_lanes_avx2(row.energy + block_lanes * block, e);
-    add_lanes_avx2(row.checker + block_lanes * block, m);
-    const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
-    const __m256i sum =
-        _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(samples)),
-                         _mm256_cvtepu16_epi32(_mm256_extracti128_si256(samples, 1)));
-    auto *brightness = reinterpret_cast<__m256i *>(row.brightness + 8 * block);
-    _mm256_storeu_si256(brightness, _mm256_add_epi32(_mm256_loadu_si256(brightness), sum));
-    auto *clipped = reinterpret_cast<__m256i *>(row.clipped + 16 * block);
-    _mm256_storeu_si256(clipped,
-                        _mm256_sub_epi16(_mm256_loadu_si256(clipped),
-                                         _mm256_cmpeq_epi16(samples, _mm256_set1_epi16(-1))));
-}
-
-__attribute__((target("avx2"))) inline __m256i load16_i16(const std::int16_t *p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-
 __attribute__((target("avx2"))) inline __m256i load16_u8(const std::uint8_t *p)
 {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-}
-
-__attribute__((target("avx2"))) void respond_narrow_avx2(const std::uint8_t *a,
-                                                         const std::uint8_t *b,
-                                                         const std::uint8_t *c, std::size_t count,
-                                                         narrow_stretch *s)
-{
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i av = load16_u8(a + i);
-        const __m256i bv = load16_u8(b + i);
-        const __m256i cv = load16_u8(c + i);
-        const __m256i outer = _mm256_add_epi16(av, cv);
-        const __m256i twice = _mm256_add_epi16(bv, bv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(s->smooth + i),
-                            _mm256_add_epi16(outer, twice));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(s->difference + i),
-                            _mm256_sub_epi16(cv, av));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(s->second + i),
-                            _mm256_sub_epi16(outer, twice));
-    }
-    respond_narrow_portable(a, b, c, i, count, s);
 }
 
 __attribute__((target("avx2"))) inline void add_lanes_avx2(std::uint32_t *lanes, __m256i v)
 {
     auto *at = reinterpret_cast<__m256i *>(lanes);
     _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), v));
-}
-
-__attribute__((target("avx2"))) void block_narrow_avx2(const narrow_stretch &s, std::size_t i,
-                                                       const std::uint8_t *at, const block_row &row,
-                                                       std::size_t block)
-{
-    const __m256i gx = _mm256_sub_epi16(load16_i16(s.smooth + i + 1), load16_i16(s.smooth + i - 1));
-    const __m256i d = load16_i16(s.difference + i);
-    const __m256i gy = _mm256_add_epi16(
-        _mm256_add_epi16(load16_i16(s.difference + i - 1), load16_i16(s.difference + i + 1)),
-        _mm256_add_epi16(d, d));
-    const __m256i v = load16_i16(s.second + i);
-    const __m256i ck = _mm256_sub_epi16(
-        _mm256_add_epi16(load16_i16(s.second + i - 1), load16_i16(s.second + i + 1)),
-        _mm256_add_epi16(v, v));
-    add_lanes_avx2(row.narrow_energy + 8 * block,
-                   _mm256_add_epi32(_mm256_madd_epi16(gx, gx), _mm256_madd_epi16(gy, gy)));
-    add_lanes_avx2(row.narrow_checker + 8 * block, _mm256_madd_epi16(ck, ck));
-    const __m256i samples = load16_u8(at);
-    auto *brightness = reinterpret_cast<__m256i *>(row.narrow_brightness + 16 * block);
-    _mm256_storeu_si256(brightness, _mm256_add_epi16(_mm256_loadu_si256(brightness), samples));
-    auto *clipped = reinterpret_cast<__m256i *>(row.clipped + 16 * block);
-    _mm256_storeu_si256(clipped,
-                        _mm256_sub_epi16(_mm256_loadu_si256(clipped),
-                                         _mm256_cmpeq_epi16(samples, _mm256_set1_epi16(255))));
-}
-
-#endif
-
-#if VORNELFOCUS_HAS_NEON_KERNEL
-
-void respond_neon(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
-                  std::size_t count, stretch *s)
-{
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const int32x4_t av = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(a + i)));
-        const int32x4_t bv = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(b + i)));
-        const int32x4_t cv = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(c + i)));
-        const int32x4_t outer = vaddq_s32(av, cv);
-        const int32x4_t twice = vaddq_s32(bv, bv);
-        vst1q_s32(s->smooth + i, vaddq_s32(outer, twice));
-        vst1q_s32(s->difference + i, vsubq_s32(cv, av));
-        vst1q_s32(s->second + i, vsubq_s32(outer, twice));
-    }
-    respond_portable(a, b, c, i, count, s);
-}
-
-void block_squares_neon(const stretch &s, std::size_t first, std::uint64_t *energy,
-                        std::uint64_t *checker)
-{
-    int64x2_t e = vdupq_n_s64(0);
-    int64x2_t m = vdupq_n_s64(0);
-    for (std::size_t i = first; i < first + block_side; i += 4) {
-        const int32x4_t gx = vsubq_s32(vld1q_s32(s.smooth + i + 1), vld1q_s32(s.smooth + i - 1));
-        const int32x4_t d = vld1q_s32(s.difference + i);
-        const int32x4_t gy =
-            vaddq_s32(vaddq_s32(vld1q_s32(s.difference + i - 1), vld1q_s32(s.difference + i + 1)),
-                      vaddq_s32(d, d));
-        const int32x4_t v = vld1q_s32(s.second + i);
-        const int32x4_t ck = vsubq_s32(
-            vaddq_s32(vld1q_s32(s.second + i - 1), vld1q_s32(s.second + i + 1)), vaddq_s32(v, v));
-        e = vmlal_s32(e, vget_low_s32(gx), vget_low_s32(gx));
-        e = vmlal_high_s32(e, gx, gx);
-        e = vmlal_s32(e, vget_low_s32(gy), vget_low_s32(gy));
-        e = vmlal_high_s32(e, gy, gy);
-        m = vmlal_s32(m, vget_low_s32(ck), vget_low_s32(ck));
-        m = vmlal_high_s32(m, ck, ck);
-    }
-    vst1q_u64(energy, vaddq_u64(vld1q_u64(energy), vreinterpretq_u64_s64(e)));
-    vst1q_u64(checker, vaddq_u64(vld1q_u64(checker), vreinterpretq_u64_s64(m)));
-}
-
-void respond_narrow_neon(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
-                         std::size_t count, narrow_stretch *s)
-{
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const int16x8_t av = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(a + i)));
-        const int16x8_t bv = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(b + i)));
-        const int16x8_t cv = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(c + i)));
-        const int16x8_t outer = vaddq_s16(av, cv);
-        const int16x8_t twice = vaddq_s16(bv, bv);
-        vst1q_s16(s->smooth + i, vaddq_s16(outer, twice));
-        vst1q_s16(s->difference + i, vsubq_s16(cv, av));
-        vst1q_s16(s->second + i, vsubq_s16(outer, twice));
-    }
-    respond_narrow_portable(a, b, c, i, count, s);
-}
-
-void block_narrow_neon(const narrow_stretch &s, std::size_t first, const std::uint8_t *at,
-                       const block_row &row, std::size_t block)
-{
-    int32x4_t e = vdupq_n_s32(0);
-    int32x4_t m = vdupq_n_s32(0);
-    for (std::size_t i = first; i < first + block_side; i += 8) {
-        const int16x8_t gx = vsubq_s16(vld1q_s16(s.smooth + i + 1), vld1q_s16(s.smooth + i - 1));
-        const int16x8_t d = vld1q_s16(s.difference + i);
-        const int16x8_t gy =
-            vaddq_s16(vaddq_s16(vld1q_s16(s.difference + i - 1), vld1q_s16(s.difference + i + 1)),
-                      vaddq_s16(d, d));
-        const int16x8_t v = vld1q_s16(s.second + i);
-        const int16x8_t ck = vsubq_s16(
-            vaddq_s16(vld1q_s16(s.second + i - 1), vld1q_s16(s.second + i + 1)), vaddq_s16(v, v));
-        e = vmlal_s16(e, vget_low_s16(gx), vget_low_s16(gx));
-        e = vmlal_high_s16(e, gx, gx);
-        e = vmlal_s16(e, vget_low_s16(gy), vget_low_s16(gy));
-        e = vmlal_high_s16(e, gy, gy);
-        m = vmlal_s16(m, vget_low_s16(ck), vget_low_s16(ck));
-        m = vmlal_high_s16(m, ck, ck);
-    }
-    std::uint32_t *energy = row.narrow_energy + 8 * block;
-    std::uint32_t *checker = row.narrow_checker + 8 * block;
-    vst1q_u32(energy, vaddq_u32(vld1q_u32(energy), vreinterpretq_u32_s32(e)));
-    vst1q_u32(checker, vaddq_u32(vld1q_u32(checker), vreinterpretq_u32_s32(m)));
-    samples_narrow_portable(at, block_side, row, block);
 }
 
 #endif
@@ -576,52 +201,6 @@ gradient_kernel chosen_kernel()
     return gradient_kernel::portable;
 }
 
-// The column responses of count columns from a, b, c on, by kernel.
-void respond(gradient_kernel kernel, const std::uint16_t *a, const std::uint16_t *b,
-             const std::uint16_t *c, std::size_t count, stretch *s)
-{
-    switch (kernel) {
-#if VORNELFOCUS_HAS_NEON_KERNEL
-    case gradient_kernel::neon:
-        respond_neon(a, b, c, count, s);
-        break;
-#endif
-#if defined(__SSE2__)
-    case gradient_kernel::sse2:
-        respond_sse2(a, b, c, count, s);
-        break;
-#endif
-    default:
-        respond_portable(a, b, c, 0, count, s);
-        break;
-    }
-}
-
-// A whole block: pixels first ... first + 15 of the stretch, into the
-// block's partial sums, and its samples from at.
-void add_block(gradient_kernel kernel, const stretch &s, std::size_t first, const std::uint16_t *at,
-               const block_row &row, std::size_t block)
-{
-    std::uint64_t *energy = row.energy + block_lanes * block;
-    std::uint64_t *checker = row.checker + block_lanes * block;
-    switch (kernel) {
-#if VORNELFOCUS_HAS_NEON_KERNEL
-    case gradient_kernel::neon:
-        block_squares_neon(s, first, energy, checker);
-        break;
-#endif
-#if defined(__SSE2__)
-    case gradient_kernel::sse2:
-        block_squares_sse2(s, first, energy, checker);
-        break;
-#endif
-    default:
-        squares_portable(s, first, first + block_side, energy, checker);
-        break;
-    }
-    samples_portable(at, block_side, row, block);
-}
-
 // The stretches of a row: pixels first ... last - 1 of each, columns
 // first - 1 ... last of the row, stretch_pixels pixels at most.
 inline std::size_t stretch_end(std::size_t first, std::size_t end)
@@ -629,26 +208,9 @@ inline std::size_t stretch_end(std::size_t first, std::size_t end)
     return end - first < stretch_pixels ? end : first + stretch_pixels;
 }
 
-// A block of fewer than 16 pixels at the row's end.
-void add_short_block(const stretch &s, std::size_t i, std::size_t count, const std::uint16_t *at,
-                     const block_row &row, std::size_t block)
-{
-    squares_portable(s, i, i + count, row.energy + block_lanes * block,
-                     row.checker + block_lanes * block);
-    samples_portable(at, count, row, block);
-    row.count[block] += static_cast<std::uint32_t>(count);
-}
-
-void add_short_narrow_block(const narrow_stretch &s, std::size_t i, std::size_t count,
-                            const std::uint8_t *at, const block_row &row, std::size_t block)
-{
-    squares_narrow_portable(s, i, i + count, row, block);
-    samples_narrow_portable(at, count, row, block);
-    row.count[block] += static_cast<std::uint32_t>(count);
-}
-
-void row_sums(gradient_kernel kernel, const std::uint16_t *a, const std::uint16_t *b,
-              const std::uint16_t *c, std::size_t n, const block_row &row)
+// The portable kernel, the reference: one row.
+void row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c, std::size_t n,
+              const block_row &row)
 {
     const std::size_t end = n - 1; // one past the last interior pixel
     stretch s;
@@ -656,125 +218,13 @@ void row_sums(gradient_kernel kernel, const std::uint16_t *a, const std::uint16_
     for (std::size_t first = 1; first < end; first += stretch_pixels) {
         const std::size_t last = stretch_end(first, end);
         const std::size_t offset = first - 1;
-        respond(kernel, a + offset, b + offset, c + offset, last - first + 2, &s);
+        respond_portable(a + offset, b + offset, c + offset, 0, last - first + 2, &s);
         for (std::size_t p = first; p < last; p += block_side, ++block) {
-            if (last - p < block_side) {
-                add_short_block(s, p - offset, last - p, b + p, row, block);
-            } else {
-                add_block(kernel, s, p - offset, b + p, row, block);
-                row.count[block] += static_cast<std::uint32_t>(block_side);
-            }
-        }
-    }
-}
-
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-
-__attribute__((target("avx2"))) void row_sums_avx2(const std::uint16_t *a, const std::uint16_t *b,
-                                                   const std::uint16_t *c, std::size_t n,
-                                                   const block_row &row)
-{
-    const std::size_t end = n - 1;
-    stretch s;
-    std::size_t block = 0;
-    for (std::size_t first = 1; first < end; first += stretch_pixels) {
-        const std::size_t last = stretch_end(first, end);
-        const std::size_t offset = first - 1;
-        respond_avx2(a + offset, b + offset, c + offset, last - first + 2, &s);
-        for (std::size_t p = first; p < last; p += block_side, ++block) {
-            if (last - p < block_side) {
-                add_short_block(s, p - offset, last - p, b + p, row, block);
-            } else {
-                block_avx2(s, p - offset, b + p, row, block);
-                row.count[block] += static_cast<std::uint32_t>(block_side);
-            }
-        }
-    }
-}
-
-__attribute__((target("avx2"))) void narrow_row_sums_avx2(const std::uint8_t *a,
-                                                          const std::uint8_t *b,
-                                                          const std::uint8_t *c, std::size_t n,
-                                                          const block_row &row)
-{
-    const std::size_t end = n - 1;
-    narrow_stretch s;
-    std::size_t block = 0;
-    for (std::size_t first = 1; first < end; first += stretch_pixels) {
-        const std::size_t last = stretch_end(first, end);
-        const std::size_t offset = first - 1;
-        respond_narrow_avx2(a + offset, b + offset, c + offset, last - first + 2, &s);
-        for (std::size_t p = first; p < last; p += block_side, ++block) {
-            if (last - p < block_side) {
-                add_short_narrow_block(s, p - offset, last - p, b + p, row, block);
-            } else {
-                block_narrow_avx2(s, p - offset, b + p, row, block);
-                row.count[block] += static_cast<std::uint32_t>(block_side);
-            }
-        }
-    }
-}
-
-#endif
-
-void narrow_respond(gradient_kernel kernel, const std::uint8_t *a, const std::uint8_t *b,
-                    const std::uint8_t *c, std::size_t count, narrow_stretch *s)
-{
-    switch (kernel) {
-#if VORNELFOCUS_HAS_NEON_KERNEL
-    case gradient_kernel::neon:
-        respond_narrow_neon(a, b, c, count, s);
-        break;
-#endif
-#if defined(__SSE2__)
-    case gradient_kernel::sse2:
-        respond_narrow_sse2(a, b, c, count, s);
-        break;
-#endif
-    default:
-        respond_narrow_portable(a, b, c, 0, count, s);
-        break;
-    }
-}
-
-void add_narrow_block(gradient_kernel kernel, const narrow_stretch &s, std::size_t first,
-                      const std::uint8_t *at, const block_row &row, std::size_t block)
-{
-    switch (kernel) {
-#if VORNELFOCUS_HAS_NEON_KERNEL
-    case gradient_kernel::neon:
-        block_narrow_neon(s, first, at, row, block);
-        break;
-#endif
-#if defined(__SSE2__)
-    case gradient_kernel::sse2:
-        block_narrow_sse2(s, first, at, row, block);
-        break;
-#endif
-    default:
-        squares_narrow_portable(s, first, first + block_side, row, block);
-        samples_narrow_portable(at, block_side, row, block);
-        break;
-    }
-}
-
-void narrow_row_sums(gradient_kernel kernel, const std::uint8_t *a, const std::uint8_t *b,
-                     const std::uint8_t *c, std::size_t n, const block_row &row)
-{
-    const std::size_t end = n - 1;
-    narrow_stretch s;
-    std::size_t block = 0;
-    for (std::size_t first = 1; first < end; first += stretch_pixels) {
-        const std::size_t last = stretch_end(first, end);
-        const std::size_t offset = first - 1;
-        narrow_respond(kernel, a + offset, b + offset, c + offset, last - first + 2, &s);
-        for (std::size_t p = first; p < last; p += block_side, ++block) {
-            if (last - p < block_side) {
-                add_short_narrow_block(s, p - offset, last - p, b + p, row, block);
-            } else {
-                add_narrow_block(kernel, s, p - offset, b + p, row, block);
-                row.count[block] += static_cast<std::uint32_t>(block_side);
-            }
+            const std::size_t count = last - p < block_side ? last - p : block_side;
+            squares_portable(s, p - offset, p - offset + count, row.energy + block_lanes * block,
+                             row.checker + block_lanes * block);
+            samples_portable(b + p, count, row, block);
+            row.count[block] += static_cast<std::uint32_t>(count);
         }
     }
 }
@@ -786,7 +236,6 @@ void narrow_row_sums(gradient_kernel kernel, const std::uint8_t *a, const std::u
 // give the pixels' responses
 //   gx = across(a) + 2 across(b) + across(c), gy = smooth(c) - smooth(a),
 //   checker = second(a) - 2 second(b) + second(c).
-#if defined(__SSE2__) || VORNELFOCUS_HAS_NEON_KERNEL
 
 // The responses of pixel x of row b, with the rows above (a) and below (c),
 // straight from the samples.
@@ -843,8 +292,6 @@ void short_narrow_strip(const std::uint8_t *const *rows, std::size_t count, std:
     row.narrow_checker[8 * block] += m;
     row.count[block] += static_cast<std::uint32_t>((to - from) * (count - 2));
 }
-
-#endif
 
 #if defined(__SSE2__)
 
@@ -916,7 +363,7 @@ void block_rows_sse2(const std::uint16_t *const *rows, std::size_t count, std::s
             clipped = _mm_sub_epi16(
                 clipped, _mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top)));
         }
-        add_narrow_lanes_sse2(row.brightness + 8 * block, sum);
+        add_u32_lanes_sse2(row.brightness + 8 * block, sum);
         add_u16_lanes_sse2(row.clipped + 16 * block, clipped);
         row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
     }
@@ -966,8 +413,8 @@ void narrow_block_rows_sse2(const std::uint8_t *const *rows, std::size_t count, 
                 b = c;
             }
         }
-        add_narrow_lanes_sse2(row.narrow_energy + 8 * block, e);
-        add_narrow_lanes_sse2(row.narrow_checker + 8 * block, m);
+        add_u32_lanes_sse2(row.narrow_energy + 8 * block, e);
+        add_u32_lanes_sse2(row.narrow_checker + 8 * block, m);
         const __m128i zero = _mm_setzero_si128();
         const __m128i top = _mm_set1_epi16(255);
         __m128i low_sum = zero;
@@ -1295,33 +742,9 @@ block_row block_row_at(unsigned char *memory, std::size_t blocks)
 void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
                   std::size_t n, const block_row &row)
 {
-    if (n < 3) {
-        return;
+    if (n >= 3) {
+        row_sums(a, b, c, n, row);
     }
-    const gradient_kernel kernel = chosen_kernel();
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-    if (kernel == gradient_kernel::avx2) {
-        row_sums_avx2(a, b, c, n, row);
-        return;
-    }
-#endif
-    row_sums(kernel, a, b, c, n, row);
-}
-
-void add_narrow_row_sums(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
-                         std::size_t n, const block_row &row)
-{
-    if (n < 3) {
-        return;
-    }
-    const gradient_kernel kernel = chosen_kernel();
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-    if (kernel == gradient_kernel::avx2) {
-        narrow_row_sums_avx2(a, b, c, n, row);
-        return;
-    }
-#endif
-    narrow_row_sums(kernel, a, b, c, n, row);
 }
 
 void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
@@ -1379,8 +802,10 @@ void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, s
     default:
         break;
     }
-    for (std::size_t k = 1; k + 1 < count; ++k) {
-        add_narrow_row_sums(rows[k - 1], rows[k], rows[k + 1], n, row);
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < n - 1; p += block_side, ++block) {
+        short_narrow_strip(rows, count, p, p + block_side < n - 1 ? p + block_side : n - 1, row,
+                           block);
     }
 }
 

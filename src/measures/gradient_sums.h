@@ -53,19 +53,19 @@ block_totals block_totals_of(const block_row &row, std::size_t block);
 
 // Adds the interior pixels (1 ... n - 2) of the row b, with the rows above
 // (a) and below (c) it, n samples each, to their blocks ((x - 1) / 16); at
-// most 16 rows between clears.
+// most 16 rows between clears. The portable kernel, whichever is chosen:
+// the reference the others are held to.
 void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
                   std::size_t n, const block_row &row);
 
-// The same for rows of 8-bit samples, each counted as sample x 257.
-void add_narrow_row_sums(const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
-                         std::size_t n, const block_row &row);
-
 // Adds the interior pixels of rows 1 ... count - 2 of rows[0 ... count - 1]
 // (3 to 18 rows of n samples each: one row of blocks and a row above and
-// below it) to their blocks, as add_row_sums would row by row.
+// below it) to their blocks, as add_row_sums would row by row, by the
+// chosen kernel.
 void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
                     const block_row &row);
+
+// The same for rows of 8-bit samples, each counted as sample x 257.
 void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
                            const block_row &row);
 

@@ -42,7 +42,10 @@ namespace {
 constexpr std::size_t block_side = gradient_block_side;
 constexpr std::size_t stretch_blocks = 16;
 constexpr std::size_t stretch_pixels = stretch_blocks * block_side;
-constexpr std::size_t block_lanes = 4; // partial sums a block
+
+// An 8-bit sample on the 16-bit scale, and its square.
+constexpr std::uint64_t eight_bit_scale = 257;
+constexpr std::uint64_t eight_bit_square = eight_bit_scale * eight_bit_scale;
 
 // The column responses of a stretch: entry i is column first - 1 + i.
 struct stretch {
@@ -96,8 +99,8 @@ void samples_portable(const std::uint16_t *at, std::size_t count, const block_ro
         sum += at[x];
         clipped += at[x] == 65535 ? 1u : 0u;
     }
-    row.brightness[8 * block] += sum;
-    row.clipped[16 * block] = static_cast<std::uint16_t>(row.clipped[16 * block] + clipped);
+    row.brightness[block] += sum;
+    row.clipped[block] += clipped;
 }
 
 void samples_narrow_portable(const std::uint8_t *at, std::size_t count, const block_row &row,
@@ -109,9 +112,8 @@ void samples_narrow_portable(const std::uint8_t *at, std::size_t count, const bl
         sum += at[x];
         clipped += at[x] == 255 ? 1u : 0u;
     }
-    row.narrow_brightness[16 * block] =
-        static_cast<std::uint16_t>(row.narrow_brightness[16 * block] + sum);
-    row.clipped[16 * block] = static_cast<std::uint16_t>(row.clipped[16 * block] + clipped);
+    row.brightness[block] += eight_bit_scale * sum;
+    row.clipped[block] += clipped;
 }
 
 #if defined(__SSE2__)
@@ -131,24 +133,31 @@ inline __m128i squares_sse2(__m128i v)
     return _mm_add_epi64(even, _mm_mul_epu32(odd_lanes, odd_lanes));
 }
 
-// Adds two 64-bit lanes to the partial sums at lanes.
-inline void add_lanes_sse2(std::uint64_t *lanes, __m128i v)
+// The total of a register's 64-, 32- or 16-bit lanes (through memory,
+// which needs no alignment of the stack).
+inline std::uint64_t total_u64_sse2(__m128i v)
 {
-    auto *at = reinterpret_cast<__m128i *>(lanes);
-    _mm_storeu_si128(at, _mm_add_epi64(_mm_loadu_si128(at), v));
+    std::uint64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), v);
+    return lanes[0] + lanes[1];
 }
 
-// Adds four 32-bit lanes to the partial sums at lanes.
-inline void add_u32_lanes_sse2(std::uint32_t *lanes, __m128i v)
+inline std::uint64_t total_u32_sse2(__m128i v)
 {
-    auto *at = reinterpret_cast<__m128i *>(lanes);
-    _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), v));
+    std::uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), v);
+    return (std::uint64_t{lanes[0]} + lanes[1]) + (std::uint64_t{lanes[2]} + lanes[3]);
 }
 
-inline void add_u16_lanes_sse2(std::uint16_t *lanes, __m128i v)
+inline std::uint32_t total_u16_sse2(__m128i v)
 {
-    auto *at = reinterpret_cast<__m128i *>(lanes);
-    _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), v));
+    std::uint16_t lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), v);
+    std::uint32_t total = 0;
+    for (const std::uint16_t lane : lanes) {
+        total += lane;
+    }
+    return total;
 }
 
 #endif
@@ -163,22 +172,26 @@ __attribute__((target("avx2"))) inline __m256i squares_avx2(__m256i v)
     return _mm256_add_epi64(even, _mm256_mul_epi32(odd_lanes, odd_lanes));
 }
 
-// Adds four 64-bit lanes to the partial sums at lanes.
-__attribute__((target("avx2"))) inline void add_lanes_avx2(std::uint64_t *lanes, __m256i v)
+__attribute__((target("avx2"))) inline std::uint64_t total_u64_avx2(__m256i v)
 {
-    auto *at = reinterpret_cast<__m256i *>(lanes);
-    _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), v));
+    return total_u64_sse2(_mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t total_u32_avx2(__m256i v)
+{
+    return total_u32_sse2(_mm256_castsi256_si128(v)) +
+           total_u32_sse2(_mm256_extracti128_si256(v, 1));
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t total_u16_avx2(__m256i v)
+{
+    return total_u16_sse2(_mm256_castsi256_si128(v)) +
+           total_u16_sse2(_mm256_extracti128_si256(v, 1));
 }
 
 __attribute__((target("avx2"))) inline __m256i load16_u8(const std::uint8_t *p)
 {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-}
-
-__attribute__((target("avx2"))) inline void add_lanes_avx2(std::uint32_t *lanes, __m256i v)
-{
-    auto *at = reinterpret_cast<__m256i *>(lanes);
-    _mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), v));
 }
 
 #endif
@@ -221,8 +234,8 @@ void row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_
         respond_portable(a + offset, b + offset, c + offset, 0, last - first + 2, &s);
         for (std::size_t p = first; p < last; p += block_side, ++block) {
             const std::size_t count = last - p < block_side ? last - p : block_side;
-            squares_portable(s, p - offset, p - offset + count, row.energy + block_lanes * block,
-                             row.checker + block_lanes * block);
+            squares_portable(s, p - offset, p - offset + count, row.energy + block,
+                             row.checker + block);
             samples_portable(b + p, count, row, block);
             row.count[block] += static_cast<std::uint32_t>(count);
         }
@@ -270,8 +283,8 @@ void short_strip(const std::uint16_t *const *rows, std::size_t count, std::size_
         }
         samples_portable(rows[k] + from, to - from, row, block);
     }
-    row.energy[block_lanes * block] += e;
-    row.checker[block_lanes * block] += m;
+    row.energy[block] += e;
+    row.checker[block] += m;
     row.count[block] += static_cast<std::uint32_t>((to - from) * (count - 2));
 }
 
@@ -288,8 +301,8 @@ void short_narrow_strip(const std::uint8_t *const *rows, std::size_t count, std:
         }
         samples_narrow_portable(rows[k] + from, to - from, row, block);
     }
-    row.narrow_energy[8 * block] += e;
-    row.narrow_checker[8 * block] += m;
+    row.energy[block] += eight_bit_square * e;
+    row.checker[block] += eight_bit_square * m;
     row.count[block] += static_cast<std::uint32_t>((to - from) * (count - 2));
 }
 
@@ -346,8 +359,8 @@ void block_rows_sse2(const std::uint16_t *const *rows, std::size_t count, std::s
                 b = c;
             }
         }
-        add_lanes_sse2(row.energy + block_lanes * block, e);
-        add_lanes_sse2(row.checker + block_lanes * block, m);
+        row.energy[block] += total_u64_sse2(e);
+        row.checker[block] += total_u64_sse2(m);
         const __m128i zero = _mm_setzero_si128();
         const __m128i top = _mm_set1_epi16(-1);
         __m128i sum = zero;
@@ -363,8 +376,8 @@ void block_rows_sse2(const std::uint16_t *const *rows, std::size_t count, std::s
             clipped = _mm_sub_epi16(
                 clipped, _mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top)));
         }
-        add_u32_lanes_sse2(row.brightness + 8 * block, sum);
-        add_u16_lanes_sse2(row.clipped + 16 * block, clipped);
+        row.brightness[block] += total_u32_sse2(sum);
+        row.clipped[block] += total_u16_sse2(clipped);
         row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
     }
 }
@@ -413,8 +426,8 @@ void narrow_block_rows_sse2(const std::uint8_t *const *rows, std::size_t count, 
                 b = c;
             }
         }
-        add_u32_lanes_sse2(row.narrow_energy + 8 * block, e);
-        add_u32_lanes_sse2(row.narrow_checker + 8 * block, m);
+        row.energy[block] += eight_bit_square * total_u32_sse2(e);
+        row.checker[block] += eight_bit_square * total_u32_sse2(m);
         const __m128i zero = _mm_setzero_si128();
         const __m128i top = _mm_set1_epi16(255);
         __m128i low_sum = zero;
@@ -429,9 +442,9 @@ void narrow_block_rows_sse2(const std::uint8_t *const *rows, std::size_t count, 
             clipped = _mm_sub_epi16(
                 clipped, _mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top)));
         }
-        add_u16_lanes_sse2(row.narrow_brightness + 16 * block, low_sum);
-        add_u16_lanes_sse2(row.narrow_brightness + 16 * block + 8, high_sum);
-        add_u16_lanes_sse2(row.clipped + 16 * block, clipped);
+        row.brightness[block] +=
+            eight_bit_scale * (total_u16_sse2(low_sum) + total_u16_sse2(high_sum));
+        row.clipped[block] += total_u16_sse2(clipped);
         row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
     }
 }
@@ -489,10 +502,8 @@ void block_rows_neon(const std::uint16_t *const *rows, std::size_t count, std::s
                 b = c;
             }
         }
-        std::uint64_t *energy = row.energy + block_lanes * block;
-        std::uint64_t *checker = row.checker + block_lanes * block;
-        vst1q_u64(energy, vaddq_u64(vld1q_u64(energy), vreinterpretq_u64_s64(e)));
-        vst1q_u64(checker, vaddq_u64(vld1q_u64(checker), vreinterpretq_u64_s64(m)));
+        row.energy[block] += vaddvq_u64(vreinterpretq_u64_s64(e));
+        row.checker[block] += vaddvq_u64(vreinterpretq_u64_s64(m));
         for (std::size_t k = 1; k + 1 < count; ++k) {
             samples_portable(rows[k] + p, block_side, row, block);
         }
@@ -550,10 +561,8 @@ void narrow_block_rows_neon(const std::uint8_t *const *rows, std::size_t count, 
                 b = c;
             }
         }
-        std::uint32_t *energy = row.narrow_energy + 8 * block;
-        std::uint32_t *checker = row.narrow_checker + 8 * block;
-        vst1q_u32(energy, vaddq_u32(vld1q_u32(energy), vreinterpretq_u32_s32(e)));
-        vst1q_u32(checker, vaddq_u32(vld1q_u32(checker), vreinterpretq_u32_s32(m)));
+        row.energy[block] += eight_bit_square * vaddlvq_u32(vreinterpretq_u32_s32(e));
+        row.checker[block] += eight_bit_square * vaddlvq_u32(vreinterpretq_u32_s32(m));
         for (std::size_t k = 1; k + 1 < count; ++k) {
             samples_narrow_portable(rows[k] + p, block_side, row, block);
         }
@@ -623,8 +632,8 @@ __attribute__((target("avx2"))) void block_rows_avx2(const std::uint16_t *const 
         __m256i m = _mm256_setzero_si256();
         strip_avx2(rows, count, p, &e, &m);
         strip_avx2(rows, count, p + 8, &e, &m);
-        add_lanes_avx2(row.energy + block_lanes * block, e);
-        add_lanes_avx2(row.checker + block_lanes * block, m);
+        row.energy[block] += total_u64_avx2(e);
+        row.checker[block] += total_u64_avx2(m);
         __m256i sum = _mm256_setzero_si256();
         __m256i clipped = _mm256_setzero_si256();
         for (std::size_t k = 1; k + 1 < count; ++k) {
@@ -634,9 +643,8 @@ __attribute__((target("avx2"))) void block_rows_avx2(const std::uint16_t *const 
                                       _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1))));
             clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(-1)));
         }
-        add_lanes_avx2(row.brightness + 8 * block, sum);
-        auto *lanes = reinterpret_cast<__m256i *>(row.clipped + 16 * block);
-        _mm256_storeu_si256(lanes, _mm256_add_epi16(_mm256_loadu_si256(lanes), clipped));
+        row.brightness[block] += total_u32_avx2(sum);
+        row.clipped[block] += total_u16_avx2(clipped);
         row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
     }
 }
@@ -682,8 +690,8 @@ __attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *
             a = b;
             b = c;
         }
-        add_lanes_avx2(row.narrow_energy + 8 * block, e);
-        add_lanes_avx2(row.narrow_checker + 8 * block, m);
+        row.energy[block] += eight_bit_square * total_u32_avx2(e);
+        row.checker[block] += eight_bit_square * total_u32_avx2(m);
         __m256i sum = _mm256_setzero_si256();
         __m256i clipped = _mm256_setzero_si256();
         for (std::size_t k = 1; k + 1 < count; ++k) {
@@ -691,23 +699,16 @@ __attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *
             sum = _mm256_add_epi16(sum, v);
             clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(255)));
         }
-        auto *brightness = reinterpret_cast<__m256i *>(row.narrow_brightness + 16 * block);
-        _mm256_storeu_si256(brightness, _mm256_add_epi16(_mm256_loadu_si256(brightness), sum));
-        auto *lanes = reinterpret_cast<__m256i *>(row.clipped + 16 * block);
-        _mm256_storeu_si256(lanes, _mm256_add_epi16(_mm256_loadu_si256(lanes), clipped));
+        row.brightness[block] += eight_bit_scale * total_u16_avx2(sum);
+        row.clipped[block] += total_u16_avx2(clipped);
         row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
     }
 }
 
 #endif
 
-// An 8-bit sample on the 16-bit scale, and its square.
-constexpr std::uint64_t eight_bit_scale = 257;
-constexpr std::uint64_t eight_bit_square = eight_bit_scale * eight_bit_scale;
-
 // The parts of a block_row, in its order, and the bytes each takes a block.
-constexpr std::uint64_t part_bytes[] = {8 * block_lanes, 8 * block_lanes, 4 * 8,  4 * 8,
-                                        4 * 8,           2 * 16,          2 * 16, 4};
+constexpr std::uint64_t part_bytes[] = {8, 8, 8, 4, 4};
 
 std::uint64_t part_size(std::size_t part, std::uint64_t blocks)
 {
@@ -734,9 +735,8 @@ block_row block_row_at(unsigned char *memory, std::size_t blocks)
     }
     return block_row{
         reinterpret_cast<std::uint64_t *>(parts[0]), reinterpret_cast<std::uint64_t *>(parts[1]),
-        reinterpret_cast<std::uint32_t *>(parts[2]), reinterpret_cast<std::uint32_t *>(parts[3]),
-        reinterpret_cast<std::uint32_t *>(parts[4]), reinterpret_cast<std::uint16_t *>(parts[5]),
-        reinterpret_cast<std::uint16_t *>(parts[6]), reinterpret_cast<std::uint32_t *>(parts[7])};
+        reinterpret_cast<std::uint64_t *>(parts[2]), reinterpret_cast<std::uint32_t *>(parts[3]),
+        reinterpret_cast<std::uint32_t *>(parts[4])};
 }
 
 void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
@@ -816,46 +816,19 @@ bool gradient_narrow_rows()
 
 void clear_block_row(const block_row &row, std::size_t blocks)
 {
-    for (std::size_t k = 0; k < block_lanes * blocks; ++k) {
-        row.energy[k] = 0;
-        row.checker[k] = 0;
-    }
-    for (std::size_t k = 0; k < 8 * blocks; ++k) {
-        row.narrow_energy[k] = 0;
-        row.narrow_checker[k] = 0;
-        row.brightness[k] = 0;
-    }
-    for (std::size_t k = 0; k < 16 * blocks; ++k) {
-        row.narrow_brightness[k] = 0;
-        row.clipped[k] = 0;
-    }
     for (std::size_t b = 0; b < blocks; ++b) {
+        row.energy[b] = 0;
+        row.checker[b] = 0;
+        row.brightness[b] = 0;
+        row.clipped[b] = 0;
         row.count[b] = 0;
     }
 }
 
 block_totals block_totals_of(const block_row &row, std::size_t block)
 {
-    const std::uint64_t *energy = row.energy + block_lanes * block;
-    const std::uint64_t *checker = row.checker + block_lanes * block;
-    std::uint64_t narrow_energy = 0;
-    std::uint64_t narrow_checker = 0;
-    std::uint64_t brightness = 0;
-    for (std::size_t k = 8 * block; k < 8 * block + 8; ++k) {
-        narrow_energy += row.narrow_energy[k];
-        narrow_checker += row.narrow_checker[k];
-        brightness += row.brightness[k];
-    }
-    std::uint64_t narrow_brightness = 0;
-    std::uint32_t clipped = 0;
-    for (std::size_t k = 16 * block; k < 16 * block + 16; ++k) {
-        narrow_brightness += row.narrow_brightness[k];
-        clipped += row.clipped[k];
-    }
-    return block_totals{
-        (energy[0] + energy[1]) + (energy[2] + energy[3]) + eight_bit_square * narrow_energy,
-        (checker[0] + checker[1]) + (checker[2] + checker[3]) + eight_bit_square * narrow_checker,
-        brightness + eight_bit_scale * narrow_brightness, row.count[block], clipped};
+    return block_totals{row.energy[block], row.checker[block], row.brightness[block],
+                        row.count[block], row.clipped[block]};
 }
 
 bool gradient_kernel_available(gradient_kernel kernel)

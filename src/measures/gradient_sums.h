@@ -13,19 +13,14 @@
 namespace vornelfocus {
 
 // The sums of one row of blocks (16 interior pixels across each) while
-// their rows pass, as partial sums a block (the kernels' lanes; their total
-// is the block's). Rows of 16-bit samples add to the wide lanes; rows of
-// 8-bit samples, whose sums are those of the samples x 257 (their squares
-// x 66049), to the narrow ones, which 16 rows cannot overflow.
+// their rows pass, a total a block. Rows of 8-bit samples add those of the
+// samples x 257 (their squares x 66049).
 struct block_row {
-    std::uint64_t *energy;            // 4 a block: gx^2 + gy^2, the Sobel responses across and down
-    std::uint64_t *checker;           // 4 a block: the squared checkerboard responses
-    std::uint32_t *narrow_energy;     // 8 a block
-    std::uint32_t *narrow_checker;    // 8 a block
-    std::uint32_t *brightness;        // 8 a block: the samples
-    std::uint16_t *narrow_brightness; // 16 a block: the 8-bit samples
-    std::uint16_t *clipped;           // 16 a block: the samples at 65535 (255 in 8 bits)
-    std::uint32_t *count;             // a block: its pixels
+    std::uint64_t *energy;     // gx^2 + gy^2, the Sobel responses across and down
+    std::uint64_t *checker;    // the squared checkerboard responses
+    std::uint64_t *brightness; // the samples
+    std::uint32_t *clipped;    // the samples at 65535 (255 in 8 bits)
+    std::uint32_t *count;      // the pixels
 };
 
 // The bytes a block_row of blocks blocks takes, each part on a 32-byte

@@ -596,20 +596,44 @@ __attribute__((target("avx2"))) inline across_avx2 across_of(const std::uint16_t
                        _mm256_sub_epi32(outer, twice)};
 }
 
+// The lanes of a block a kernel counts: every one of a whole block; of a
+// short one at the rows' end (pixels of its 16), taken as the 16 pixels
+// that end with it, only the last pixels.
+struct kept_lanes {
+    __m256i pixels;    // 16 lanes of 16 bits
+    __m256i low_half;  // the first 8 as 32-bit lanes
+    __m256i high_half; // the last 8
+};
+
+__attribute__((target("avx2"))) inline kept_lanes last_lanes(std::size_t pixels)
+{
+    const __m256i index = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i keep = _mm256_cmpgt_epi16(
+        index, _mm256_set1_epi16(static_cast<std::int16_t>(block_side - 1 - pixels)));
+    return kept_lanes{keep, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(keep)),
+                      _mm256_cvtepi16_epi32(_mm256_extracti128_si256(keep, 1))};
+}
+
 // The squares of 8 pixels from x on, down rows 1 ... count - 2.
+template <bool masked>
 __attribute__((target("avx2"))) inline void strip_avx2(const std::uint16_t *const *rows,
-                                                       std::size_t count, std::size_t x, __m256i *e,
-                                                       __m256i *m)
+                                                       std::size_t count, std::size_t x,
+                                                       __m256i keep, __m256i *e, __m256i *m)
 {
     across_avx2 a = across_of(rows[0], x);
     across_avx2 b = across_of(rows[1], x);
     for (std::size_t k = 2; k < count; ++k) {
         const across_avx2 c = across_of(rows[k], x);
-        const __m256i gx = _mm256_add_epi32(_mm256_add_epi32(a.difference, c.difference),
-                                            _mm256_add_epi32(b.difference, b.difference));
-        const __m256i gy = _mm256_sub_epi32(c.smooth, a.smooth);
-        const __m256i ck = _mm256_sub_epi32(_mm256_add_epi32(a.second, c.second),
-                                            _mm256_add_epi32(b.second, b.second));
+        __m256i gx = _mm256_add_epi32(_mm256_add_epi32(a.difference, c.difference),
+                                      _mm256_add_epi32(b.difference, b.difference));
+        __m256i gy = _mm256_sub_epi32(c.smooth, a.smooth);
+        __m256i ck = _mm256_sub_epi32(_mm256_add_epi32(a.second, c.second),
+                                      _mm256_add_epi32(b.second, b.second));
+        if constexpr (masked) {
+            gx = _mm256_and_si256(gx, keep);
+            gy = _mm256_and_si256(gy, keep);
+            ck = _mm256_and_si256(ck, keep);
+        }
         *e = _mm256_add_epi64(*e, _mm256_add_epi64(squares_avx2(gx), squares_avx2(gy)));
         *m = _mm256_add_epi64(*m, squares_avx2(ck));
         a = b;
@@ -617,35 +641,52 @@ __attribute__((target("avx2"))) inline void strip_avx2(const std::uint16_t *cons
     }
 }
 
+// The block of the 16 pixels from x on, of which kept count.
+template <bool masked>
+__attribute__((target("avx2"))) inline void
+block_avx2(const std::uint16_t *const *rows, std::size_t count, std::size_t x,
+           const kept_lanes &kept, const block_row &row, std::size_t block)
+{
+    __m256i e = _mm256_setzero_si256();
+    __m256i m = _mm256_setzero_si256();
+    strip_avx2<masked>(rows, count, x, kept.low_half, &e, &m);
+    strip_avx2<masked>(rows, count, x + 8, kept.high_half, &e, &m);
+    row.energy[block] += total_u64_avx2(e);
+    row.checker[block] += total_u64_avx2(m);
+    __m256i sum = _mm256_setzero_si256();
+    __m256i clipped = _mm256_setzero_si256();
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k] + x));
+        if constexpr (masked) {
+            v = _mm256_and_si256(v, kept.pixels);
+        }
+        sum = _mm256_add_epi32(
+            sum, _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)),
+                                  _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1))));
+        clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(-1)));
+    }
+    row.brightness[block] += total_u32_avx2(sum);
+    row.clipped[block] += total_u16_avx2(clipped);
+}
+
 __attribute__((target("avx2"))) void block_rows_avx2(const std::uint16_t *const *rows,
                                                      std::size_t count, std::size_t n,
                                                      const block_row &row)
 {
     const std::size_t end = n - 1;
+    const kept_lanes every = last_lanes(block_side);
     std::size_t block = 0;
     for (std::size_t p = 1; p < end; p += block_side, ++block) {
-        if (end - p < block_side) {
+        const std::size_t pixels = end - p < block_side ? end - p : block_side;
+        if (pixels == block_side) {
+            block_avx2<false>(rows, count, p, every, row, block);
+        } else if (p > block_side) {
+            block_avx2<true>(rows, count, end - block_side, last_lanes(pixels), row, block);
+        } else {
             short_strip(rows, count, p, end, row, block);
             continue;
         }
-        __m256i e = _mm256_setzero_si256();
-        __m256i m = _mm256_setzero_si256();
-        strip_avx2(rows, count, p, &e, &m);
-        strip_avx2(rows, count, p + 8, &e, &m);
-        row.energy[block] += total_u64_avx2(e);
-        row.checker[block] += total_u64_avx2(m);
-        __m256i sum = _mm256_setzero_si256();
-        __m256i clipped = _mm256_setzero_si256();
-        for (std::size_t k = 1; k + 1 < count; ++k) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k] + p));
-            sum = _mm256_add_epi32(
-                sum, _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)),
-                                      _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1))));
-            clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(-1)));
-        }
-        row.brightness[block] += total_u32_avx2(sum);
-        row.clipped[block] += total_u16_avx2(clipped);
-        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+        row.count[block] += static_cast<std::uint32_t>(pixels * (count - 2));
     }
 }
 
@@ -662,6 +703,49 @@ __attribute__((target("avx2"))) inline across_avx2 narrow_across_of(const std::u
                        _mm256_sub_epi16(outer, twice)};
 }
 
+template <bool masked>
+__attribute__((target("avx2"))) inline void
+narrow_block_avx2(const std::uint8_t *const *rows, std::size_t count, std::size_t x, __m256i keep,
+                  const block_row &row, std::size_t block)
+{
+    __m256i e = _mm256_setzero_si256();
+    __m256i m = _mm256_setzero_si256();
+    across_avx2 a = narrow_across_of(rows[0], x);
+    across_avx2 b = narrow_across_of(rows[1], x);
+    for (std::size_t k = 2; k < count; ++k) {
+        const across_avx2 c = narrow_across_of(rows[k], x);
+        __m256i gx = _mm256_add_epi16(_mm256_add_epi16(a.difference, c.difference),
+                                      _mm256_add_epi16(b.difference, b.difference));
+        __m256i gy = _mm256_sub_epi16(c.smooth, a.smooth);
+        __m256i ck = _mm256_sub_epi16(_mm256_add_epi16(a.second, c.second),
+                                      _mm256_add_epi16(b.second, b.second));
+        if constexpr (masked) {
+            gx = _mm256_and_si256(gx, keep);
+            gy = _mm256_and_si256(gy, keep);
+            ck = _mm256_and_si256(ck, keep);
+        }
+        e = _mm256_add_epi32(
+            e, _mm256_add_epi32(_mm256_madd_epi16(gx, gx), _mm256_madd_epi16(gy, gy)));
+        m = _mm256_add_epi32(m, _mm256_madd_epi16(ck, ck));
+        a = b;
+        b = c;
+    }
+    row.energy[block] += eight_bit_square * total_u32_avx2(e);
+    row.checker[block] += eight_bit_square * total_u32_avx2(m);
+    __m256i sum = _mm256_setzero_si256();
+    __m256i clipped = _mm256_setzero_si256();
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        __m256i v = load16_u8(rows[k] + x);
+        if constexpr (masked) {
+            v = _mm256_and_si256(v, keep);
+        }
+        sum = _mm256_add_epi16(sum, v);
+        clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(255)));
+    }
+    row.brightness[block] += eight_bit_scale * total_u16_avx2(sum);
+    row.clipped[block] += total_u16_avx2(clipped);
+}
+
 __attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *const *rows,
                                                             std::size_t count, std::size_t n,
                                                             const block_row &row)
@@ -669,39 +753,17 @@ __attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *
     const std::size_t end = n - 1;
     std::size_t block = 0;
     for (std::size_t p = 1; p < end; p += block_side, ++block) {
-        if (end - p < block_side) {
+        const std::size_t pixels = end - p < block_side ? end - p : block_side;
+        if (pixels == block_side) {
+            narrow_block_avx2<false>(rows, count, p, _mm256_setzero_si256(), row, block);
+        } else if (p > block_side) {
+            narrow_block_avx2<true>(rows, count, end - block_side, last_lanes(pixels).pixels, row,
+                                    block);
+        } else {
             short_narrow_strip(rows, count, p, end, row, block);
             continue;
         }
-        __m256i e = _mm256_setzero_si256();
-        __m256i m = _mm256_setzero_si256();
-        across_avx2 a = narrow_across_of(rows[0], p);
-        across_avx2 b = narrow_across_of(rows[1], p);
-        for (std::size_t k = 2; k < count; ++k) {
-            const across_avx2 c = narrow_across_of(rows[k], p);
-            const __m256i gx = _mm256_add_epi16(_mm256_add_epi16(a.difference, c.difference),
-                                                _mm256_add_epi16(b.difference, b.difference));
-            const __m256i gy = _mm256_sub_epi16(c.smooth, a.smooth);
-            const __m256i ck = _mm256_sub_epi16(_mm256_add_epi16(a.second, c.second),
-                                                _mm256_add_epi16(b.second, b.second));
-            e = _mm256_add_epi32(
-                e, _mm256_add_epi32(_mm256_madd_epi16(gx, gx), _mm256_madd_epi16(gy, gy)));
-            m = _mm256_add_epi32(m, _mm256_madd_epi16(ck, ck));
-            a = b;
-            b = c;
-        }
-        row.energy[block] += eight_bit_square * total_u32_avx2(e);
-        row.checker[block] += eight_bit_square * total_u32_avx2(m);
-        __m256i sum = _mm256_setzero_si256();
-        __m256i clipped = _mm256_setzero_si256();
-        for (std::size_t k = 1; k + 1 < count; ++k) {
-            const __m256i v = load16_u8(rows[k] + p);
-            sum = _mm256_add_epi16(sum, v);
-            clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(255)));
-        }
-        row.brightness[block] += eight_bit_scale * total_u16_avx2(sum);
-        row.clipped[block] += total_u16_avx2(clipped);
-        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+        row.count[block] += static_cast<std::uint32_t>(pixels * (count - 2));
     }
 }
 

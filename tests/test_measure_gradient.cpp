@@ -219,37 +219,87 @@ const kernel_case kernel_cases[] = {
     {"Width301Region", 301, 90, 8, {3, 5, 290, 77}},
     {"Width1000", 1000, 70, 24, {0, 0, 0, 0}},
     {"Width645Region", 645, 64, 32, {1, 1, 643, 61}},
+    {"Grey16Width700", 700, 50, 16, {0, 0, 0, 0}},
+    {"Grey8Width700Region", 700, 50, 8, {9, 4, 690, 45}},
 };
 
 // Every kernel this processor has gives the record of the portable one.
+void expect_every_kernel_as_portable(const sample_image &image, const vornelfocus_region *region)
+{
+    vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::portable);
+    vornelfocus_capture_report expected{};
+    expected.size = sizeof expected;
+    vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region, &expected);
+    for (const auto kernel :
+         {vornelfocus::gradient_kernel::sse2, vornelfocus::gradient_kernel::avx2,
+          vornelfocus::gradient_kernel::neon}) {
+        if (!vornelfocus::gradient_kernel_available(kernel)) {
+            continue;
+        }
+        vornelfocus::force_gradient_kernel(kernel);
+        vornelfocus_capture_report got{};
+        got.size = sizeof got;
+        vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region, &got);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << "kernel " << static_cast<int>(kernel);
+    }
+    vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::automatic);
+}
+
 TEST(GradientKernels, GiveThePortableSums)
 {
     for (const auto &c : kernel_cases) {
         SCOPED_TRACE(c.name);
         const int top = c.bits == 8 || c.bits == 24 || c.bits == 32 ? 255 : 65535;
-        const plane p = integer_scene(c.w, c.h, 99, top / 8, top / 4);
-        const sample_image image(p, c.bits);
-        const vornelfocus_region *region = c.region.width > 0 ? &c.region : nullptr;
-        vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::portable);
-        vornelfocus_capture_report expected{};
-        expected.size = sizeof expected;
-        vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region,
-                                   &expected);
-        for (const auto kernel :
-             {vornelfocus::gradient_kernel::sse2, vornelfocus::gradient_kernel::avx2,
-              vornelfocus::gradient_kernel::neon}) {
-            if (!vornelfocus::gradient_kernel_available(kernel)) {
-                continue;
+        const sample_image image(integer_scene(c.w, c.h, 99, top / 8, top / 4), c.bits);
+        expect_every_kernel_as_portable(image, c.region.width > 0 ? &c.region : nullptr);
+    }
+}
+
+// The largest responses and clipped samples: a checkerboard of 0 and the
+// top (the largest checkerboard response, 8 x the top), next to steps
+// from 0 to the top across and down (the largest Sobel responses, 4 x the
+// top) and random samples at either end; pixels at an odd address, rows
+// read in place and copied, and regions that start anywhere and end in a
+// short block.
+TEST(GradientKernels, GiveThePortableSumsAtTheExtremes)
+{
+    struct harsh_case {
+        const char *name;
+        int w, h, bits;
+        std::size_t pixel_offset;
+        vornelfocus_region region; // width 0: the whole image
+    };
+    const harsh_case cases[] = {
+        {"Grey16", 530, 70, 16, 40, {0, 0, 0, 0}},
+        {"Grey16OddAddress", 530, 70, 16, 41, {0, 0, 0, 0}},
+        {"Grey16Region", 530, 70, 16, 40, {7, 3, 500, 60}},
+        {"Grey8", 530, 70, 8, 40, {0, 0, 0, 0}},
+        {"Grey8Region", 530, 70, 8, 41, {5, 2, 517, 66}},
+        {"Grey16Rows1024BytesApart", 512, 40, 16, 40, {0, 0, 0, 0}},
+        {"Grey8Rows1024BytesApart", 1024, 40, 8, 40, {3, 0, 1000, 40}},
+        {"Rgb48", 300, 40, 48, 40, {0, 0, 0, 0}},
+        {"Rgb24", 530, 40, 24, 40, {1, 1, 520, 37}},
+        {"Rgb32", 530, 40, 32, 40, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double top = c.bits == 8 || c.bits == 24 || c.bits == 32 ? 255 : 65535;
+        plane p(c.w, c.h);
+        std::uint32_t state = 7;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const int part = (x / 48 + y / 20) % 4;
+                const bool high = part == 0   ? (x + y) % 2 == 0
+                                  : part == 1 ? x % 32 < 16
+                                  : part == 2 ? y % 8 < 4
+                                              : (state >> 31) != 0;
+                p(x, y) = high ? top : 0.0;
             }
-            vornelfocus::force_gradient_kernel(kernel);
-            vornelfocus_capture_report got{};
-            got.size = sizeof got;
-            vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region,
-                                       &got);
-            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
-                << "kernel " << static_cast<int>(kernel);
         }
-        vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::automatic);
+        const sample_image image(p, c.bits, c.pixel_offset);
+        expect_every_kernel_as_portable(image, c.region.width > 0 ? &c.region : nullptr);
     }
 }
 
@@ -270,6 +320,8 @@ TEST(GradientKernels, SameIntegersOnEveryTarget)
         {"Width301Region", 46039, 8017},
         {"Width1000", 45899, 6239},
         {"Width645Region", 46997, 6587},
+        {"Grey16Width700", 27220, 1203},
+        {"Grey8Width700Region", 45307, 7076},
     };
     for (std::size_t k = 0; k < sizeof kernel_cases / sizeof kernel_cases[0]; ++k) {
         const auto &c = kernel_cases[k];

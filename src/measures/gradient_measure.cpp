@@ -3,8 +3,8 @@
 // off (gradient_noise.cpp), as the root of the mean per pixel.
 #include "measures/gradient_measure.h"
 
+#include "measures/gradient_blocks.h"
 #include "measures/gradient_noise.h"
-#include "measures/gradient_sums.h"
 #include "platform/platform.h"
 
 #include <cmath>
@@ -46,26 +46,6 @@ std::uint64_t aligned(std::uint64_t bytes)
     return (bytes + 31) / 32 * 32;
 }
 
-// The samples read so far, and how many of them are at 65535.
-struct sample_count {
-    std::uint64_t sum;
-    std::uint64_t clipped;
-};
-
-// Counts samples first ... end - 1 of a row.
-void count_samples(const std::uint16_t *row, std::size_t first, std::size_t end,
-                   sample_count *counted)
-{
-    std::uint64_t sum = 0;
-    std::uint64_t clipped = 0;
-    for (std::size_t x = first; x < end; ++x) {
-        sum += row[x];
-        clipped += row[x] == 65535 ? 1u : 0u;
-    }
-    counted->sum += sum;
-    counted->clipped += clipped;
-}
-
 // The value of a mean energy per pixel: the root, a quarter of it (a Sobel
 // response to a step of one unit is 4), in tenths.
 int value_of_energy(double mean_energy)
@@ -100,18 +80,14 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const std::uint64_t blocks_down = (h - 2 + gradient_block_side - 1) / gradient_block_side;
     const std::uint64_t block_count = blocks_across * blocks_down;
 
-    // One heap request: three rows of samples, the sums of a row of blocks,
-    // the figures of every block, and the noise estimate's room; each part
-    // starts on a 32-byte boundary. Sizes in 64 bits: a region the address
-    // space cannot hold the figures of is refused as the heap would.
-    const std::uint64_t rows_bytes = aligned(3 * std::uint64_t{w} * sizeof(std::uint16_t));
-    const std::uint64_t lanes_bytes = aligned(4 * blocks_across * sizeof(std::uint64_t));
-    const std::uint64_t columns_bytes = aligned(std::uint64_t{w} * sizeof(std::uint32_t));
-    const std::uint64_t counts_bytes = aligned(blocks_across * sizeof(std::uint32_t));
+    // One heap request: the pass's rows and sums, the figures of every
+    // block, and the noise estimate's room; each part starts on a 32-byte
+    // boundary. Sizes in 64 bits: a region the address space cannot hold
+    // the figures of is refused as the heap would.
+    const std::uint64_t pass_bytes = gradient_pass_bytes(w);
     const std::uint64_t kept_bytes = aligned(block_count * sizeof(gradient_block));
     const std::uint64_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
-    const std::uint64_t total = 32 + rows_bytes + 2 * lanes_bytes + 2 * columns_bytes +
-                                counts_bytes + kept_bytes + scratch_bytes;
+    const std::uint64_t total = 32 + pass_bytes + kept_bytes + scratch_bytes;
     if (total > SIZE_MAX) {
         return VORNELFOCUS_NO_MEMORY;
     }
@@ -120,48 +96,16 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         return VORNELFOCUS_NO_MEMORY;
     }
     unsigned char *next = memory + (32 - reinterpret_cast<std::uintptr_t>(memory) % 32) % 32;
-    auto *rows = reinterpret_cast<std::uint16_t *>(take(&next, rows_bytes));
-    const block_row sums{reinterpret_cast<std::uint64_t *>(take(&next, lanes_bytes)),
-                         reinterpret_cast<std::uint64_t *>(take(&next, lanes_bytes)),
-                         reinterpret_cast<std::uint32_t *>(take(&next, columns_bytes)),
-                         reinterpret_cast<std::uint32_t *>(take(&next, columns_bytes)),
-                         reinterpret_cast<std::uint32_t *>(take(&next, counts_bytes))};
+    unsigned char *pass = take(&next, pass_bytes);
     auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
     void *scratch = take(&next, scratch_bytes);
 
-    const auto left = static_cast<std::size_t>(region.left);
-    const auto top = static_cast<std::size_t>(region.top);
-    // The samples of the interior pixels are counted with their blocks;
-    // those of the border here.
-    sample_count counted{0, 0};
-    const image_form &form = view.form;
-    read_samples(form, pixel_at(view, left, top), w, rows);
-    read_samples(form, pixel_at(view, left, top + 1), w, rows + w);
-    count_samples(rows, 0, w, &counted);
+    const region_samples counted = gather_gradient_blocks(view, region, pass, kept);
+    const auto kept_count = static_cast<std::size_t>(block_count);
     wide_sum energy{0, 0};
-    std::size_t kept_count = 0;
-    for (std::size_t y = 1; y + 1 < h; ++y) {
-        if ((y - 1) % gradient_block_side == 0) {
-            clear_block_row(sums, static_cast<std::size_t>(blocks_across), w);
-        }
-        std::uint16_t *below = rows + w * ((y + 1) % 3);
-        read_samples(form, pixel_at(view, left, top + y + 1), w, below);
-        const std::uint16_t *here = rows + w * (y % 3);
-        add_row_sums(rows + w * ((y - 1) % 3), here, below, w, sums);
-        count_samples(here, 0, 1, &counted);
-        count_samples(here, w - 1, w, &counted);
-        if ((y - 1) % gradient_block_side == gradient_block_side - 1 || y + 2 == h) {
-            for (std::size_t b = 0; b < static_cast<std::size_t>(blocks_across); ++b) {
-                const block_totals t = block_totals_of(sums, w, b);
-                add_wide(&energy, t.energy);
-                counted.sum += t.brightness;
-                counted.clipped += t.clipped;
-                kept[kept_count++] =
-                    gradient_block{t.energy, t.checker, t.brightness, t.count, t.clipped};
-            }
-        }
+    for (std::size_t k = 0; k < kept_count; ++k) {
+        add_wide(&energy, kept[k].energy);
     }
-    count_samples(rows + w * ((h - 1) % 3), 0, w, &counted);
     gradient_noise noise;
     estimate_gradient_noise(kept, kept_count, scratch, &noise);
     heap_release(memory);

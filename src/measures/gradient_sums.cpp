@@ -1,15 +1,20 @@
 // The gradient kernels and their choice at run time.
 //
-// A row is taken a stretch of 256 pixels (16 blocks) at a time: the column
-// responses of the stretch (the vertical smoothing a + 2b + c, difference
-// c - a and second difference a - 2b + c) go to a buffer on the stack that
-// stays in the first level cache, and the pixels' responses are made from
-// them and their neighbours in the row:
+// The portable kernel, the reference, takes a row a stretch of 256 pixels
+// (16 blocks) at a time: the column responses of the stretch (the vertical
+// smoothing a + 2b + c, difference c - a and second difference a - 2b + c)
+// go to a buffer on the stack that stays in the first level cache, and the
+// pixels' responses are made from them and their neighbours in the row:
 //   gx = smooth[x + 1] - smooth[x - 1],
 //   gy = difference[x - 1] + 2 difference[x] + difference[x + 1],
 //   checker = second[x - 1] - 2 second[x] + second[x + 1].
-// The squares need 64 bits (|gx| reaches 2^18); each kernel keeps them in
-// 64-bit lanes.
+// The vector kernels go down strips instead (below). For rows of 16-bit
+// samples the squares need 64 bits (|gx| reaches 2^18); every kernel keeps
+// them in 64-bit lanes. Rows of 8-bit samples are summed as they are, every
+// response within 16 bits (|checker| reaches 2040, |gx| and |gy| 1020), the
+// squares in 32-bit lanes: a lane gathers at most 256 pixels of a block's
+// 16 rows, below 2^30 of energy (2 x 1020^2 a pixel) and of checker
+// (2040^2); their totals are those of the samples x 257 times 66049.
 #include "measures/gradient_sums.h"
 
 #include "measures/gradient_noise.h"
@@ -37,7 +42,10 @@ namespace {
 constexpr std::size_t block_side = gradient_block_side;
 constexpr std::size_t stretch_blocks = 16;
 constexpr std::size_t stretch_pixels = stretch_blocks * block_side;
-constexpr std::size_t block_lanes = 4; // partial sums a block
+
+// An 8-bit sample on the 16-bit scale, and its square.
+constexpr std::uint64_t eight_bit_scale = 257;
+constexpr std::uint64_t eight_bit_square = eight_bit_scale * eight_bit_scale;
 
 // The column responses of a stretch: entry i is column first - 1 + i.
 struct stretch {
@@ -81,49 +89,34 @@ void squares_portable(const stretch &s, std::size_t first, std::size_t end, std:
     *checker += m;
 }
 
-#if defined(__SSE2__)
-
-inline __m128i load4(const std::int32_t *p)
+// The samples of count pixels from at on, into block block's lane 0.
+void samples_portable(const std::uint16_t *at, std::size_t count, const block_row &row,
+                      std::size_t block)
 {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-inline void store4(std::int32_t *p, __m128i v)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
-}
-
-inline __m128i load8_u16(const std::uint16_t *p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-void respond_sse2(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
-                  std::size_t count, stretch *s)
-{
-    const __m128i zero = _mm_setzero_si128();
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i a16 = load8_u16(a + i);
-        const __m128i b16 = load8_u16(b + i);
-        const __m128i c16 = load8_u16(c + i);
-        for (int half = 0; half < 2; ++half) {
-            const __m128i av =
-                half == 0 ? _mm_unpacklo_epi16(a16, zero) : _mm_unpackhi_epi16(a16, zero);
-            const __m128i bv =
-                half == 0 ? _mm_unpacklo_epi16(b16, zero) : _mm_unpackhi_epi16(b16, zero);
-            const __m128i cv =
-                half == 0 ? _mm_unpacklo_epi16(c16, zero) : _mm_unpackhi_epi16(c16, zero);
-            const __m128i outer = _mm_add_epi32(av, cv);
-            const __m128i twice = _mm_add_epi32(bv, bv);
-            const std::size_t at = i + 4 * static_cast<std::size_t>(half);
-            store4(s->smooth + at, _mm_add_epi32(outer, twice));
-            store4(s->difference + at, _mm_sub_epi32(cv, av));
-            store4(s->second + at, _mm_sub_epi32(outer, twice));
-        }
+    std::uint32_t sum = 0;
+    std::uint32_t clipped = 0;
+    for (std::size_t x = 0; x < count; ++x) {
+        sum += at[x];
+        clipped += at[x] == 65535 ? 1u : 0u;
     }
-    respond_portable(a, b, c, i, count, s);
+    row.brightness[block] += sum;
+    row.clipped[block] += clipped;
 }
+
+void samples_narrow_portable(const std::uint8_t *at, std::size_t count, const block_row &row,
+                             std::size_t block)
+{
+    std::uint32_t sum = 0;
+    std::uint32_t clipped = 0;
+    for (std::size_t x = 0; x < count; ++x) {
+        sum += at[x];
+        clipped += at[x] == 255 ? 1u : 0u;
+    }
+    row.brightness[block] += eight_bit_scale * sum;
+    row.clipped[block] += clipped;
+}
+
+#if defined(__SSE2__)
 
 // |v| of four signed lanes (each above -2^31).
 inline __m128i magnitude_sse2(__m128i v)
@@ -140,69 +133,36 @@ inline __m128i squares_sse2(__m128i v)
     return _mm_add_epi64(even, _mm_mul_epu32(odd_lanes, odd_lanes));
 }
 
-// Adds two 64-bit lanes to the partial sums at lanes.
-inline void add_lanes_sse2(std::uint64_t *lanes, __m128i v)
+// The total of a register's 64-, 32- or 16-bit lanes (through memory,
+// which needs no alignment of the stack).
+inline std::uint64_t total_u64_sse2(__m128i v)
 {
-    auto *at = reinterpret_cast<__m128i *>(lanes);
-    _mm_storeu_si128(at, _mm_add_epi64(_mm_loadu_si128(at), v));
+    std::uint64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), v);
+    return lanes[0] + lanes[1];
 }
 
-void block_squares_sse2(const stretch &s, std::size_t first, std::uint64_t *energy,
-                        std::uint64_t *checker)
+inline std::uint64_t total_u32_sse2(__m128i v)
 {
-    __m128i e = _mm_setzero_si128();
-    __m128i m = _mm_setzero_si128();
-    for (std::size_t i = first; i < first + block_side; i += 4) {
-        const __m128i gx = _mm_sub_epi32(load4(s.smooth + i + 1), load4(s.smooth + i - 1));
-        const __m128i d = load4(s.difference + i);
-        const __m128i gy =
-            _mm_add_epi32(_mm_add_epi32(load4(s.difference + i - 1), load4(s.difference + i + 1)),
-                          _mm_add_epi32(d, d));
-        const __m128i v = load4(s.second + i);
-        const __m128i ck = _mm_sub_epi32(
-            _mm_add_epi32(load4(s.second + i - 1), load4(s.second + i + 1)), _mm_add_epi32(v, v));
-        e = _mm_add_epi64(e, squares_sse2(magnitude_sse2(gx)));
-        e = _mm_add_epi64(e, squares_sse2(magnitude_sse2(gy)));
-        m = _mm_add_epi64(m, squares_sse2(magnitude_sse2(ck)));
+    std::uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), v);
+    return (std::uint64_t{lanes[0]} + lanes[1]) + (std::uint64_t{lanes[2]} + lanes[3]);
+}
+
+inline std::uint32_t total_u16_sse2(__m128i v)
+{
+    std::uint16_t lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), v);
+    std::uint32_t total = 0;
+    for (const std::uint16_t lane : lanes) {
+        total += lane;
     }
-    add_lanes_sse2(energy, e);
-    add_lanes_sse2(checker, m);
+    return total;
 }
 
 #endif
 
 #if VORNELFOCUS_HAS_AVX2_KERNEL
-
-__attribute__((target("avx2"))) inline __m256i load8(const std::int32_t *p)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-
-__attribute__((target("avx2"))) inline void store8(std::int32_t *p, __m256i v)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
-}
-
-__attribute__((target("avx2"))) void respond_avx2(const std::uint16_t *a, const std::uint16_t *b,
-                                                  const std::uint16_t *c, std::size_t count,
-                                                  stretch *s)
-{
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i av =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)));
-        const __m256i bv =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i)));
-        const __m256i cv =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i)));
-        const __m256i outer = _mm256_add_epi32(av, cv);
-        const __m256i twice = _mm256_add_epi32(bv, bv);
-        store8(s->smooth + i, _mm256_add_epi32(outer, twice));
-        store8(s->difference + i, _mm256_sub_epi32(cv, av));
-        store8(s->second + i, _mm256_sub_epi32(outer, twice));
-    }
-    respond_portable(a, b, c, i, count, s);
-}
 
 // The squares of eight signed lanes, added pairwise as four 64-bit lanes.
 __attribute__((target("avx2"))) inline __m256i squares_avx2(__m256i v)
@@ -212,81 +172,26 @@ __attribute__((target("avx2"))) inline __m256i squares_avx2(__m256i v)
     return _mm256_add_epi64(even, _mm256_mul_epi32(odd_lanes, odd_lanes));
 }
 
-// Adds four 64-bit lanes to the partial sums at lanes.
-__attribute__((target("avx2"))) inline void add_lanes_avx2(std::uint64_t *lanes, __m256i v)
+__attribute__((target("avx2"))) inline std::uint64_t total_u64_avx2(__m256i v)
 {
-    auto *at = reinterpret_cast<__m256i *>(lanes);
-    _mm256_storeu_si256(at, _mm256_add_epi64(_mm256_loadu_si256(at), v));
+    return total_u64_sse2(_mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
 }
 
-__attribute__((target("avx2"))) void block_squares_avx2(const stretch &s, std::size_t first,
-                                                        std::uint64_t *energy,
-                                                        std::uint64_t *checker)
+__attribute__((target("avx2"))) inline std::uint64_t total_u32_avx2(__m256i v)
 {
-    __m256i e = _mm256_setzero_si256();
-    __m256i m = _mm256_setzero_si256();
-    for (std::size_t i = first; i < first + block_side; i += 8) {
-        const __m256i gx = _mm256_sub_epi32(load8(s.smooth + i + 1), load8(s.smooth + i - 1));
-        const __m256i d = load8(s.difference + i);
-        const __m256i gy = _mm256_add_epi32(
-            _mm256_add_epi32(load8(s.difference + i - 1), load8(s.difference + i + 1)),
-            _mm256_add_epi32(d, d));
-        const __m256i v = load8(s.second + i);
-        const __m256i ck =
-            _mm256_sub_epi32(_mm256_add_epi32(load8(s.second + i - 1), load8(s.second + i + 1)),
-                             _mm256_add_epi32(v, v));
-        e = _mm256_add_epi64(e, squares_avx2(gx));
-        e = _mm256_add_epi64(e, squares_avx2(gy));
-        m = _mm256_add_epi64(m, squares_avx2(ck));
-    }
-    add_lanes_avx2(energy, e);
-    add_lanes_avx2(checker, m);
+    return total_u32_sse2(_mm256_castsi256_si128(v)) +
+           total_u32_sse2(_mm256_extracti128_si256(v, 1));
 }
 
-#endif
-
-#if VORNELFOCUS_HAS_NEON_KERNEL
-
-void respond_neon(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
-                  std::size_t count, stretch *s)
+__attribute__((target("avx2"))) inline std::uint32_t total_u16_avx2(__m256i v)
 {
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const int32x4_t av = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(a + i)));
-        const int32x4_t bv = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(b + i)));
-        const int32x4_t cv = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(c + i)));
-        const int32x4_t outer = vaddq_s32(av, cv);
-        const int32x4_t twice = vaddq_s32(bv, bv);
-        vst1q_s32(s->smooth + i, vaddq_s32(outer, twice));
-        vst1q_s32(s->difference + i, vsubq_s32(cv, av));
-        vst1q_s32(s->second + i, vsubq_s32(outer, twice));
-    }
-    respond_portable(a, b, c, i, count, s);
+    return total_u16_sse2(_mm256_castsi256_si128(v)) +
+           total_u16_sse2(_mm256_extracti128_si256(v, 1));
 }
 
-void block_squares_neon(const stretch &s, std::size_t first, std::uint64_t *energy,
-                        std::uint64_t *checker)
+__attribute__((target("avx2"))) inline __m256i load16_u8(const std::uint8_t *p)
 {
-    int64x2_t e = vdupq_n_s64(0);
-    int64x2_t m = vdupq_n_s64(0);
-    for (std::size_t i = first; i < first + block_side; i += 4) {
-        const int32x4_t gx = vsubq_s32(vld1q_s32(s.smooth + i + 1), vld1q_s32(s.smooth + i - 1));
-        const int32x4_t d = vld1q_s32(s.difference + i);
-        const int32x4_t gy =
-            vaddq_s32(vaddq_s32(vld1q_s32(s.difference + i - 1), vld1q_s32(s.difference + i + 1)),
-                      vaddq_s32(d, d));
-        const int32x4_t v = vld1q_s32(s.second + i);
-        const int32x4_t ck = vsubq_s32(
-            vaddq_s32(vld1q_s32(s.second + i - 1), vld1q_s32(s.second + i + 1)), vaddq_s32(v, v));
-        e = vmlal_s32(e, vget_low_s32(gx), vget_low_s32(gx));
-        e = vmlal_high_s32(e, gx, gx);
-        e = vmlal_s32(e, vget_low_s32(gy), vget_low_s32(gy));
-        e = vmlal_high_s32(e, gy, gy);
-        m = vmlal_s32(m, vget_low_s32(ck), vget_low_s32(ck));
-        m = vmlal_high_s32(m, ck, ck);
-    }
-    vst1q_u64(energy, vaddq_u64(vld1q_u64(energy), vreinterpretq_u64_s64(e)));
-    vst1q_u64(checker, vaddq_u64(vld1q_u64(checker), vreinterpretq_u64_s64(m)));
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
 }
 
 #endif
@@ -309,153 +214,683 @@ gradient_kernel chosen_kernel()
     return gradient_kernel::portable;
 }
 
-// The column responses of count columns from a, b, c on, by kernel.
-void respond(gradient_kernel kernel, const std::uint16_t *a, const std::uint16_t *b,
-             const std::uint16_t *c, std::size_t count, stretch *s)
+// The stretches of a row: pixels first ... last - 1 of each, columns
+// first - 1 ... last of the row, stretch_pixels pixels at most.
+inline std::size_t stretch_end(std::size_t first, std::size_t end)
 {
-    switch (kernel) {
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-    case gradient_kernel::avx2:
-        respond_avx2(a, b, c, count, s);
-        break;
-#endif
-#if VORNELFOCUS_HAS_NEON_KERNEL
-    case gradient_kernel::neon:
-        respond_neon(a, b, c, count, s);
-        break;
-#endif
-#if defined(__SSE2__)
-    case gradient_kernel::sse2:
-        respond_sse2(a, b, c, count, s);
-        break;
-#endif
-    default:
-        respond_portable(a, b, c, 0, count, s);
-        break;
-    }
+    return end - first < stretch_pixels ? end : first + stretch_pixels;
 }
 
-// A whole block: pixels first ... first + 15 of the stretch, into the
-// block's four partial sums.
-void add_block(gradient_kernel kernel, const stretch &s, std::size_t first, const block_row &row,
-               std::size_t block)
+// The portable kernel, the reference: one row.
+void row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c, std::size_t n,
+              const block_row &row)
 {
-    std::uint64_t *energy = row.energy + block_lanes * block;
-    std::uint64_t *checker = row.checker + block_lanes * block;
-    switch (kernel) {
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-    case gradient_kernel::avx2:
-        block_squares_avx2(s, first, energy, checker);
-        break;
-#endif
-#if VORNELFOCUS_HAS_NEON_KERNEL
-    case gradient_kernel::neon:
-        block_squares_neon(s, first, energy, checker);
-        break;
-#endif
-#if defined(__SSE2__)
-    case gradient_kernel::sse2:
-        block_squares_sse2(s, first, energy, checker);
-        break;
-#endif
-    default:
-        squares_portable(s, first, first + block_side, energy, checker);
-        break;
-    }
-    row.count[block] += static_cast<std::uint32_t>(block_side);
-}
-
-// The samples of the interior columns 1 ... n - 2 of a row, added to their
-// columns' sums: a plain loop the compiler vectorises, for the baseline and
-// for AVX2.
-inline void add_columns_loop(const std::uint16_t *b, std::size_t n, const block_row &row)
-{
-    for (std::size_t x = 1; x + 1 < n; ++x) {
-        row.column_sum[x] += b[x];
-        row.column_clipped[x] += b[x] == 65535 ? 1u : 0u;
-    }
-}
-
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-__attribute__((target("avx2"))) void add_columns_avx2(const std::uint16_t *b, std::size_t n,
-                                                      const block_row &row)
-{
-    add_columns_loop(b, n, row);
-}
-#endif
-
-void add_columns(gradient_kernel kernel, const std::uint16_t *b, std::size_t n,
-                 const block_row &row)
-{
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-    if (kernel == gradient_kernel::avx2) {
-        add_columns_avx2(b, n, row);
-        return;
-    }
-#endif
-    static_cast<void>(kernel);
-    add_columns_loop(b, n, row);
-}
-
-} // namespace
-
-void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
-                  std::size_t n, const block_row &row)
-{
-    if (n < 3) {
-        return;
-    }
-    const gradient_kernel kernel = chosen_kernel();
     const std::size_t end = n - 1; // one past the last interior pixel
     stretch s;
     std::size_t block = 0;
     for (std::size_t first = 1; first < end; first += stretch_pixels) {
-        // Pixels first ... last - 1, columns first - 1 ... last of the row.
-        const std::size_t last = end - first < stretch_pixels ? end : first + stretch_pixels;
+        const std::size_t last = stretch_end(first, end);
         const std::size_t offset = first - 1;
-        respond(kernel, a + offset, b + offset, c + offset, last - first + 2, &s);
+        respond_portable(a + offset, b + offset, c + offset, 0, last - first + 2, &s);
         for (std::size_t p = first; p < last; p += block_side, ++block) {
-            const std::size_t i = p - offset;
-            if (last - p < block_side) {
-                squares_portable(s, i, i + (last - p), row.energy + block_lanes * block,
-                                 row.checker + block_lanes * block);
-                row.count[block] += static_cast<std::uint32_t>(last - p);
-            } else {
-                add_block(kernel, s, i, row, block);
-            }
+            const std::size_t count = last - p < block_side ? last - p : block_side;
+            squares_portable(s, p - offset, p - offset + count, row.energy + block,
+                             row.checker + block);
+            samples_portable(b + p, count, row, block);
+            row.count[block] += static_cast<std::uint32_t>(count);
         }
     }
-    add_columns(kernel, b, n, row);
 }
 
-void clear_block_row(const block_row &row, std::size_t blocks, std::size_t n)
+// The strip kernels (SSE2, AVX2, NEON) take a row of blocks at a time and
+// go down a strip of 16 pixels, their sums in registers. A row's responses
+// across, the difference r[x + 1] - r[x - 1], the smoothing r[x - 1] +
+// 2 r[x] + r[x + 1] and the second difference r[x - 1] - 2 r[x] + r[x + 1],
+// give the pixels' responses
+//   gx = across(a) + 2 across(b) + across(c), gy = smooth(c) - smooth(a),
+//   checker = second(a) - 2 second(b) + second(c).
+
+// The responses of pixel x of row b, with the rows above (a) and below (c),
+// straight from the samples.
+struct responses {
+    std::int32_t gx;
+    std::int32_t gy;
+    std::int32_t ck;
+};
+
+template <typename sample>
+responses responses_at(const sample *a, const sample *b, const sample *c, std::size_t x)
 {
-    for (std::size_t k = 0; k < block_lanes * blocks; ++k) {
-        row.energy[k] = 0;
-        row.checker[k] = 0;
+    const std::int32_t al = a[x - 1], am = a[x], ar = a[x + 1];
+    const std::int32_t bl = b[x - 1], bm = b[x], br = b[x + 1];
+    const std::int32_t cl = c[x - 1], cm = c[x], cr = c[x + 1];
+    return responses{(ar - al) + 2 * (br - bl) + (cr - cl), (cl + 2 * cm + cr) - (al + 2 * am + ar),
+                     (al - 2 * am + ar) - 2 * (bl - 2 * bm + br) + (cl - 2 * cm + cr)};
+}
+
+// Pixels from ... to - 1 of rows 1 ... count - 2, a block of fewer than 16
+// at the rows' end, into block block's lane 0.
+void short_strip(const std::uint16_t *const *rows, std::size_t count, std::size_t from,
+                 std::size_t to, const block_row &row, std::size_t block)
+{
+    std::uint64_t e = 0;
+    std::uint64_t m = 0;
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        for (std::size_t x = from; x < to; ++x) {
+            const responses r = responses_at(rows[k - 1], rows[k], rows[k + 1], x);
+            e += square(r.gx) + square(r.gy);
+            m += square(r.ck);
+        }
+        samples_portable(rows[k] + from, to - from, row, block);
     }
-    for (std::size_t x = 0; x < n; ++x) {
-        row.column_sum[x] = 0;
-        row.column_clipped[x] = 0;
+    row.energy[block] += e;
+    row.checker[block] += m;
+    row.count[block] += static_cast<std::uint32_t>((to - from) * (count - 2));
+}
+
+void short_narrow_strip(const std::uint8_t *const *rows, std::size_t count, std::size_t from,
+                        std::size_t to, const block_row &row, std::size_t block)
+{
+    std::uint32_t e = 0;
+    std::uint32_t m = 0;
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        for (std::size_t x = from; x < to; ++x) {
+            const responses r = responses_at(rows[k - 1], rows[k], rows[k + 1], x);
+            e += static_cast<std::uint32_t>(r.gx * r.gx + r.gy * r.gy);
+            m += static_cast<std::uint32_t>(r.ck * r.ck);
+        }
+        samples_narrow_portable(rows[k] + from, to - from, row, block);
     }
+    row.energy[block] += eight_bit_square * e;
+    row.checker[block] += eight_bit_square * m;
+    row.count[block] += static_cast<std::uint32_t>((to - from) * (count - 2));
+}
+
+#if defined(__SSE2__)
+
+struct across_sse2 {
+    __m128i difference;
+    __m128i smooth;
+    __m128i second;
+};
+
+// 4 pixels of 16-bit samples from x on, in 32-bit lanes.
+inline across_sse2 across_of_sse2(const std::uint16_t *r, std::size_t x)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left =
+        _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x - 1)), zero);
+    const __m128i mid =
+        _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x)), zero);
+    const __m128i right =
+        _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x + 1)), zero);
+    const __m128i outer = _mm_add_epi32(left, right);
+    const __m128i twice = _mm_add_epi32(mid, mid);
+    return across_sse2{_mm_sub_epi32(right, left), _mm_add_epi32(outer, twice),
+                       _mm_sub_epi32(outer, twice)};
+}
+
+void block_rows_sse2(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                     const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        __m128i e = _mm_setzero_si128();
+        __m128i m = _mm_setzero_si128();
+        for (std::size_t x = p; x < p + block_side; x += 4) {
+            across_sse2 a = across_of_sse2(rows[0], x);
+            across_sse2 b = across_of_sse2(rows[1], x);
+            for (std::size_t k = 2; k < count; ++k) {
+                const across_sse2 c = across_of_sse2(rows[k], x);
+                const __m128i gx = _mm_add_epi32(_mm_add_epi32(a.difference, c.difference),
+                                                 _mm_add_epi32(b.difference, b.difference));
+                const __m128i gy = _mm_sub_epi32(c.smooth, a.smooth);
+                const __m128i ck = _mm_sub_epi32(_mm_add_epi32(a.second, c.second),
+                                                 _mm_add_epi32(b.second, b.second));
+                e = _mm_add_epi64(e, _mm_add_epi64(squares_sse2(magnitude_sse2(gx)),
+                                                   squares_sse2(magnitude_sse2(gy))));
+                m = _mm_add_epi64(m, squares_sse2(magnitude_sse2(ck)));
+                a = b;
+                b = c;
+            }
+        }
+        row.energy[block] += total_u64_sse2(e);
+        row.checker[block] += total_u64_sse2(m);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i top = _mm_set1_epi16(-1);
+        __m128i sum = zero;
+        __m128i clipped = zero;
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            const auto *at = reinterpret_cast<const __m128i *>(rows[k] + p);
+            const __m128i low = _mm_loadu_si128(at);
+            const __m128i high = _mm_loadu_si128(at + 1);
+            sum = _mm_add_epi32(sum, _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(low, zero),
+                                                                 _mm_unpackhi_epi16(low, zero)),
+                                                   _mm_add_epi32(_mm_unpacklo_epi16(high, zero),
+                                                                 _mm_unpackhi_epi16(high, zero))));
+            clipped = _mm_sub_epi16(
+                clipped, _mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top)));
+        }
+        row.brightness[block] += total_u32_sse2(sum);
+        row.clipped[block] += total_u16_sse2(clipped);
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+// 8 pixels of 8-bit samples from x on, in 16-bit lanes.
+inline across_sse2 narrow_across_of_sse2(const std::uint8_t *r, std::size_t x)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x - 1)), zero);
+    const __m128i mid =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x)), zero);
+    const __m128i right =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r + x + 1)), zero);
+    const __m128i outer = _mm_add_epi16(left, right);
+    const __m128i twice = _mm_add_epi16(mid, mid);
+    return across_sse2{_mm_sub_epi16(right, left), _mm_add_epi16(outer, twice),
+                       _mm_sub_epi16(outer, twice)};
+}
+
+void narrow_block_rows_sse2(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                            const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_narrow_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        __m128i e = _mm_setzero_si128();
+        __m128i m = _mm_setzero_si128();
+        for (std::size_t x = p; x < p + block_side; x += 8) {
+            across_sse2 a = narrow_across_of_sse2(rows[0], x);
+            across_sse2 b = narrow_across_of_sse2(rows[1], x);
+            for (std::size_t k = 2; k < count; ++k) {
+                const across_sse2 c = narrow_across_of_sse2(rows[k], x);
+                const __m128i gx = _mm_add_epi16(_mm_add_epi16(a.difference, c.difference),
+                                                 _mm_add_epi16(b.difference, b.difference));
+                const __m128i gy = _mm_sub_epi16(c.smooth, a.smooth);
+                const __m128i ck = _mm_sub_epi16(_mm_add_epi16(a.second, c.second),
+                                                 _mm_add_epi16(b.second, b.second));
+                e = _mm_add_epi32(e, _mm_add_epi32(_mm_madd_epi16(gx, gx), _mm_madd_epi16(gy, gy)));
+                m = _mm_add_epi32(m, _mm_madd_epi16(ck, ck));
+                a = b;
+                b = c;
+            }
+        }
+        row.energy[block] += eight_bit_square * total_u32_sse2(e);
+        row.checker[block] += eight_bit_square * total_u32_sse2(m);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i top = _mm_set1_epi16(255);
+        __m128i low_sum = zero;
+        __m128i high_sum = zero;
+        __m128i clipped = zero;
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + p));
+            const __m128i low = _mm_unpacklo_epi8(v, zero);
+            const __m128i high = _mm_unpackhi_epi8(v, zero);
+            low_sum = _mm_add_epi16(low_sum, low);
+            high_sum = _mm_add_epi16(high_sum, high);
+            clipped = _mm_sub_epi16(
+                clipped, _mm_add_epi16(_mm_cmpeq_epi16(low, top), _mm_cmpeq_epi16(high, top)));
+        }
+        row.brightness[block] +=
+            eight_bit_scale * (total_u16_sse2(low_sum) + total_u16_sse2(high_sum));
+        row.clipped[block] += total_u16_sse2(clipped);
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+#endif
+
+#if VORNELFOCUS_HAS_NEON_KERNEL
+
+// 4 pixels of 16-bit samples from x on, in 32-bit lanes.
+struct across_neon {
+    int32x4_t difference;
+    int32x4_t smooth;
+    int32x4_t second;
+};
+
+inline across_neon across_of_neon(const std::uint16_t *r, std::size_t x)
+{
+    const int32x4_t left = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(r + x - 1)));
+    const int32x4_t mid = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(r + x)));
+    const int32x4_t right = vreinterpretq_s32_u32(vmovl_u16(vld1_u16(r + x + 1)));
+    const int32x4_t outer = vaddq_s32(left, right);
+    const int32x4_t twice = vaddq_s32(mid, mid);
+    return across_neon{vsubq_s32(right, left), vaddq_s32(outer, twice), vsubq_s32(outer, twice)};
+}
+
+void block_rows_neon(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                     const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        int64x2_t e = vdupq_n_s64(0);
+        int64x2_t m = vdupq_n_s64(0);
+        for (std::size_t x = p; x < p + block_side; x += 4) {
+            across_neon a = across_of_neon(rows[0], x);
+            across_neon b = across_of_neon(rows[1], x);
+            for (std::size_t k = 2; k < count; ++k) {
+                const across_neon c = across_of_neon(rows[k], x);
+                const int32x4_t gx = vaddq_s32(vaddq_s32(a.difference, c.difference),
+                                               vaddq_s32(b.difference, b.difference));
+                const int32x4_t gy = vsubq_s32(c.smooth, a.smooth);
+                const int32x4_t ck =
+                    vsubq_s32(vaddq_s32(a.second, c.second), vaddq_s32(b.second, b.second));
+                e = vmlal_s32(e, vget_low_s32(gx), vget_low_s32(gx));
+                e = vmlal_high_s32(e, gx, gx);
+                e = vmlal_s32(e, vget_low_s32(gy), vget_low_s32(gy));
+                e = vmlal_high_s32(e, gy, gy);
+                m = vmlal_s32(m, vget_low_s32(ck), vget_low_s32(ck));
+                m = vmlal_high_s32(m, ck, ck);
+                a = b;
+                b = c;
+            }
+        }
+        row.energy[block] += vaddvq_u64(vreinterpretq_u64_s64(e));
+        row.checker[block] += vaddvq_u64(vreinterpretq_u64_s64(m));
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            samples_portable(rows[k] + p, block_side, row, block);
+        }
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+// 8 pixels of 8-bit samples from x on, in 16-bit lanes.
+struct narrow_across_neon {
+    int16x8_t difference;
+    int16x8_t smooth;
+    int16x8_t second;
+};
+
+inline narrow_across_neon narrow_across_of_neon(const std::uint8_t *r, std::size_t x)
+{
+    const int16x8_t left = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(r + x - 1)));
+    const int16x8_t mid = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(r + x)));
+    const int16x8_t right = vreinterpretq_s16_u16(vmovl_u8(vld1_u8(r + x + 1)));
+    const int16x8_t outer = vaddq_s16(left, right);
+    const int16x8_t twice = vaddq_s16(mid, mid);
+    return narrow_across_neon{vsubq_s16(right, left), vaddq_s16(outer, twice),
+                              vsubq_s16(outer, twice)};
+}
+
+void narrow_block_rows_neon(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                            const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        if (end - p < block_side) {
+            short_narrow_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        int32x4_t e = vdupq_n_s32(0);
+        int32x4_t m = vdupq_n_s32(0);
+        for (std::size_t x = p; x < p + block_side; x += 8) {
+            narrow_across_neon a = narrow_across_of_neon(rows[0], x);
+            narrow_across_neon b = narrow_across_of_neon(rows[1], x);
+            for (std::size_t k = 2; k < count; ++k) {
+                const narrow_across_neon c = narrow_across_of_neon(rows[k], x);
+                const int16x8_t gx = vaddq_s16(vaddq_s16(a.difference, c.difference),
+                                               vaddq_s16(b.difference, b.difference));
+                const int16x8_t gy = vsubq_s16(c.smooth, a.smooth);
+                const int16x8_t ck =
+                    vsubq_s16(vaddq_s16(a.second, c.second), vaddq_s16(b.second, b.second));
+                e = vmlal_s16(e, vget_low_s16(gx), vget_low_s16(gx));
+                e = vmlal_high_s16(e, gx, gx);
+                e = vmlal_s16(e, vget_low_s16(gy), vget_low_s16(gy));
+                e = vmlal_high_s16(e, gy, gy);
+                m = vmlal_s16(m, vget_low_s16(ck), vget_low_s16(ck));
+                m = vmlal_high_s16(m, ck, ck);
+                a = b;
+                b = c;
+            }
+        }
+        row.energy[block] += eight_bit_square * vaddlvq_u32(vreinterpretq_u32_s32(e));
+        row.checker[block] += eight_bit_square * vaddlvq_u32(vreinterpretq_u32_s32(m));
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            samples_narrow_portable(rows[k] + p, block_side, row, block);
+        }
+        row.count[block] += static_cast<std::uint32_t>(block_side * (count - 2));
+    }
+}
+
+#endif
+
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+
+struct across_avx2 {
+    __m256i difference;
+    __m256i smooth;
+    __m256i second;
+};
+
+__attribute__((target("avx2"))) inline __m256i widen8(const std::uint16_t *p)
+{
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+__attribute__((target("avx2"))) inline across_avx2 across_of(const std::uint16_t *r, std::size_t x)
+{
+    const __m256i left = widen8(r + x - 1);
+    const __m256i mid = widen8(r + x);
+    const __m256i right = widen8(r + x + 1);
+    const __m256i outer = _mm256_add_epi32(left, right);
+    const __m256i twice = _mm256_add_epi32(mid, mid);
+    return across_avx2{_mm256_sub_epi32(right, left), _mm256_add_epi32(outer, twice),
+                       _mm256_sub_epi32(outer, twice)};
+}
+
+// The lanes of a block a kernel counts: every one of a whole block; of a
+// short one at the rows' end (pixels of its 16), taken as the 16 pixels
+// that end with it, only the last pixels.
+struct kept_lanes {
+    __m256i pixels;    // 16 lanes of 16 bits
+    __m256i low_half;  // the first 8 as 32-bit lanes
+    __m256i high_half; // the last 8
+};
+
+__attribute__((target("avx2"))) inline kept_lanes last_lanes(std::size_t pixels)
+{
+    const __m256i index = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i keep = _mm256_cmpgt_epi16(
+        index, _mm256_set1_epi16(static_cast<std::int16_t>(block_side - 1 - pixels)));
+    return kept_lanes{keep, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(keep)),
+                      _mm256_cvtepi16_epi32(_mm256_extracti128_si256(keep, 1))};
+}
+
+// The squares of 8 pixels from x on, down rows 1 ... count - 2.
+template <bool masked>
+__attribute__((target("avx2"))) inline void strip_avx2(const std::uint16_t *const *rows,
+                                                       std::size_t count, std::size_t x,
+                                                       __m256i keep, __m256i *e, __m256i *m)
+{
+    across_avx2 a = across_of(rows[0], x);
+    across_avx2 b = across_of(rows[1], x);
+    for (std::size_t k = 2; k < count; ++k) {
+        const across_avx2 c = across_of(rows[k], x);
+        __m256i gx = _mm256_add_epi32(_mm256_add_epi32(a.difference, c.difference),
+                                      _mm256_add_epi32(b.difference, b.difference));
+        __m256i gy = _mm256_sub_epi32(c.smooth, a.smooth);
+        __m256i ck = _mm256_sub_epi32(_mm256_add_epi32(a.second, c.second),
+                                      _mm256_add_epi32(b.second, b.second));
+        if constexpr (masked) {
+            gx = _mm256_and_si256(gx, keep);
+            gy = _mm256_and_si256(gy, keep);
+            ck = _mm256_and_si256(ck, keep);
+        }
+        *e = _mm256_add_epi64(*e, _mm256_add_epi64(squares_avx2(gx), squares_avx2(gy)));
+        *m = _mm256_add_epi64(*m, squares_avx2(ck));
+        a = b;
+        b = c;
+    }
+}
+
+// The block of the 16 pixels from x on, of which kept count.
+template <bool masked>
+__attribute__((target("avx2"))) inline void
+block_avx2(const std::uint16_t *const *rows, std::size_t count, std::size_t x,
+           const kept_lanes &kept, const block_row &row, std::size_t block)
+{
+    __m256i e = _mm256_setzero_si256();
+    __m256i m = _mm256_setzero_si256();
+    strip_avx2<masked>(rows, count, x, kept.low_half, &e, &m);
+    strip_avx2<masked>(rows, count, x + 8, kept.high_half, &e, &m);
+    row.energy[block] += total_u64_avx2(e);
+    row.checker[block] += total_u64_avx2(m);
+    __m256i sum = _mm256_setzero_si256();
+    __m256i clipped = _mm256_setzero_si256();
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k] + x));
+        if constexpr (masked) {
+            v = _mm256_and_si256(v, kept.pixels);
+        }
+        sum = _mm256_add_epi32(
+            sum, _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)),
+                                  _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1))));
+        clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(-1)));
+    }
+    row.brightness[block] += total_u32_avx2(sum);
+    row.clipped[block] += total_u16_avx2(clipped);
+}
+
+__attribute__((target("avx2"))) void block_rows_avx2(const std::uint16_t *const *rows,
+                                                     std::size_t count, std::size_t n,
+                                                     const block_row &row)
+{
+    const std::size_t end = n - 1;
+    const kept_lanes every = last_lanes(block_side);
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        const std::size_t pixels = end - p < block_side ? end - p : block_side;
+        if (pixels == block_side) {
+            block_avx2<false>(rows, count, p, every, row, block);
+        } else if (p > block_side) {
+            block_avx2<true>(rows, count, end - block_side, last_lanes(pixels), row, block);
+        } else {
+            short_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        row.count[block] += static_cast<std::uint32_t>(pixels * (count - 2));
+    }
+}
+
+// The same for 16 pixels of 8-bit rows, in 16-bit lanes.
+__attribute__((target("avx2"))) inline across_avx2 narrow_across_of(const std::uint8_t *r,
+                                                                    std::size_t x)
+{
+    const __m256i left = load16_u8(r + x - 1);
+    const __m256i mid = load16_u8(r + x);
+    const __m256i right = load16_u8(r + x + 1);
+    const __m256i outer = _mm256_add_epi16(left, right);
+    const __m256i twice = _mm256_add_epi16(mid, mid);
+    return across_avx2{_mm256_sub_epi16(right, left), _mm256_add_epi16(outer, twice),
+                       _mm256_sub_epi16(outer, twice)};
+}
+
+template <bool masked>
+__attribute__((target("avx2"))) inline void
+narrow_block_avx2(const std::uint8_t *const *rows, std::size_t count, std::size_t x, __m256i keep,
+                  const block_row &row, std::size_t block)
+{
+    __m256i e = _mm256_setzero_si256();
+    __m256i m = _mm256_setzero_si256();
+    across_avx2 a = narrow_across_of(rows[0], x);
+    across_avx2 b = narrow_across_of(rows[1], x);
+    for (std::size_t k = 2; k < count; ++k) {
+        const across_avx2 c = narrow_across_of(rows[k], x);
+        __m256i gx = _mm256_add_epi16(_mm256_add_epi16(a.difference, c.difference),
+                                      _mm256_add_epi16(b.difference, b.difference));
+        __m256i gy = _mm256_sub_epi16(c.smooth, a.smooth);
+        __m256i ck = _mm256_sub_epi16(_mm256_add_epi16(a.second, c.second),
+                                      _mm256_add_epi16(b.second, b.second));
+        if constexpr (masked) {
+            gx = _mm256_and_si256(gx, keep);
+            gy = _mm256_and_si256(gy, keep);
+            ck = _mm256_and_si256(ck, keep);
+        }
+        e = _mm256_add_epi32(
+            e, _mm256_add_epi32(_mm256_madd_epi16(gx, gx), _mm256_madd_epi16(gy, gy)));
+        m = _mm256_add_epi32(m, _mm256_madd_epi16(ck, ck));
+        a = b;
+        b = c;
+    }
+    row.energy[block] += eight_bit_square * total_u32_avx2(e);
+    row.checker[block] += eight_bit_square * total_u32_avx2(m);
+    __m256i sum = _mm256_setzero_si256();
+    __m256i clipped = _mm256_setzero_si256();
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        __m256i v = load16_u8(rows[k] + x);
+        if constexpr (masked) {
+            v = _mm256_and_si256(v, keep);
+        }
+        sum = _mm256_add_epi16(sum, v);
+        clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(255)));
+    }
+    row.brightness[block] += eight_bit_scale * total_u16_avx2(sum);
+    row.clipped[block] += total_u16_avx2(clipped);
+}
+
+__attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *const *rows,
+                                                            std::size_t count, std::size_t n,
+                                                            const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        const std::size_t pixels = end - p < block_side ? end - p : block_side;
+        if (pixels == block_side) {
+            narrow_block_avx2<false>(rows, count, p, _mm256_setzero_si256(), row, block);
+        } else if (p > block_side) {
+            narrow_block_avx2<true>(rows, count, end - block_side, last_lanes(pixels).pixels, row,
+                                    block);
+        } else {
+            short_narrow_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        row.count[block] += static_cast<std::uint32_t>(pixels * (count - 2));
+    }
+}
+
+#endif
+
+// The parts of a block_row, in its order, and the bytes each takes a block.
+constexpr std::uint64_t part_bytes[] = {8, 8, 8, 4, 4};
+
+std::uint64_t part_size(std::size_t part, std::uint64_t blocks)
+{
+    return (part_bytes[part] * blocks + 31) / 32 * 32;
+}
+
+} // namespace
+
+std::uint64_t block_row_bytes(std::uint64_t blocks)
+{
+    std::uint64_t total = 0;
+    for (std::size_t part = 0; part < sizeof part_bytes / sizeof part_bytes[0]; ++part) {
+        total += part_size(part, blocks);
+    }
+    return total;
+}
+
+block_row block_row_at(unsigned char *memory, std::size_t blocks)
+{
+    unsigned char *parts[sizeof part_bytes / sizeof part_bytes[0]];
+    for (std::size_t part = 0; part < sizeof part_bytes / sizeof part_bytes[0]; ++part) {
+        parts[part] = memory;
+        memory += static_cast<std::size_t>(part_size(part, blocks));
+    }
+    return block_row{
+        reinterpret_cast<std::uint64_t *>(parts[0]), reinterpret_cast<std::uint64_t *>(parts[1]),
+        reinterpret_cast<std::uint64_t *>(parts[2]), reinterpret_cast<std::uint32_t *>(parts[3]),
+        reinterpret_cast<std::uint32_t *>(parts[4])};
+}
+
+void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
+                  std::size_t n, const block_row &row)
+{
+    if (n >= 3) {
+        row_sums(a, b, c, n, row);
+    }
+}
+
+void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                    const block_row &row)
+{
+    if (n < 3 || count < 3) {
+        return;
+    }
+    switch (chosen_kernel()) {
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+    case gradient_kernel::avx2:
+        block_rows_avx2(rows, count, n, row);
+        return;
+#endif
+#if defined(__SSE2__)
+    case gradient_kernel::sse2:
+        block_rows_sse2(rows, count, n, row);
+        return;
+#endif
+#if VORNELFOCUS_HAS_NEON_KERNEL
+    case gradient_kernel::neon:
+        block_rows_neon(rows, count, n, row);
+        return;
+#endif
+    default:
+        break;
+    }
+    for (std::size_t k = 1; k + 1 < count; ++k) {
+        add_row_sums(rows[k - 1], rows[k], rows[k + 1], n, row);
+    }
+}
+
+void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                           const block_row &row)
+{
+    if (n < 3 || count < 3) {
+        return;
+    }
+    switch (chosen_kernel()) {
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+    case gradient_kernel::avx2:
+        narrow_block_rows_avx2(rows, count, n, row);
+        return;
+#endif
+#if defined(__SSE2__)
+    case gradient_kernel::sse2:
+        narrow_block_rows_sse2(rows, count, n, row);
+        return;
+#endif
+#if VORNELFOCUS_HAS_NEON_KERNEL
+    case gradient_kernel::neon:
+        narrow_block_rows_neon(rows, count, n, row);
+        return;
+#endif
+    default:
+        break;
+    }
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < n - 1; p += block_side, ++block) {
+        short_narrow_strip(rows, count, p, p + block_side < n - 1 ? p + block_side : n - 1, row,
+                           block);
+    }
+}
+
+bool gradient_narrow_rows()
+{
+    return chosen_kernel() != gradient_kernel::portable;
+}
+
+void clear_block_row(const block_row &row, std::size_t blocks)
+{
     for (std::size_t b = 0; b < blocks; ++b) {
+        row.energy[b] = 0;
+        row.checker[b] = 0;
+        row.brightness[b] = 0;
+        row.clipped[b] = 0;
         row.count[b] = 0;
     }
 }
 
-block_totals block_totals_of(const block_row &row, std::size_t n, std::size_t block)
+block_totals block_totals_of(const block_row &row, std::size_t block)
 {
-    const std::uint64_t *energy = row.energy + block_lanes * block;
-    const std::uint64_t *checker = row.checker + block_lanes * block;
-    block_totals t{(energy[0] + energy[1]) + (energy[2] + energy[3]),
-                   (checker[0] + checker[1]) + (checker[2] + checker[3]), 0, row.count[block], 0};
-    const std::size_t first = 1 + block_side * block;
-    const std::size_t end = first + block_side < n - 1 ? first + block_side : n - 1;
-    for (std::size_t x = first; x < end; ++x) {
-        t.brightness += row.column_sum[x];
-        t.clipped += row.column_clipped[x];
-    }
-    return t;
+    return block_totals{row.energy[block], row.checker[block], row.brightness[block],
+                        row.count[block], row.clipped[block]};
 }
 
 bool gradient_kernel_available(gradient_kernel kernel)

@@ -13,15 +13,23 @@
 namespace vornelfocus {
 
 // The sums of one row of blocks (16 interior pixels across each) while
-// their rows pass: the squares as four partial sums a block (the kernels'
-// lanes; their total is the block's), the samples a column.
+// their rows pass, a total a block. Rows of 8-bit samples add those of the
+// samples x 257 (their squares x 66049).
 struct block_row {
-    std::uint64_t *energy;         // 4 a block: gx^2 + gy^2, the Sobel responses across and down
-    std::uint64_t *checker;        // 4 a block: the squared checkerboard responses
-    std::uint32_t *column_sum;     // a column: its samples
-    std::uint32_t *column_clipped; // a column: its samples at 65535
-    std::uint32_t *count;          // a block: its pixels
+    std::uint64_t *energy;     // gx^2 + gy^2, the Sobel responses across and down
+    std::uint64_t *checker;    // the squared checkerboard responses
+    std::uint64_t *brightness; // the samples
+    std::uint32_t *clipped;    // the samples at 65535 (255 in 8 bits)
+    std::uint32_t *count;      // the pixels
 };
+
+// The bytes a block_row of blocks blocks takes, each part on a 32-byte
+// boundary.
+std::uint64_t block_row_bytes(std::uint64_t blocks);
+
+// The block_row of blocks blocks in the block_row_bytes(blocks) bytes at
+// memory (32-byte aligned).
+block_row block_row_at(unsigned char *memory, std::size_t blocks);
 
 // What a row of blocks gathered, for one block.
 struct block_totals {
@@ -32,17 +40,34 @@ struct block_totals {
     std::uint32_t clipped;
 };
 
-// Sets the sums of blocks blocks and n columns to 0.
-void clear_block_row(const block_row &row, std::size_t blocks, std::size_t n);
+// Sets the sums of blocks blocks to 0.
+void clear_block_row(const block_row &row, std::size_t blocks);
 
-// Block block's totals, of rows n samples wide.
-block_totals block_totals_of(const block_row &row, std::size_t n, std::size_t block);
+// Block block's totals.
+block_totals block_totals_of(const block_row &row, std::size_t block);
 
 // Adds the interior pixels (1 ... n - 2) of the row b, with the rows above
 // (a) and below (c) it, n samples each, to their blocks ((x - 1) / 16); at
-// most 16 rows between clears.
+// most 16 rows between clears. The portable kernel, whichever is chosen:
+// the reference the others are held to.
 void add_row_sums(const std::uint16_t *a, const std::uint16_t *b, const std::uint16_t *c,
                   std::size_t n, const block_row &row);
+
+// Adds the interior pixels of rows 1 ... count - 2 of rows[0 ... count - 1]
+// (3 to 18 rows of n samples each: one row of blocks and a row above and
+// below it) to their blocks, as add_row_sums would row by row, by the
+// chosen kernel.
+void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                    const block_row &row);
+
+// The same for rows of 8-bit samples, each counted as sample x 257.
+void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                           const block_row &row);
+
+// Whether rows of 8-bit samples are best kept as they are and handed to
+// add_narrow_row_sums (not so for the portable kernel, the reference, which
+// reads every form on the 16-bit scale).
+bool gradient_narrow_rows();
 
 enum class gradient_kernel {
     automatic,

@@ -122,6 +122,28 @@ __attribute__((target("avx2"))) std::size_t read_narrow3_avx2(const unsigned cha
     return x;
 }
 
+// The same greens as bytes, as they are.
+__attribute__((target("avx2"))) std::size_t keep_narrow3_avx2(const unsigned char *sample,
+                                                              std::size_t count, std::uint8_t *out)
+{
+    const unsigned char *pixels = sample - 1;
+    const __m128i first =
+        _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i second =
+        _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+    const __m128i third =
+        _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+    std::size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const unsigned char *p = pixels + 3 * x;
+        const __m128i greens =
+            _mm_or_si128(_mm_or_si128(pick(load16(p), first), pick(load16(p + 16), second)),
+                         pick(load16(p + 32), third));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), greens);
+    }
+    return x;
+}
+
 #endif
 
 #if defined(__SSE2__)
@@ -159,9 +181,62 @@ std::size_t read_narrow4_sse2(const unsigned char *sample, std::size_t count, st
     return x;
 }
 
+// Sixteen pixels of 4 bytes, their second bytes as they are.
+std::size_t keep_narrow4_sse2(const unsigned char *sample, std::size_t count, std::uint8_t *out)
+{
+    const unsigned char *pixels = sample - 1;
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    std::size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        __m128i part[4];
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto *p = reinterpret_cast<const __m128i *>(pixels + 4 * x + 16 * k);
+            part[k] = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(p), 8), low_byte);
+        }
+        const __m128i greens =
+            _mm_packus_epi16(_mm_packs_epi32(part[0], part[1]), _mm_packs_epi32(part[2], part[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), greens);
+    }
+    return x;
+}
+
 #endif
 
+template <std::size_t step>
+void keep_narrow(const unsigned char *sample, std::size_t count, std::uint8_t *out)
+{
+    for (std::size_t x = 0; x < count; ++x) {
+        out[x] = sample[step * x];
+    }
+}
+
 } // namespace
+
+void read_narrow_samples(const image_form &form, const unsigned char *first, std::size_t count,
+                         std::uint8_t *out)
+{
+    const unsigned char *sample = first + form.sample_at;
+    std::size_t done = 0;
+    switch (form.pixel_bytes) {
+    case 3:
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+        if (green_sum_kernel_available(green_sum_kernel::avx2)) {
+            done = keep_narrow3_avx2(sample, count, out);
+        }
+#endif
+        keep_narrow<3>(sample + 3 * done, count - done, out + done);
+        break;
+    case 4:
+#if defined(__SSE2__)
+        done = keep_narrow4_sse2(sample, count, out);
+#endif
+        keep_narrow<4>(sample + 4 * done, count - done, out + done);
+        break;
+    default:
+        std::memcpy(out, sample, count);
+        break;
+    }
+}
 
 void read_samples(const image_form &form, const unsigned char *first, std::size_t count,
                   std::uint16_t *out)

@@ -51,6 +51,10 @@ inline const unsigned char *pixel_at(const image_view &view, std::size_t x, std:
 void read_samples(const image_form &form, const unsigned char *first, std::size_t count,
                   std::uint16_t *out);
 
+// The same for an 8-bit form, the samples as they are (not scaled).
+void read_narrow_samples(const image_form &form, const unsigned char *first, std::size_t count,
+                         std::uint8_t *out);
+
 } // namespace vornelfocus
 
 #endif

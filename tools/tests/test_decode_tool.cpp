@@ -787,4 +787,58 @@ TEST(DecodeTool, OnlyTheRowsMeasuredOfALargePngAreDecoded)
     EXPECT_EQ(capture["figures"]["height"], side) << r.out;
 }
 
+#if VORNELFOCUS_TOOL_DRAWS_PICTURES
+// The text of a PDF file, as poppler's pdftotext takes it out (from the
+// Windows tool's test under Wine too: Wine's start runs the Unix program).
+std::string pdf_text(const fs::path &pdf)
+{
+    const fs::path text = fs::path(pdf).replace_extension(".txt");
+#if defined(_WIN32)
+    // Unix paths for the Unix program: the build's own, with / between names.
+    const std::string command = "start /wait /unix " VORNELFOCUS_PDFTOTEXT " " +
+                                pdf.generic_string() + " " + text.generic_string();
+#else
+    const std::string command =
+        "'" VORNELFOCUS_PDFTOTEXT "' '" + pdf.string() + "' '" + text.string() + "'";
+#endif
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return contents(text);
+}
+
+// The sweep's picture as every build draws it, for the same captures: the
+// same size and the same headline from the POSIX tool and, under Wine,
+// from the Windows one (which drew none: "--report: pictures are not in
+// this build"), its text through Windows' own fonts. The size is the
+// picture's layout: a change to it changes the height here, for every
+// target at once.
+TEST(ToolBuild, TheSweepsPictureIsTheSameOnEveryTarget)
+{
+    const fs::path dir = scratch();
+    const fs::path folder = dir / "captures";
+    fs::create_directories(folder);
+    const std::uint16_t amplitudes[] = {100, 200, 400, 700, 400, 200, 100};
+    for (int k = 0; k < 7; ++k) {
+        write_file(folder / ("z_" + std::to_string(1000 + 100 * k) + ".png"),
+                   bars_png(amplitudes[k]));
+    }
+    for (const char *name : {"sweep.png", "sweep.pdf"}) {
+        const run_result r =
+            run_tool({"sweep", "--report", name_of(dir / name), name_of(folder)}, dir);
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    }
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&png, (dir / "sweep.png").string().c_str()), 0)
+        << png.message;
+    EXPECT_EQ(png.width, 880u);
+    EXPECT_EQ(png.height, 971u);
+    png_image_free(&png);
+
+    const std::string text = pdf_text(dir / "sweep.pdf");
+    EXPECT_NE(text.find("Sweep of 7 captures\nclear: best setting 1300\n"), std::string::npos)
+        << text;
+}
+#endif
+
 } // namespace

@@ -802,6 +802,13 @@ std::string pdf_text(const fs::path &pdf)
         "'" VORNELFOCUS_PDFTOTEXT "' '" + pdf.string() + "' '" + text.string() + "'";
 #endif
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+#if defined(_WIN32)
+    // Wine's start does not wait for a Unix program: the text is whole when
+    // its page ends (pdftotext ends each with a form feed).
+    for (int tries = 0; tries < 600 && contents(text).find('\f') == std::string::npos; ++tries) {
+        Sleep(100);
+    }
+#endif
     return contents(text);
 }
 

@@ -197,6 +197,15 @@ void set_font(cairo_t *cr, double size, bool bold)
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
+#if !VORNELFOCUS_CANVAS_FONTCONFIG
+    // Windows' own fonts: each glyph's advance as the face has it, not the
+    // wider one Windows fits to the pixels, so that text wraps where it
+    // does on Linux and the picture has the same size.
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+#endif
 }
 
 double text_width(cairo_t *cr, const std::string &text)

@@ -812,13 +812,14 @@ std::string pdf_text(const fs::path &pdf)
     return contents(text);
 }
 
-// The sweep's picture as every build draws it, for the same captures: the
-// same size and the same headline from the POSIX tool and, under Wine,
-// from the Windows one (which drew none: "--report: pictures are not in
-// this build"), its text through Windows' own fonts. The size is the
-// picture's layout: a change to it changes the height here, for every
-// target at once.
-TEST(ToolBuild, TheSweepsPictureIsTheSameOnEveryTarget)
+// The pictures as every build draws them, for the same captures: the same
+// size and the same headline from the POSIX tool and, under Wine, from the
+// Windows one (which drew none: "--report: pictures are not in this
+// build"), its text through Windows' own fonts, whose wider advances had
+// the scan picture's text wrap onto more lines. The sizes are the
+// pictures' layout: a change to it changes them here, for every target at
+// once.
+TEST(ToolBuild, ThePicturesAreTheSameOnEveryTarget)
 {
     const fs::path dir = scratch();
     const fs::path folder = dir / "captures";
@@ -828,19 +829,34 @@ TEST(ToolBuild, TheSweepsPictureIsTheSameOnEveryTarget)
         write_file(folder / ("z_" + std::to_string(1000 + 100 * k) + ".png"),
                    bars_png(amplitudes[k]));
     }
-    for (const char *name : {"sweep.png", "sweep.pdf"}) {
-        const run_result r =
-            run_tool({"sweep", "--report", name_of(dir / name), name_of(folder)}, dir);
-        EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    const std::vector<std::vector<std::string>> runs = {
+        {"sweep", "--report", name_of(dir / "sweep.png"), name_of(folder)},
+        {"sweep", "--report", name_of(dir / "sweep.pdf"), name_of(folder)},
+        {"demo", "--report", name_of(dir / "demo")},
+    };
+    fs::create_directories(dir / "demo");
+    for (const auto &args : runs) {
+        const run_result r = run_tool(args, dir);
+        EXPECT_EQ(r.status, 0) << args[0] << "\n" << r.err;
     }
 
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&png, (dir / "sweep.png").string().c_str()), 0)
-        << png.message;
-    EXPECT_EQ(png.width, 880u);
-    EXPECT_EQ(png.height, 971u);
-    png_image_free(&png);
+    const struct {
+        fs::path file;
+        png_uint_32 width, height;
+    } pictures[] = {
+        {dir / "sweep.png", 880, 971},
+        {dir / "demo" / "sweep.png", 880, 864},
+        {dir / "demo" / "scan.png", 1100, 1237},
+    };
+    for (const auto &p : pictures) {
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&png, p.file.string().c_str()), 0)
+            << p.file << ": " << png.message;
+        EXPECT_EQ(png.width, p.width) << p.file;
+        EXPECT_EQ(png.height, p.height) << p.file;
+        png_image_free(&png);
+    }
 
     const std::string text = pdf_text(dir / "sweep.pdf");
     EXPECT_NE(text.find("Sweep of 7 captures\nclear: best setting 1300\n"), std::string::npos)

@@ -142,9 +142,10 @@ source_of() {
 }
 
 # An autotools package (pixman, cairo) for the target, out of its source
-# tree: only the make steps given ("FOLDER:TARGET ..."), its library's. Debian's patches
-# leave configure.ac and the Makefile.am files newer than what they made:
-# the files made from them are touched, and make is told to remake none.
+# tree: only the make steps given ("FOLDER:TARGET ...", its library's).
+# Debian's patches leave configure.ac and the Makefile.am files newer than
+# what they made: the files made from them are touched, and make is told
+# to remake none.
 # cairo asks for _FORTIFY_SOURCE, whose checks mingw-w64 has only in a
 # libssp of its own: left out (-U after cairo's -D), so nothing else is
 # linked with it.
@@ -157,8 +158,8 @@ autotools_build() {
   find "$source" -name Makefile.in -exec touch {} +
   mkdir -p "$dir"
   (cd "$dir" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH= \
-    "$source/configure" --host="$triplet" CC="$triplet-gcc-posix" CFLAGS="$arch_flags -O2 -Wp,-U_FORTIFY_SOURCE" \
-    --prefix="$prefix" --disable-shared --enable-static --disable-dependency-tracking "$@" &&
+    "$source/configure" --host="$triplet" CC="$triplet-gcc-posix" \
+    CFLAGS="$arch_flags -O2 -Wp,-U_FORTIFY_SOURCE" --prefix="$prefix" --disable-shared --enable-static --disable-dependency-tracking "$@" &&
     for step in $steps; do make -j"$jobs" -C "${step%%:*}" "${keep[@]}" "${step#*:}" || exit 1; done) \
     >"$log" 2>&1 || {
     tail -n 30 "$log" >&2

@@ -2,7 +2,9 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#if VORNELFOCUS_CANVAS_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <vector>
 
 namespace vftool {
@@ -36,10 +39,13 @@ bool ends_with(const std::string &text, const std::string &end)
 
 // Cairo and fontconfig keep their fonts until the process ends; giving
 // them back at exit lets leak checkers see that the tool loses nothing.
+// (A cairo that draws through Windows' own fonts has no fontconfig.)
 void release_font_caches()
 {
     cairo_debug_reset_static_data();
+#if VORNELFOCUS_CANVAS_FONTCONFIG
     FcFini();
+#endif
 }
 
 // The open picture file, written by cairo through write_chunk; errno of
@@ -191,6 +197,15 @@ void set_font(cairo_t *cr, double size, bool bold)
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
+#if !VORNELFOCUS_CANVAS_FONTCONFIG
+    // Windows' own fonts: each glyph's advance as the face has it, not the
+    // wider one Windows fits to the pixels, so that text wraps where it
+    // does on Linux and the picture has the same size.
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+#endif
 }
 
 double text_width(cairo_t *cr, const std::string &text)
@@ -224,7 +239,7 @@ void draw_upright(cairo_t *cr, double x, double y, const std::string &text, colo
 {
     cairo_save(cr);
     cairo_translate(cr, x, y);
-    cairo_rotate(cr, -M_PI / 2);
+    cairo_rotate(cr, -std::numbers::pi / 2);
     draw_text(cr, 0, 0, text, c, align::centre);
     cairo_restore(cr);
 }
@@ -353,7 +368,7 @@ void draw_polyline(cairo_t *cr, const std::vector<double> &xs, const std::vector
 void draw_dot(cairo_t *cr, double x, double y, double radius, colour c)
 {
     set_colour(cr, c);
-    cairo_arc(cr, x, y, radius, 0, 2 * M_PI);
+    cairo_arc(cr, x, y, radius, 0, 2 * std::numbers::pi);
     cairo_fill(cr);
 }
 
@@ -361,7 +376,7 @@ void draw_ring(cairo_t *cr, double x, double y, double radius, colour c)
 {
     set_colour(cr, c);
     cairo_set_line_width(cr, 1.5);
-    cairo_arc(cr, x, y, radius, 0, 2 * M_PI);
+    cairo_arc(cr, x, y, radius, 0, 2 * std::numbers::pi);
     cairo_stroke(cr);
 }
 

@@ -7,12 +7,21 @@ set -eu
 preset=$1
 shift
 cd "$(dirname "$0")/../.."
-# The tool's libtiff and libpng for the preset's target, built once.
+# The tool's libraries (libtiff, libpng, libjpeg, cairo) for the preset's
+# target, built once.
 case $preset in
   windows) scripts/lib/windows-deps.sh i686-w64-mingw32 ;;
   windows64) scripts/lib/windows-deps.sh x86_64-w64-mingw32 ;;
 esac
 cmake --preset "$preset" >/dev/null
+# The Windows tool draws its pictures and reads JPEG: a build that lost
+# cairo or libjpeg fails here, not in tests that its build leaves out.
+for found in 'VORNELFOCUS_TOOL_PICTURES:BOOL=ON' 'JPEG_LIBRARY_RELEASE:FILEPATH=.*windows-deps'; do
+  grep -q "^$found" "build/$preset/CMakeCache.txt" || {
+    echo "windows leg: $found is not in build/$preset's cache" >&2
+    exit 1
+  }
+done
 cmake --build --preset "$preset" -j"$(nproc)"
 
 # A fresh prefix takes a while to start: create it once, before the tests,

@@ -70,11 +70,12 @@ TEST(AutofocusWindows, ReplayFindsTheFocus)
     EXPECT_GE(doc["steps"].size(), 5u);
     EXPECT_NEAR(doc["end"]["setting"].get<int>(), focus, near_enough);
 
-    // This build draws no pictures, and says so before any work.
+    // The run's picture, drawn by this build too (it said "pictures are not
+    // in this build").
     const run_result picture =
         run_tool({"autofocus", "--report", (dir / "run.png").string(), captures().string()}, dir);
-    EXPECT_EQ(picture.status, 2);
-    EXPECT_NE(picture.err.find("pictures are not in this build"), std::string::npos) << picture.err;
+    EXPECT_EQ(picture.status, 0) << picture.err;
+    EXPECT_TRUE(fs::exists(dir / "run.png"));
 }
 
 // The batch file takes the capture nearest the setting from the folder,

@@ -787,4 +787,81 @@ TEST(DecodeTool, OnlyTheRowsMeasuredOfALargePngAreDecoded)
     EXPECT_EQ(capture["figures"]["height"], side) << r.out;
 }
 
+#if VORNELFOCUS_TOOL_DRAWS_PICTURES
+// The text of a PDF file, as poppler's pdftotext takes it out (from the
+// Windows tool's test under Wine too: Wine's start runs the Unix program).
+std::string pdf_text(const fs::path &pdf)
+{
+    const fs::path text = fs::path(pdf).replace_extension(".txt");
+#if defined(_WIN32)
+    // Unix paths for the Unix program: the build's own, with / between names.
+    const std::string command = "start /wait /unix " VORNELFOCUS_PDFTOTEXT " " +
+                                pdf.generic_string() + " " + text.generic_string();
+#else
+    const std::string command =
+        "'" VORNELFOCUS_PDFTOTEXT "' '" + pdf.string() + "' '" + text.string() + "'";
+#endif
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+#if defined(_WIN32)
+    // Wine's start does not wait for a Unix program: the text is whole when
+    // its page ends (pdftotext ends each with a form feed).
+    for (int tries = 0; tries < 600 && contents(text).find('\f') == std::string::npos; ++tries) {
+        Sleep(100);
+    }
+#endif
+    return contents(text);
+}
+
+// The pictures as every build draws them, for the same captures: the same
+// size and the same headline from the POSIX tool and, under Wine, from the
+// Windows one (which drew none: "--report: pictures are not in this
+// build"), its text through Windows' own fonts, whose wider advances had
+// the scan picture's text wrap onto more lines. The sizes are the
+// pictures' layout: a change to it changes them here, for every target at
+// once.
+TEST(ToolBuild, ThePicturesAreTheSameOnEveryTarget)
+{
+    const fs::path dir = scratch();
+    const fs::path folder = dir / "captures";
+    fs::create_directories(folder);
+    const std::uint16_t amplitudes[] = {100, 200, 400, 700, 400, 200, 100};
+    for (int k = 0; k < 7; ++k) {
+        write_file(folder / ("z_" + std::to_string(1000 + 100 * k) + ".png"),
+                   bars_png(amplitudes[k]));
+    }
+    const std::vector<std::vector<std::string>> runs = {
+        {"sweep", "--report", name_of(dir / "sweep.png"), name_of(folder)},
+        {"sweep", "--report", name_of(dir / "sweep.pdf"), name_of(folder)},
+        {"demo", "--report", name_of(dir / "demo")},
+    };
+    fs::create_directories(dir / "demo");
+    for (const auto &args : runs) {
+        const run_result r = run_tool(args, dir);
+        EXPECT_EQ(r.status, 0) << args[0] << "\n" << r.err;
+    }
+
+    const struct {
+        fs::path file;
+        png_uint_32 width, height;
+    } pictures[] = {
+        {dir / "sweep.png", 880, 971},
+        {dir / "demo" / "sweep.png", 880, 864},
+        {dir / "demo" / "scan.png", 1100, 1237},
+    };
+    for (const auto &p : pictures) {
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&png, p.file.string().c_str()), 0)
+            << p.file << ": " << png.message;
+        EXPECT_EQ(png.width, p.width) << p.file;
+        EXPECT_EQ(png.height, p.height) << p.file;
+        png_image_free(&png);
+    }
+
+    const std::string text = pdf_text(dir / "sweep.pdf");
+    EXPECT_NE(text.find("Sweep of 7 captures\nclear: best setting 1300\n"), std::string::npos)
+        << text;
+}
+#endif
+
 } // namespace

@@ -1,18 +1,24 @@
 // vornelfocus autofocus: the library's autofocus run over captures taken
 // beforehand at many settings, or live through a command that takes them.
 #include "commands/commands.h"
+#include "decode/decode_capture.h"
 #include "inputs/capture_command.h"
 #include "inputs/capture_list.h"
+#include "inputs/files.h"
 #include "inputs/numbers.h"
+#include "inputs/watch.h"
 #include "measure/autofocus_run.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
 #include "parser/capture_options.h"
 #include "parser/report_option.h"
 #include "presenters/autofocus.h"
+#include "presenters/watch.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <regex>
 
 namespace vftool {
 
@@ -21,6 +27,7 @@ namespace {
 const char *const autofocus_help =
     "usage: vornelfocus autofocus [OPTIONS] DIR... | --list FILE... | --at P FILE...\n"
     "       vornelfocus autofocus --lowest P --highest P [OPTIONS] --capture COMMAND [ARG...]\n"
+    "       vornelfocus autofocus --lowest P --highest P [OPTIONS] --watch DIR\n"
     "\n"
     "The library's autofocus run (vornelfocus_autofocus_begin, _next, _feed): the\n"
     "run decides where to capture next, the tool takes that capture and hands it\n"
@@ -51,6 +58,20 @@ const char *const autofocus_help =
     "                to standard error. Everything after --capture is the\n"
     "                command's; --lowest and --highest are needed. A command\n"
     "                that fails or writes nothing ends the run (exit status 1).\n"
+    "\n"
+    "By hand, the camera's own program saving into a folder:\n"
+    "  --watch DIR   for each capture the run asks for, prints \"set the focus to\n"
+    "                N and save a capture into DIR\" and waits for a new file\n"
+    "                there (a new or changed .tif, .tiff, .png, .jpg or .jpeg\n"
+    "                file, or one --pattern matches, once its size has stopped\n"
+    "                changing and it can be read); it is taken at the setting\n"
+    "                its name gives (the last number in it, or --pattern's group\n"
+    "                and --scale), at N when the name has none (a capture at\n"
+    "                another setting than N is one more to the run, which may\n"
+    "                ask for N again). Files there before are not taken.\n"
+    "                --lowest and --highest are needed. Ctrl-C, or DIR gone,\n"
+    "                ends the run (exit status 1).\n"
+    "  --interval MS how often DIR is looked at, in milliseconds (default 200)\n"
     "\n"
     "Options:\n"
     "  --first P, --last P\n"
@@ -112,6 +133,120 @@ std::string take_number(const char *option, const std::string &text, int *value,
     return std::string(option) + " needs a whole number, not '" + text + "'";
 }
 
+// A file read and decoded: false with *error set (a file still being
+// written among the causes).
+bool decode_file(const std::string &path, image48 *image, std::string *error)
+{
+    std::vector<unsigned char> bytes;
+    read_failure failure;
+    if (!read_file(path, &bytes, &failure)) {
+        *error = failure.reason;
+        return false;
+    }
+    decode_error fault;
+    if (!decode_capture(bytes, image, &fault)) {
+        *error = fault.cause;
+        return false;
+    }
+    return true;
+}
+
+// The file's setting by its name: --pattern's group (scaled) or the last
+// number in it; false when the name gives none.
+bool named_setting(const std::string &file, const capture_sources &sources, int *setting)
+{
+    if (sources.pattern.empty()) {
+        return setting_from_name(file, setting);
+    }
+    int scale = 1;
+    if (!sources.scale.empty() && !parse_int(sources.scale, &scale)) {
+        scale = 1;
+    }
+#ifdef _WIN32
+    const std::size_t folder_end = file.find_last_of("/\\");
+#else
+    const std::size_t folder_end = file.find_last_of('/');
+#endif
+    const std::string name = file.substr(folder_end == std::string::npos ? 0 : folder_end + 1);
+    std::string problem;
+    return setting_from_pattern(name, sources.pattern, scale, setting, &problem);
+}
+
+// --pattern and --scale as a watch takes them: a usage message when wrong.
+std::string naming_problem(const capture_sources &sources)
+{
+    if (!sources.scale.empty()) {
+        int scale = 0;
+        if (!parse_int(sources.scale, &scale) || scale < 1) {
+            return "--scale needs a whole number 1 or more, not '" + sources.scale + "'";
+        }
+        if (sources.pattern.empty()) {
+            return "--scale scales the settings --pattern takes: give --pattern too";
+        }
+    }
+    if (!sources.pattern.empty()) {
+        try {
+            const std::regex expression(sources.pattern, std::regex::ECMAScript);
+            if (expression.mark_count() != 1) {
+                return "--pattern needs one group, (...), around the setting: '" + sources.pattern +
+                       "' has " + std::to_string(expression.mark_count());
+            }
+        } catch (const std::regex_error &) {
+            return "--pattern: '" + sources.pattern + "' is no regular expression";
+        }
+    }
+    return std::string();
+}
+
+// --watch DIR: each capture the run asks for, asked of the person, and
+// the next new file in DIR that can be read taken for it.
+capture_taker watch_taker(const watch_settings &settings, const capture_sources &sources, bool json)
+{
+    auto watch = std::make_shared<folder_watch>();
+    watch->folder = settings.folder;
+    watch->interval_ms = settings.interval_ms;
+    watch->pattern = sources.pattern;
+    take_present_files(watch.get());
+    return [watch, sources, json](const vornelfocus_autofocus_step &step,
+                                  autofocus_capture *capture, image48 *image) {
+        const std::string request = watch_request(step, watch->folder);
+        if (json) {
+            print_error("autofocus", request);
+        } else {
+            write_watch_line(request);
+        }
+        const std::string at = " at setting " + std::to_string(step.setting);
+        capture->file_setting = step.setting;
+        for (;;) {
+            if (stop_requested()) {
+                capture->error = "stopped while waiting for the capture" + at;
+                return false;
+            }
+            std::vector<std::string> settled;
+            if (!look_at_folder(watch.get(), &settled)) {
+                capture->error = watch->folder + " is gone: no capture" + at;
+                return false;
+            }
+            for (const std::string &file : settled) {
+                mark_taken(watch.get(), file);
+                std::string why;
+                if (!decode_file(file, image, &why)) {
+                    print_warning("autofocus", file,
+                                  why + "; not taken: waiting for it to change, or for another");
+                    continue;
+                }
+                capture->file = file;
+                capture->at_file_setting = true;
+                if (!named_setting(file, sources, &capture->file_setting)) {
+                    capture->file_setting = step.setting;
+                }
+                return true;
+            }
+            pause_watch(*watch);
+        }
+    };
+}
+
 // The middle fifth of lo to hi, or all of it when that holds too few
 // settings to sweep.
 void middle_fifth(int lo, int hi, int *first, int *last)
@@ -171,7 +306,8 @@ std::string make_plan(const setting_values &v, autofocus_setup *setup,
         return "--measure is fixed or gradient, not '" + v.measure + "'";
     }
     if (setup->live && (!lowest || !highest)) {
-        return "--capture needs the motor's travel: --lowest P and --highest P";
+        return std::string(setup->watch_folder.empty() ? "--capture" : "--watch") +
+               " needs the motor's travel: --lowest P and --highest P";
     }
     setup->lowest_given = lowest;
     setup->highest_given = highest;
@@ -246,8 +382,14 @@ int autofocus_command(const arguments &all)
     add_report_option(parser, &report);
     add_output_options(parser, &output, false);
     add_capture_source_options(parser, &sources);
+    watch_option_values watch_values;
+    watch_settings watch;
+    add_watch_options(parser, &watch_values, false);
     if (const auto ended = parse_command(parser, args)) {
         return *ended;
+    }
+    if (const auto wrong = take_watch_options(parser, watch_values, &watch)) {
+        return *wrong;
     }
     if (const std::string problem = report_option_problem(report); !problem.empty()) {
         return usage_error("autofocus", problem);
@@ -259,6 +401,20 @@ int autofocus_command(const arguments &all)
     if (setup.live && listed) {
         return usage_error("autofocus", "--capture takes the captures itself: give no DIR, "
                                         "--list or --at with it");
+    }
+    if (watch.on) {
+        if (setup.live || listed) {
+            return usage_error("autofocus", "--watch DIR takes the captures itself: give no "
+                                            "--capture, DIR, --list or --at with it");
+        }
+        if (const std::string problem = naming_problem(sources); !problem.empty()) {
+            return usage_error("autofocus", problem);
+        }
+        if (!folder_is_there(watch.folder)) {
+            return command_failure("autofocus", watch.folder + ": no such folder", output.json);
+        }
+        setup.live = true;
+        setup.watch_folder = watch.folder;
     }
     if (!setup.live) {
         list_failure failure;
@@ -290,7 +446,10 @@ int autofocus_command(const arguments &all)
 
     std::string folder;
     capture_taker take;
-    if (setup.live) {
+    if (watch.on) {
+        catch_stop_requests();
+        take = watch_taker(watch, sources, output.json);
+    } else if (setup.live) {
         std::string failure;
         folder = make_capture_folder(&failure);
         if (folder.empty()) {

@@ -1,6 +1,7 @@
 // vornelfocus sweep: captures at known settings, their values and the best
 // setting.
 #include "commands/commands.h"
+#include "inputs/watch.h"
 #include "measure/sweep.h"
 #include "output/exit_codes.h"
 #include "output/messages.h"
@@ -9,8 +10,10 @@
 #include "pictures/peak_picture.h"
 #include "presenters/capture.h"
 #include "presenters/sweep.h"
+#include "presenters/watch.h"
 
 #include <algorithm>
+#include <map>
 
 namespace vftool {
 
@@ -23,6 +26,8 @@ const char *const sweep_usage =
     "                         [--report OUT] [--json | --csv] [--strict]\n"
     "                         [DIR... [--pattern RE [--scale N]]] [--list FILE...]\n"
     "                         [--at P FILE...]\n"
+    "       vornelfocus sweep [OPTIONS] --watch DIR [--pattern RE [--scale N]]\n"
+    "                         [--interval MS] [--stop-after N]\n"
     "\n"
     "Captures at known focus settings, five or more: prints each one's focus\n"
     "value (cal_fpal), in setting order, hands them to cal_f_peak_report, which\n"
@@ -46,7 +51,23 @@ const char *const sweep_usage =
     "                starting with # and a heading 'setting,file' are skipped\n"
     "  --at P FILE   a capture taken at setting P\n"
     "                (the three may be mixed; one capture a setting: a setting\n"
-    "                given twice is a usage error)\n";
+    "                given twice is a usage error)\n"
+    "\n"
+    "Sweeping by hand, the camera's own program saving into a folder:\n"
+    "  --watch DIR   the captures in DIR now (as for DIR; --pattern and --scale\n"
+    "                apply), the verdict in a line (--json: one JSON object a\n"
+    "                line), then the verdict again each time a capture lands\n"
+    "                there: a new or changed file, once its size has stopped\n"
+    "                changing. A file that cannot be read is left out, said\n"
+    "                once, and read again when it changes; a file removed\n"
+    "                leaves the sweep. The watch ends on Ctrl-C, when DIR goes\n"
+    "                away, or after --stop-after N new captures, with the last\n"
+    "                verdict's exit status; --report OUT is drawn again with\n"
+    "                each verdict\n"
+    "  --interval MS how often DIR is looked at, in milliseconds (default 200)\n"
+    "  --stop-after N\n"
+    "                end with the verdict that takes the N-th new capture\n"
+    "\n";
 
 const char *const sweep_options_tail =
     "                 (the same region of every capture)\n"
@@ -75,6 +96,203 @@ std::string sweep_help()
            capture_warnings_help() + sweep_warnings_help() + sweep_exit_help;
 }
 
+// A capture of the watched folder as it was last measured.
+struct watched_capture {
+    capture_measurement measurement;
+    image_preview thumbnail;
+};
+
+// What the watch says once, until it changes: a listing's problem (a
+// setting given twice while a person saves), a skipped entry.
+struct watch_notes {
+    std::string problem;
+    std::vector<std::string> skipped;
+};
+
+// The folder's captures now: true with *listed; false when they cannot be
+// listed (said once: the watch goes on with the verdict before).
+bool list_watched(const capture_sources &sources, std::vector<listed_capture> *listed,
+                  watch_notes *notes)
+{
+    std::vector<skipped_entry> skipped;
+    list_failure failure;
+    if (!list_captures(sources, listed, &skipped, &failure) && !failure.no_captures) {
+        if (failure.message != notes->problem) {
+            print_warning("sweep", "", failure.message + "; the watch goes on");
+            notes->problem = failure.message;
+        }
+        return false;
+    }
+    notes->problem.clear();
+    for (const skipped_entry &entry : skipped) {
+        const std::string said = entry.file + "\n" + entry.reason;
+        if (std::find(notes->skipped.begin(), notes->skipped.end(), said) == notes->skipped.end()) {
+            print_warning("sweep", entry.file, entry.reason);
+            notes->skipped.push_back(said);
+        }
+    }
+    return true;
+}
+
+// The verdict on the captures of the watched folder, measured: its line
+// (or JSON object) written, its picture drawn; its exit status.
+int watch_verdict(sweep_run &run, const std::vector<std::size_t> &fresh,
+                  const capture_options &options, const output_options &output,
+                  const std::string &report, const std::string &folder)
+{
+    std::vector<int> settings;
+    std::size_t warnings = 0;
+    for (std::size_t k = 0; k < run.listed.size(); ++k) {
+        settings.push_back(run.listed[k].setting);
+        warnings += measurement_warnings(run.captures[k]).size();
+    }
+    run.sweep = judge_sweep(settings, run.captures);
+    const std::size_t usable = usable_count(run.captures);
+    run.shortage.clear();
+    if (usable < static_cast<std::size_t>(VORNELFOCUS_PEAK_SAMPLES)) {
+        run.shortage = "only " + std::to_string(usable) + " of the " +
+                       std::to_string(run.captures.size()) +
+                       " captures are usable; a sweep needs five";
+    }
+    std::string error = run.shortage;
+    if (error.empty()) {
+        warnings += own_warnings(run.sweep).size();
+        error = sweep_failed(run.sweep) ? sweep_run_headline(run) : "";
+    }
+    const picture_outcome picture = draw_sweep_picture(report, run, options);
+    if (!picture.error.empty()) {
+        print_error("sweep", picture.error);
+        error = error.empty() ? picture.error : error;
+    }
+    const int status = strict_status(error.empty() ? exit_ok : exit_failure, output, warnings);
+    if (output.json) {
+        std::vector<std::string> files;
+        for (const std::size_t k : fresh) {
+            files.push_back(run.listed[k].file);
+        }
+        write_sweep_watch_document(sweep_document(run, options, picture, status, error), folder,
+                                   files);
+    } else {
+        write_watch_line(sweep_watch_line(run, fresh));
+    }
+    return status;
+}
+
+// sweep --watch DIR: the verdict on what DIR holds now, then again each
+// time a capture lands, until Ctrl-C, DIR gone, or --stop-after.
+int sweep_watch(const watch_settings &settings, capture_sources sources,
+                const capture_options &options, const output_options &output,
+                const std::string &report)
+{
+    sources.folders = {settings.folder};
+    std::vector<listed_capture> listed;
+    {
+        // At the start, as sweep DIR: what cannot be listed ends the
+        // command (but a folder that holds no captures yet).
+        std::vector<skipped_entry> skipped;
+        list_failure failure;
+        if (!list_captures(sources, &listed, &skipped, &failure) && !failure.no_captures) {
+            return failure.usage ? usage_error("sweep", failure.message)
+                                 : command_failure("sweep", failure.message, output.json);
+        }
+    }
+    folder_watch watch;
+    watch.folder = settings.folder;
+    watch.interval_ms = settings.interval_ms;
+    watch.pattern = sources.pattern;
+    catch_stop_requests();
+    std::map<std::string, watched_capture> measured;
+    watch_notes notes;
+    std::vector<listed_capture> judged_before;
+    int status = exit_failure;
+    int landed = 0;
+    for (bool first = true;; first = false) {
+        std::vector<std::string> settled;
+        if (!look_at_folder(&watch, &settled)) {
+            print_warning("sweep", settings.folder, "the folder is gone: the watch ends");
+            break;
+        }
+        if (first) { // what is there now is read at once
+            settled.clear();
+            for (const auto &[file, mark] : watch.seen) {
+                settled.push_back(file);
+            }
+        }
+        if (list_watched(sources, &listed, &notes)) {
+            std::vector<std::string> fresh_files;
+            for (const listed_capture &c : listed) {
+                if (std::find(settled.begin(), settled.end(), c.file) == settled.end()) {
+                    continue;
+                }
+                watched_capture w;
+                std::function<void(const image48 &)> look;
+                if (!report.empty()) {
+                    look = [&](const image48 &image) {
+                        w.thumbnail = capture_thumbnail(image.header(), image.bytes.size());
+                    };
+                }
+                w.measurement = measure_capture(c.file, options, look);
+                const capture_measurement &m = w.measurement;
+                if (!m.ok && (m.kind == kind_unreadable || m.kind == kind_missing)) {
+                    // Perhaps still being written: out of the sweep until
+                    // it changes.
+                    print_warning("sweep", c.file, m.error + "; left out until the file changes");
+                    measured.erase(c.file);
+                    continue;
+                }
+                for (const worded_warning &warning : measurement_warnings(m)) {
+                    print_warning("sweep", c.file, warning.message);
+                }
+                measured[c.file] = w;
+                fresh_files.push_back(c.file);
+            }
+            for (auto it = measured.begin(); it != measured.end();) {
+                const bool there =
+                    std::any_of(listed.begin(), listed.end(),
+                                [&](const listed_capture &c) { return c.file == it->first; });
+                it = there ? std::next(it) : measured.erase(it);
+            }
+            sweep_run run;
+            std::vector<std::size_t> fresh;
+            for (const listed_capture &c : listed) {
+                const auto it = measured.find(c.file);
+                if (it == measured.end()) {
+                    continue; // not settled yet, or not readable
+                }
+                if (!first && std::find(fresh_files.begin(), fresh_files.end(), c.file) !=
+                                  fresh_files.end()) {
+                    fresh.push_back(run.listed.size());
+                }
+                run.listed.push_back(c);
+                run.captures.push_back(it->second.measurement);
+                run.thumbnails.push_back(it->second.thumbnail);
+            }
+            const bool same =
+                run.listed.size() == judged_before.size() &&
+                std::equal(run.listed.begin(), run.listed.end(), judged_before.begin(),
+                           [](const listed_capture &a, const listed_capture &b) {
+                               return a.setting == b.setting && a.file == b.file;
+                           });
+            if (first || !same || !fresh.empty()) {
+                status = watch_verdict(run, fresh, options, output, report, settings.folder);
+                judged_before = run.listed;
+                landed += static_cast<int>(fresh.size());
+                if (settings.stop_after > 0 && landed >= settings.stop_after) {
+                    break;
+                }
+            }
+            for (const std::string &file : settled) {
+                mark_taken(&watch, file);
+            }
+        }
+        pause_watch(watch);
+        if (stop_requested()) {
+            break;
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 int sweep_command(const arguments &args)
@@ -89,10 +307,16 @@ int sweep_command(const arguments &args)
     add_report_option(parser, &report);
     add_output_options(parser, &output, true);
     add_capture_source_options(parser, &sources);
+    watch_option_values watch_values;
+    watch_settings watch;
+    add_watch_options(parser, &watch_values, true);
     if (const auto ended = parse_command(parser, args)) {
         return *ended;
     }
     if (const auto wrong = take_capture_options(parser, values, &options)) {
+        return *wrong;
+    }
+    if (const auto wrong = take_watch_options(parser, watch_values, &watch)) {
         return *wrong;
     }
     if (output.json && output.csv) {
@@ -100,6 +324,16 @@ int sweep_command(const arguments &args)
     }
     if (const std::string problem = report_option_problem(report); !problem.empty()) {
         return usage_error("sweep", problem);
+    }
+    if (watch.on) {
+        if (!sources.folders.empty() || !sources.lists.empty() || !sources.at.empty()) {
+            return usage_error("sweep", "--watch DIR takes the captures of its folder alone: "
+                                        "give no other DIR, --list or --at with it");
+        }
+        if (output.csv) {
+            return usage_error("sweep", "--watch writes a line a verdict, or --json: not --csv");
+        }
+        return sweep_watch(watch, sources, options, output, report);
     }
     sweep_run run;
     list_failure failure;

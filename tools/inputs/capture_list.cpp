@@ -239,6 +239,7 @@ bool folder_captures(const std::string &folder, const naming &names,
     }
     if (found == 0) {
         failure->usage = true;
+        failure->no_captures = true;
         failure->message = folder +
                            ": holds no captures (files ending in .tif, .tiff or .png, named with "
                            "their setting, such as capture-1000.tif)";

@@ -54,6 +54,7 @@ bool setting_from_pattern(const std::string &name, const std::string &pattern, l
 // be read (a list file, a folder).
 struct list_failure {
     bool usage = false;
+    bool no_captures = false; // a folder that holds none (a usage error; a watch waits)
     std::string message;
 };
 

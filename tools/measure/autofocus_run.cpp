@@ -184,7 +184,8 @@ autofocus_record run_autofocus(const vornelfocus_autofocus_plan &plan, const cap
         capture.asked = step;
         image48 image;
         if (take(step, &capture, &image)) {
-            const int value = vornelfocus_autofocus_feed(run.get(), step.setting, image.header());
+            const int at = capture.at_file_setting ? capture.file_setting : step.setting;
+            const int value = vornelfocus_autofocus_feed(run.get(), at, image.header());
             if (value >= 0) {
                 capture.fed = true;
                 capture.value = value;

@@ -23,6 +23,8 @@ struct autofocus_capture {
     std::string file;                   // the file that answered it
     int file_setting = 0;               // that file's own setting (a replay's nearest capture)
     bool scaled = false;                // replay: samples scaled to the asked exposure
+    bool at_file_setting = false;       // fed at file_setting (a capture saved by hand and
+                                        // named with its setting), not at the asked one
     bool fed = false;                   // the run measured it: value holds its answer
     int value = 0;
     std::string error; // why it could not be had or measured; one line

@@ -1,5 +1,6 @@
 #include "parser/capture_options.h"
 
+#include "inputs/watch.h"
 #include "output/messages.h"
 
 namespace vftool {
@@ -30,6 +31,46 @@ void add_capture_source_options(command_parser &parser, capture_sources *sources
     parser.app.add_option("--pattern", sources->pattern);
     parser.app.add_option("--scale", sources->scale);
     parser.app.add_option("DIR", sources->folders);
+}
+
+void add_watch_options(command_parser &parser, watch_option_values *values, bool stop_after)
+{
+    parser.app.add_option("--watch", values->folder);
+    parser.app.add_option("--interval", values->interval);
+    if (stop_after) {
+        parser.app.add_option("--stop-after", values->stop_after);
+    }
+}
+
+std::optional<int> take_watch_options(const command_parser &parser,
+                                      const watch_option_values &values, watch_settings *watch)
+{
+    watch->on = parser.app.count("--watch") > 0;
+    watch->folder = values.folder;
+    if (watch->on && values.folder.empty()) {
+        return usage_error(parser.command, "--watch needs a folder to watch");
+    }
+    for (const char *option : {"--interval", "--stop-after"}) {
+        if (!watch->on && parser.app.get_option_no_throw(option) != nullptr &&
+            parser.app.count(option) > 0) {
+            return usage_error(parser.command, std::string(option) + " goes with --watch DIR");
+        }
+    }
+    if (!values.interval.empty() && (!parse_int(values.interval, &watch->interval_ms) ||
+                                     watch->interval_ms < watch_shortest_interval_ms ||
+                                     watch->interval_ms > watch_longest_interval_ms)) {
+        return usage_error(parser.command, "--interval needs milliseconds, " +
+                                               std::to_string(watch_shortest_interval_ms) + " to " +
+                                               std::to_string(watch_longest_interval_ms) +
+                                               ", not '" + values.interval + "'");
+    }
+    if (!values.stop_after.empty() &&
+        (!parse_int(values.stop_after, &watch->stop_after) || watch->stop_after < 1)) {
+        return usage_error(parser.command, "--stop-after needs a whole number of captures, 1 or "
+                                           "more, not '" +
+                                               values.stop_after + "'");
+    }
+    return std::nullopt;
 }
 
 void add_capture_options(command_parser &parser, capture_options *options,

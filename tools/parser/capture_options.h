@@ -6,6 +6,7 @@
 #define VORNELFOCUS_TOOL_PARSER_CAPTURE_OPTIONS_H
 
 #include "inputs/capture_list.h"
+#include "inputs/watch.h"
 #include "measure/capture.h"
 #include "parser/options.h"
 
@@ -28,6 +29,23 @@ std::optional<int> take_capture_options(const command_parser &parser,
 // Where a sweep's captures come from: --at P FILE, --list FILE, --pattern,
 // --scale and the folders (DIR), the same for every command that takes them.
 void add_capture_source_options(command_parser &parser, capture_sources *sources);
+
+// --watch DIR, --interval MS and (sweep) --stop-after N: a folder watched
+// for captures as a person saves them.
+struct watch_option_values {
+    std::string folder;     // --watch DIR; empty without it
+    std::string interval;   // --interval MS
+    std::string stop_after; // --stop-after N
+};
+struct watch_settings {
+    bool on = false;
+    std::string folder;
+    int interval_ms = watch_default_interval_ms;
+    int stop_after = 0; // new captures after which the watch ends; 0: none
+};
+void add_watch_options(command_parser &parser, watch_option_values *values, bool stop_after);
+std::optional<int> take_watch_options(const command_parser &parser,
+                                      const watch_option_values &values, watch_settings *watch);
 
 // "X,Y,W,H": four whole numbers, X and Y 0 or more, W and H 1 or more.
 bool parse_region(const std::string &text, region *roi);

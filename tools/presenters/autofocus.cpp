@@ -109,6 +109,9 @@ json state_json(const vornelfocus_autofocus_step &s)
 
 std::string intro_line(const autofocus_setup &setup)
 {
+    if (!setup.watch_folder.empty()) {
+        return "live: each capture saved into " + setup.watch_folder + " by hand";
+    }
     if (setup.live) {
         return "live: each capture taken by " + setup.command.front();
     }
@@ -275,7 +278,8 @@ autofocus_progress autofocus_text_progress(const autofocus_setup &setup)
             write_out(escaped(intro_line(*told)) + "\n" + escaped(plan_line(*told, record.plan)) +
                       "\n");
         } else if (taken > 0) {
-            write_out(escaped(capture_line(taken, record.captures.back(), step, !told->live)) +
+            write_out(escaped(capture_line(taken, record.captures.back(), step,
+                                           !told->live || !told->watch_folder.empty())) +
                       "\n");
         }
         if (step != nullptr && step->action == VORNELFOCUS_AUTOFOCUS_CAPTURE &&
@@ -336,8 +340,9 @@ void write_autofocus_document(const autofocus_setup &setup, const autofocus_reco
     const vornelfocus_autofocus_plan &p = record.plan;
     json out;
     out["command"] = "autofocus";
-    out["mode"] = setup.live ? "capture" : "replay";
-    out["command_line"] = setup.live ? json(setup.command) : json(nullptr);
+    out["mode"] = !setup.watch_folder.empty() ? "watch" : setup.live ? "capture" : "replay";
+    out["command_line"] =
+        setup.live && setup.watch_folder.empty() ? json(setup.command) : json(nullptr);
     if (setup.live) {
         out["captures"] = nullptr;
     } else {

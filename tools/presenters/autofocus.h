@@ -23,6 +23,7 @@ namespace vftool {
 // tool (from the captures' settings in a replay, from the travel live).
 struct autofocus_setup {
     bool live = false;                    // --capture: the user's command takes the captures
+    std::string watch_folder;             // --watch DIR (live): a person saves each capture there
     std::vector<std::string> command;     // its words
     std::vector<listed_capture> captures; // a replay's, in setting order
     bool first_given = false;             // --first; else the middle fifth's

@@ -560,8 +560,8 @@ void write_sweep_csv(const sweep_run &run)
     }
 }
 
-void write_sweep_document(const sweep_run &run, const capture_options &options,
-                          const picture_outcome &picture, int status, const std::string &error)
+json sweep_document(const sweep_run &run, const capture_options &options,
+                    const picture_outcome &picture, int status, const std::string &error)
 {
     json out;
     out["command"] = "sweep";
@@ -589,7 +589,13 @@ void write_sweep_document(const sweep_run &run, const capture_options &options,
     out["picture"] = string_or_null(picture.written);
     out["status"] = status;
     out["error"] = string_or_null(error);
-    write_json(out);
+    return out;
+}
+
+void write_sweep_document(const sweep_run &run, const capture_options &options,
+                          const picture_outcome &picture, int status, const std::string &error)
+{
+    write_json(sweep_document(run, options, picture, status, error));
 }
 
 } // namespace vftool

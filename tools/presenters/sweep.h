@@ -139,6 +139,8 @@ void write_sweep_text(const sweep_run &run, const picture_outcome &picture);
 void write_sweep_csv(const sweep_run &run);
 void write_sweep_document(const sweep_run &run, const capture_options &options,
                           const picture_outcome &picture, int status, const std::string &error);
+json sweep_document(const sweep_run &run, const capture_options &options,
+                    const picture_outcome &picture, int status, const std::string &error);
 
 } // namespace vftool
 

@@ -5,6 +5,7 @@
 // the C runtime's quoting whole; a command that fails, one that cannot be
 // run. The POSIX tool's are in test_cli_autofocus.cpp.
 #include "autofocus_captures.h"
+#include "windows_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace autofocus_tests;
+using namespace windows_tests;
 using nlohmann::json;
 
 struct run_result {
@@ -25,17 +27,6 @@ struct run_result {
     std::string out;
     std::string err;
 };
-
-// A Unix path of the build (under Wine) as a Windows one: Wine's Z: drive
-// is the Unix root.
-std::string windows_path(std::string path)
-{
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-    }
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
 
 fs::path scratch()
 {
@@ -52,70 +43,13 @@ fs::path captures()
     return capture_folder(windows_path(VORNELFOCUS_AUTOFOCUS_SCRATCH), "captures", 1.0);
 }
 
-std::string contents(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
-// One argument, quoted as the C runtime splits it back.
-std::string quoted(const std::string &word)
-{
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (const char c : word) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, '\\');
-    return out + "\"";
-}
-
 run_result run_tool(const std::vector<std::string> &args, const fs::path &dir)
 {
-    const fs::path out = dir / "stdout", err = dir / "stderr";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const auto open_for_writing = [&](const fs::path &path) {
-        return CreateFileA(path.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    };
-    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE out_file = open_for_writing(out), err_file = open_for_writing(err);
-    std::string line = quoted(windows_path(VORNELFOCUS_TOOL));
-    for (const std::string &a : args) {
-        line += ' ';
-        line += quoted(a);
-    }
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out_file;
-    startup.hStdError = err_file;
-    PROCESS_INFORMATION process{};
+    const started_tool tool(VORNELFOCUS_TOOL, args, dir);
     run_result r;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        r.status = static_cast<int>(code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(in);
-    CloseHandle(out_file);
-    CloseHandle(err_file);
-    r.out = contents(out);
-    r.err = contents(err);
+    r.status = tool.status(INFINITE);
+    r.out = tool.out();
+    r.err = tool.err();
     return r;
 }
 

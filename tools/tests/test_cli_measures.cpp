@@ -397,7 +397,8 @@ TEST(Help, EveryCommandHasIt)
     const run_result top = run_tool({"--help"});
     EXPECT_EQ(top.status, 0);
     EXPECT_NE(top.out.find("commands:"), std::string::npos);
-    for (const char *option : {"--report OUT", "--roi X,Y,W,H", "--decode", "--list FILE"}) {
+    for (const char *option :
+         {"--report OUT", "--roi X,Y,W,H", "--decode", "--list FILE", "  --version  "}) {
         EXPECT_NE(top.out.find(option), std::string::npos) << option;
     }
 

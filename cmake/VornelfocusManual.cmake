@@ -66,3 +66,14 @@ execute_process(COMMAND "${HELP2MAN}" --no-info --section=1 "--name=${NAME}"
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "help2man failed (${result}): ${errors}")
 endif()
+
+# The usage lines that open --help are the SYNOPSIS (written out in full in
+# EXTRA_INCLUDE): help2man takes only "Usage:" there, so the DESCRIPTION
+# would begin with them; it begins with the prose that follows them.
+file(READ "${OUTPUT}" page)
+string(REGEX REPLACE "\\.SH DESCRIPTION\nusage: [^\n]*\n(\\.IP\n[^\n]*\n)*\\.PP\n"
+  ".SH DESCRIPTION\n" described "${page}")
+if(described STREQUAL page)
+  message(FATAL_ERROR "the DESCRIPTION of ${OUTPUT} does not begin with the usage lines")
+endif()
+file(WRITE "${OUTPUT}" "${described}")

@@ -3,6 +3,7 @@
 #include "autofocus/capture_history.h"
 #include "autofocus/run_regions.h"
 #include "autofocus/settings_grid.h"
+#include "reports/verdict_rules.h"
 
 #include <cstdint>
 
@@ -42,14 +43,7 @@ void describe(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &
     s->captures = run->count;
     s->budget = run->plan.budget;
     s->phase = run->phase;
-    s->verdict = j.verdict;
-    s->cause = j.cause;
-    s->next_step = j.next_step;
-    s->next_from = j.next_from;
-    s->next_to = j.next_to;
-    s->best_setting = j.best_setting;
-    s->confidence_permille = j.confidence_permille;
-    s->warnings = j.warnings;
+    apply_sweep_judgement(j, s);
     // Before the first capture the frame is not known: the measure's own
     // region has no width yet, and the fixed measure's its rows.
     const int own_rows =

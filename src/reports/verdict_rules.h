@@ -11,6 +11,7 @@
 #include "measures/gradient_measure.h"
 #include "scan/band_scoring.h"
 #include "scan/scan_record.h"
+#include "vornelfocus.h"
 
 #include <cstdint>
 
@@ -34,6 +35,20 @@ void apply_ruling(const ruling &v, Record *record)
     record->verdict = v.verdict;
     record->cause = v.cause;
     record->next_step = v.next_step;
+}
+
+// Sets a record's judgement of a sweep from the sweep's report: the
+// ruling's four, as apply_ruling sets them, the range of the next step, the
+// best setting and the confidence. The autofocus run's step carries its
+// sweep's judgement so.
+template <class Record>
+void apply_sweep_judgement(const vornelfocus_sweep_report &sweep, Record *record)
+{
+    apply_ruling(ruling{sweep.warnings, sweep.verdict, sweep.cause, sweep.next_step}, record);
+    record->next_from = sweep.next_from;
+    record->next_to = sweep.next_to;
+    record->best_setting = sweep.best_setting;
+    record->confidence_permille = sweep.confidence_permille;
 }
 
 // A capture: its value, the height of the image (or region) measured, and

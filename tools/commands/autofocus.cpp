@@ -477,8 +477,12 @@ int autofocus_command(const arguments &all)
     std::string error;
     std::size_t warnings = 0;
     if (!autofocus_moved(record)) {
+        // A failed verdict is said once, on standard output with the
+        // answer; a capture that could not be had is an error.
         error = autofocus_headline(record);
-        print_error("autofocus", error);
+        if (!record.error.empty()) {
+            print_error("autofocus", error);
+        }
     } else {
         for (const worded_warning &w : end_warnings(record)) {
             print_warning("autofocus", "", w.message);

@@ -86,10 +86,10 @@ int peak_command(const arguments &args)
     for (const worded_warning &w : warnings) {
         print_warning("peak", "", w.message);
     }
+    // A failed verdict is said once, on standard output with the answer.
     std::string error;
     if (sweep_failed(sweep)) {
         error = headline_of(sweep);
-        print_error("peak", error);
     }
     if (!picture.error.empty()) {
         print_error("peak", picture.error);

@@ -120,9 +120,9 @@ int scan_command(const arguments &args)
         print_warning("scan", "", w.message);
         ++warning_count;
     }
+    // A failed verdict is said once, on standard output with the answer.
     if (scan_failed(run)) {
         error = scan_headline(run.report);
-        print_error("scan", error);
         status = exit_failure;
     } else if (status == exit_failure) {
         error = "a file was refused";

@@ -444,7 +444,9 @@ int sweep_command(const arguments &args)
         warnings += own.size();
         error = sweep_failed(run.sweep) ? sweep_run_headline(run) : "";
     }
-    if (!error.empty()) {
+    // The verdict is said once: on standard output, but beside the CSV,
+    // which names it only.
+    if (!error.empty() && output.csv) {
         print_error("sweep", error);
     }
     if (!picture.error.empty()) {

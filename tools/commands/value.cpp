@@ -73,13 +73,17 @@ int value_command(const arguments &args)
         return usage_error("value", "the standard input (-) can be read once only");
     }
 
+    // A failed verdict is said once: on standard output, where a single
+    // capture's text and the JSON document give it in words; on standard
+    // error beside the CSV and the table of several, which name it only.
+    const bool verdict_on_error = output.csv || (!output.json && files.size() > 1);
     std::vector<capture_measurement> results;
     int status = exit_ok;
     std::size_t warnings = 0;
     for (const std::string &file : files) {
         results.push_back(measure_capture(file, options));
         const capture_measurement &r = results.back();
-        print_capture("value", r, true);
+        print_capture("value", r, verdict_on_error);
         status = capture_failed(r) ? exit_failure : status;
         warnings += measurement_warnings(r).size();
     }

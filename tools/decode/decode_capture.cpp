@@ -40,10 +40,13 @@ std::string first_bytes(const std::vector<unsigned char> &file)
 } // namespace
 
 bool decode_capture(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
-                    int rows_wanted)
+                    int rows_wanted, std::string *tiff_form)
 {
+    if (tiff_form != nullptr) {
+        tiff_form->clear();
+    }
     if (is_tiff(file)) {
-        return decode_tiff(file, image, error, rows_wanted);
+        return decode_tiff(file, image, error, rows_wanted, tiff_form);
     }
     if (is_png(file)) {
         return decode_png(file, image, error, rows_wanted);

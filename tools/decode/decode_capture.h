@@ -6,6 +6,7 @@
 #include "decode/decode_error.h"
 #include "decode/image48.h"
 
+#include <string>
 #include <vector>
 
 namespace vftool {
@@ -16,9 +17,10 @@ namespace vftool {
 // above 0 only the first rows_wanted rows are decoded and held where the
 // format lets them be read alone (a PNG file not interlaced, TIFF strips
 // and tiles); the header keeps the image's height. On failure *image
-// is empty and *error says why, without the file's name.
+// is empty and *error says why, without the file's name. With tiff_form,
+// a TIFF file's form as decode_tiff gives it (empty for other files).
 bool decode_capture(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
-                    int rows_wanted = 0);
+                    int rows_wanted = 0, std::string *tiff_form = nullptr);
 
 } // namespace vftool
 

@@ -1,6 +1,7 @@
 #include "decode/tiff_decode.h"
 
 #include "decode/memory_tiff.h"
+#include "decode/tiff_form.h"
 
 #include <algorithm>
 #include <cstring>
@@ -315,9 +316,12 @@ bool decode_open_tiff(TIFF *tiff, std::size_t file_size, std::string *libtiff_er
 } // namespace
 
 bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
-                 int rows_wanted)
+                 int rows_wanted, std::string *form)
 {
     *image = image48();
+    if (form != nullptr) {
+        form->clear();
+    }
     try {
         // libtiff's own blocks stay within the largest image the file may
         // hold; the decoder's checks bound them further before each read.
@@ -327,6 +331,9 @@ bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_
         if (!open_memory_tiff(file, static_cast<tmsize_t>(most + (1u << 20)), &t)) {
             *error = {decode_fault::unreadable, with_error("libtiff cannot read it", t.error)};
             return false;
+        }
+        if (form != nullptr) {
+            *form = tiff_form_cause(t.tiff.get());
         }
         if (decode_open_tiff(t.tiff.get(), file.size(), &t.error, image, error, rows_wanted)) {
             return true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vftool {
@@ -33,9 +34,12 @@ constexpr std::uint64_t decode_block_cap(std::uint64_t pixels)
 // Any TIFF file that libtiff can read: compressed, big-endian, tiled,
 // planar (strips and tiles plane by plane), grey or palette; 8-bit samples
 // are scaled to 16 bits (x 257). The file is read from memory, and
-// libtiff's errors become one line. On failure *image is empty.
+// libtiff's errors become one line. On failure *image is empty. With form,
+// *form says, from the same open, what in the file's form the library's
+// reader does not take (tiff_form_cause), decoded or not; empty when
+// libtiff cannot open it.
 bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
-                 int rows_wanted = 0);
+                 int rows_wanted = 0, std::string *form = nullptr);
 
 } // namespace vftool
 

@@ -13,7 +13,11 @@ std::string tiff_form_cause(const std::vector<unsigned char> &file)
     if (!open_memory_tiff(file, 1 << 20, &t)) {
         return std::string();
     }
-    TIFF *tiff = t.tiff.get();
+    return tiff_form_cause(t.tiff.get());
+}
+
+std::string tiff_form_cause(TIFF *tiff)
+{
     std::vector<std::string> causes;
     if (TIFFIsBigEndian(tiff)) {
         causes.push_back("big-endian byte order, where the reader takes little-endian files");

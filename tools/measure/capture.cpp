@@ -42,10 +42,12 @@ int rows_measured(const capture_options &options, bool whole)
     return rows > 0x7fffffff ? 0 : static_cast<int>(rows);
 }
 
+// With form, what libtiff's open of a TIFF file found in its form that the
+// library's reader does not take: a refusal is explained from it.
 bool decode_image(const std::vector<unsigned char> &file, const capture_options &options,
-                  bool whole, image48 *image, decode_error *failure)
+                  bool whole, image48 *image, decode_error *failure, std::string *form = nullptr)
 {
-    return decode_capture(file, image, failure, rows_measured(options, whole));
+    return decode_capture(file, image, failure, rows_measured(options, whole), form);
 }
 
 // The reader alone (--library-reader): its refusal, and --decode as the
@@ -57,13 +59,16 @@ bool load_with_reader(const std::vector<unsigned char> &file, const capture_opti
     if (load_reader_form(file, image, &m->tiff, &failure)) {
         return true;
     }
+    image48 decoded;
+    decode_error ignored;
+    std::string form;
+    const bool decodes = decode_image(file, options, whole, &decoded, &ignored, &form);
+    failure.cause = reader_failure_cause(form, file, m->tiff);
     m->cause = failure.cause;
     m->kind = failure.refused ? kind_refused : kind_unreadable;
     m->error = failure.refused ? "refused by the reader: " + failure.message : failure.message;
     std::string notes = failure.cause;
-    image48 decoded;
-    decode_error ignored;
-    if (decode_image(file, options, whole, &decoded, &ignored)) {
+    if (decodes) {
         notes += notes.empty() ? "" : "; ";
         notes += "the tool's decoders read it without --library-reader";
     }
@@ -102,7 +107,8 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
         return true;
     }
     image48 decoded;
-    if (decode_image(file, options, whole, &decoded, &fault)) {
+    std::string form;
+    if (decode_image(file, options, whole, &decoded, &fault, &form)) {
         *image = std::move(decoded);
         m->decoded = true;
         m->reader_refused = !accepted;
@@ -114,6 +120,7 @@ bool load_image(const std::vector<unsigned char> &file, const capture_options &o
     *image = image48();
     m->kind = kind_unreadable;
     m->error = fault.cause;
+    failure.cause = reader_failure_cause(form, file, m->tiff);
     // (A header claiming more than the file holds is said once, by the
     // decoders.)
     if (failure.refused && fault.kind == decode_fault::unreadable && !failure.cause.empty()) {

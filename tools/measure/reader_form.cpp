@@ -48,19 +48,38 @@ std::string refusal_message(const vornelfocus_tiff_report &tiff)
     return text;
 }
 
-std::string refusal_cause(const std::vector<unsigned char> &file,
+std::string refusal_cause(const std::string &form, const std::vector<unsigned char> &file,
                           const vornelfocus_tiff_report &tiff)
 {
     // The code says that the file's form is one the reader does not take,
     // not which form (the compression's name, the byte order, tiles, the
     // samples a pixel the file declares): libtiff names it.
-    const std::string form = tiff_form_cause(file);
+    if (file.empty()) {
+        return "the file is empty";
+    }
     if (!form.empty() || tiff.refusal != VORNELFOCUS_TIFF_OUTSIDE) {
         return form;
     }
     // Rows outside a file of a form the reader takes: the record's figures
     // say what the header claims.
     return claim_cause(file, tiff);
+}
+
+std::string refusal_cause(const std::vector<unsigned char> &file,
+                          const vornelfocus_tiff_report &tiff)
+{
+    return refusal_cause(tiff_form_cause(file), file, tiff);
+}
+
+std::string reader_failure_cause(const std::string &form, const std::vector<unsigned char> &file,
+                                 const vornelfocus_tiff_report &tiff)
+{
+    if (tiff.refusal != VORNELFOCUS_TIFF_ACCEPTED) {
+        return refusal_cause(form, file, tiff);
+    }
+    // Accepted: without rows nothing is to be said; rows that run past the
+    // end of the file may be of another form than the reader takes.
+    return tiff.width < 1 || tiff.height < 1 ? std::string() : form;
 }
 
 bool load_reader_form(const std::vector<unsigned char> &file, image48 *image,
@@ -70,7 +89,6 @@ bool load_reader_form(const std::vector<unsigned char> &file, image48 *image,
     if (tiff->refusal != VORNELFOCUS_TIFF_ACCEPTED) {
         error->message = refusal_message(*tiff);
         error->refused = true;
-        error->cause = refusal_cause(file, *tiff);
         return false;
     }
     const int width = tiff->width, length = tiff->height;
@@ -87,7 +105,6 @@ bool load_reader_form(const std::vector<unsigned char> &file, image48 *image,
         error->message = "the file ends inside its pixel rows (" + std::to_string(length) +
                          " rows of " + std::to_string(width) +
                          " pixels of 6 bytes; an 8-bit file is one)";
-        error->cause = tiff_form_cause(file);
         return false;
     }
     *image = make_image48(width, length);

@@ -2,6 +2,7 @@
 
 #include "canvas/canvas.h"
 #include "pictures/palette.h"
+#include "pictures/plot_axes.h"
 #include "pictures/verdict_style.h"
 
 #include <algorithm>
@@ -16,8 +17,9 @@ namespace {
 constexpr double left = 12;
 constexpr double width = autofocus_picture_width - 2 * left;
 constexpr double plot_height = 320;
-constexpr double x0 = 92;
-constexpr double x1 = autofocus_picture_width - 36;
+// The plot's margins on the picture: room for the values on the left.
+constexpr double plot_left = 92;
+constexpr double plot_right = autofocus_picture_width - 36;
 constexpr colour path_colour = rgb8(190, 190, 190);
 
 struct phase_style {
@@ -46,20 +48,11 @@ colour phase_colour(int phase)
     return ink;
 }
 
-struct plot_axes {
-    double top = 0, bottom = 0;
-    double lo = 0, hi = 1;     // settings
-    double vmin = 0, vmax = 1; // values
-    double x(double setting) const { return x0 + (setting - lo) / (hi - lo) * (x1 - x0); }
-    double y(double value) const
-    {
-        return bottom - (std::max(value, vmin) - vmin) / (vmax - vmin) * (bottom - top);
-    }
-};
-
 plot_axes axes_of(const autofocus_picture_input &input, double top)
 {
     plot_axes a;
+    a.left = plot_left;
+    a.right = plot_right;
     a.top = top;
     a.bottom = top + plot_height;
     bool any = false;
@@ -88,42 +81,44 @@ plot_axes axes_of(const autofocus_picture_input &input, double top)
     return a;
 }
 
-void draw_axes(cairo_t *cr, const autofocus_picture_input &input, const plot_axes &a)
+void draw_axes(cairo_t *cr, const autofocus_picture_input &input, const plot_axes &a,
+               placed_labels *placed)
 {
     set_font(cr, 11);
     const double vstep = tick_step((a.vmax - a.vmin) / 5.0);
     for (double v = std::ceil(a.vmin / vstep) * vstep; v <= a.vmax; v += vstep) {
-        draw_line(cr, x0, a.y(v), x1, a.y(v), 1.0, faint);
-        draw_text(cr, x0 - 6, a.y(v) + 4, decimal(v, vstep < 1.0 ? 1 : 0), quiet, align::right);
+        draw_line(cr, a.left, a.y(v), a.right, a.y(v), 1.0, faint);
+        draw_text(cr, a.left - 6, a.y(v) + 4, decimal(v, vstep < 1.0 ? 1 : 0), quiet, align::right);
     }
     const double sstep = tick_step((a.hi - a.lo) / 8.0);
     for (double s = std::ceil(a.lo / sstep) * sstep; s <= a.hi; s += sstep) {
         draw_line(cr, a.x(s), a.bottom, a.x(s), a.bottom + 4, 1.0, ink);
         draw_text(cr, a.x(s), a.bottom + 16, decimal(s, 0), quiet, align::centre);
     }
-    draw_line(cr, x0, a.bottom, x1, a.bottom, 1.0, ink);
-    draw_line(cr, x0, a.top, x0, a.bottom, 1.0, ink);
+    draw_line(cr, a.left, a.bottom, a.right, a.bottom, 1.0, ink);
+    draw_line(cr, a.left, a.top, a.left, a.bottom, 1.0, ink);
     // The travel's ends, where they fall on the plot: nothing is asked past them.
     set_font(cr, 10.5);
     for (const int end : {input.lowest, input.highest}) {
         if (end > a.lo && end < a.hi) {
             draw_line(cr, a.x(end), a.top, a.x(end), a.bottom, 1.0, quiet, 3.0);
-            draw_text(cr, a.x(end) + (end == input.lowest ? 4 : -4), a.bottom - 6,
-                      "travel end " + std::to_string(end), quiet,
-                      end == input.lowest ? align::left : align::right);
+            draw_label(cr, placed, a.x(end) + (end == input.lowest ? 4 : -4), a.bottom - 6,
+                       "travel end " + std::to_string(end), quiet, end != input.lowest);
         }
     }
     set_font(cr, 12);
-    draw_text(cr, (x0 + x1) / 2, a.bottom + 36, "focus setting asked", ink, align::centre);
+    draw_text(cr, (a.left + a.right) / 2, a.bottom + 36, "focus setting asked", ink, align::centre);
     draw_upright(cr, 22, (a.top + a.bottom) / 2, "focus value (" + input.measure + " measure)",
                  ink);
 }
 
 // The captures in the order taken: a faint path from one to the next, each
 // a dot of its phase's colour (a ring when taken at another exposure than
-// the first, its value then on another scale), its number above it; one
-// that could not be had a cross at the floor.
-void draw_points(cairo_t *cr, const autofocus_picture_input &input, const plot_axes &a)
+// the first, its value then on another scale), its number above it where
+// that is clear of the labels before it (the table below numbers every
+// capture); one that could not be had a cross at the floor.
+void draw_points(cairo_t *cr, const autofocus_picture_input &input, const plot_axes &a,
+                 placed_labels *placed)
 {
     std::vector<double> xs, ys;
     for (const autofocus_picture_point &p : input.points) {
@@ -150,11 +145,14 @@ void draw_points(cairo_t *cr, const autofocus_picture_input &input, const plot_a
             draw_dot(cr, x, y, 4, c);
         }
         set_font(cr, 10, true);
-        draw_text(cr, x, y - 8, std::to_string(k + 1), c, align::centre);
+        draw_label_if_clear(cr, placed, x, y - 8, std::to_string(k + 1), c);
     }
 }
 
-void draw_final(cairo_t *cr, const autofocus_picture_input &input, const plot_axes &a)
+// Where the run moved, in the verdict's colour; a failed run moved
+// nowhere, and has no line.
+void draw_final(cairo_t *cr, const autofocus_picture_input &input, const plot_axes &a,
+                placed_labels *placed)
 {
     if (!input.final_setting) {
         return;
@@ -164,18 +162,15 @@ void draw_final(cairo_t *cr, const autofocus_picture_input &input, const plot_ax
     draw_line(cr, x, a.top, x, a.bottom, 2.0, c);
     set_font(cr, 12, true);
     const std::string label = "moved to " + std::to_string(*input.final_setting);
-    if (x + 5 + text_width(cr, label) > x1) {
-        draw_text(cr, x - 5, a.top + 12, label, c, align::right);
-    } else {
-        draw_text(cr, x + 5, a.top + 12, label, c);
-    }
+    const bool at_right = x + 5 + text_width(cr, label) > a.right;
+    draw_label(cr, placed, at_right ? x - 5 : x + 5, a.top + 12, label, c, at_right);
 }
 
 // The phases the run went through, each in its colour.
 double draw_legend(cairo_t *cr, const autofocus_picture_input &input, double y)
 {
     set_font(cr, 11.5);
-    double x = x0;
+    double x = plot_left;
     for (const phase_style &s : phase_styles) {
         const bool seen =
             std::any_of(input.points.begin(), input.points.end(),
@@ -239,10 +234,16 @@ double draw_autofocus(cairo_t *cr, const autofocus_picture_input &input)
     double y = draw_wrapped(cr, left, 56, width, 19, input.headline, verdict_colour(input.verdict));
     set_font(cr, 11.5);
     y = draw_wrapped(cr, left, y + 4, width, 15, input.plan, quiet);
+    set_font(cr, 12.5);
+    y = draw_verdict_legend(cr, left, y + 6, 17);
+    y = draw_warnings(cr, left, y, width, 17, input.warnings);
     const plot_axes a = axes_of(input, y + 20);
-    draw_axes(cr, input, a);
-    draw_points(cr, input, a);
-    draw_final(cr, input, a);
+    // The captures' numbers are left out where they would cover the
+    // travel's ends or the line moved to, which are placed first.
+    placed_labels placed;
+    draw_axes(cr, input, a, &placed);
+    draw_final(cr, input, a, &placed);
+    draw_points(cr, input, a, &placed);
     y = draw_legend(cr, input, a.bottom + 62);
     y = draw_table(cr, input, y + 22);
     return y + 10;

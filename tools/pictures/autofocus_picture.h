@@ -1,8 +1,10 @@
 // The autofocus picture: how a run of the library's went, for a person who
 // was not watching. Every capture's value against the setting the run
 // asked for, numbered in the order taken and coloured by the run's phase,
-// the setting it moved to in the verdict's colour, the travel's ends, and
-// the verdict as the headline; below, the captures in order.
+// the setting it moved to in the verdict's colour (none when the run
+// failed), the travel's ends, and the verdict as the headline, with the
+// legend of the verdict's colours and the end's warnings; below, the
+// captures in order.
 #ifndef VORNELFOCUS_TOOL_PICTURES_AUTOFOCUS_PICTURE_H
 #define VORNELFOCUS_TOOL_PICTURES_AUTOFOCUS_PICTURE_H
 
@@ -38,6 +40,7 @@ struct autofocus_picture_input {
     int lowest = 0;                   // the travel
     int highest = 0;
     std::vector<autofocus_picture_point> points;
+    std::vector<std::string> warnings; // of the run's end, in words, each once
 };
 
 // Writes the picture to path (PNG, SVG or PDF by its name); false, with

@@ -1,5 +1,6 @@
 #include "pictures/palette.h"
 #include "pictures/peak_parts.h"
+#include "pictures/plot_axes.h"
 #include "pictures/verdict_style.h"
 
 #include <algorithm>
@@ -15,24 +16,15 @@ constexpr colour line_colour = rgb8(150, 150, 150);
 constexpr colour outer_colour = rgb8(0, 140, 120);
 constexpr colour inner_colour = rgb8(40, 90, 200);
 constexpr double plot_height = 300;
-constexpr double x0 = 92;
-constexpr double x1 = peak_picture_width - 36;
-
-// Settings and values to places on the plot.
-struct plot_axes {
-    double top = 0, bottom = 0;
-    double lo = 0, hi = 1;     // settings
-    double vmin = 0, vmax = 1; // values
-    double x(double setting) const { return x0 + (setting - lo) / (hi - lo) * (x1 - x0); }
-    double y(double value) const
-    {
-        return bottom - (std::max(value, vmin) - vmin) / (vmax - vmin) * (bottom - top);
-    }
-};
+// The plot's margins on the picture: room for the values on the left.
+constexpr double plot_left = 92;
+constexpr double plot_right = peak_picture_width - 36;
 
 plot_axes axes_of(const sweep_view &view, double top)
 {
     plot_axes a;
+    a.left = plot_left;
+    a.right = plot_right;
     a.top = top;
     a.bottom = top + plot_height;
     const std::vector<peak_picture_capture> &captures = view.input->captures;
@@ -64,11 +56,11 @@ void draw_axes(cairo_t *cr, const sweep_view &view, const plot_axes &a)
     set_font(cr, 11);
     const double step = tick_step((a.vmax - a.vmin) / 5.0);
     for (double v = std::ceil(a.vmin / step) * step; v <= a.vmax; v += step) {
-        draw_line(cr, x0, a.y(v), x1, a.y(v), 1.0, faint);
-        draw_text(cr, x0 - 6, a.y(v) + 4, decimal(v, step < 1.0 ? 1 : 0), quiet, align::right);
+        draw_line(cr, a.left, a.y(v), a.right, a.y(v), 1.0, faint);
+        draw_text(cr, a.left - 6, a.y(v) + 4, decimal(v, step < 1.0 ? 1 : 0), quiet, align::right);
     }
-    draw_line(cr, x0, a.bottom, x1, a.bottom, 1.0, ink);
-    draw_line(cr, x0, a.top, x0, a.bottom, 1.0, ink);
+    draw_line(cr, a.left, a.bottom, a.right, a.bottom, 1.0, ink);
+    draw_line(cr, a.left, a.top, a.left, a.bottom, 1.0, ink);
     double last_label = -1e9;
     int row = 0;
     for (const int i : view.order) {
@@ -85,7 +77,7 @@ void draw_axes(cairo_t *cr, const sweep_view &view, const plot_axes &a)
         last_label = x;
     }
     set_font(cr, 12);
-    draw_text(cr, (x0 + x1) / 2, a.bottom + 48, "focus setting", ink, align::centre);
+    draw_text(cr, (a.left + a.right) / 2, a.bottom + 48, "focus setting", ink, align::centre);
     draw_upright(cr, 22, (a.top + a.bottom) / 2, "focus value", ink);
 }
 
@@ -123,42 +115,7 @@ void draw_samples(cairo_t *cr, const sweep_view &view, const plot_axes &a)
     }
 }
 
-// The boxes of the labels drawn in the plot so far: a new label moves down
-// a line at a time until it overlaps none of them.
-struct label_box {
-    double left, top, right, bottom;
-};
-
-bool overlaps(const label_box &p, const label_box &q)
-{
-    return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
-}
-
-// Draws text with its left edge at x (its right edge when at_right) on the
-// first baseline from y down that keeps it clear of the labels before it.
-void draw_label(cairo_t *cr, std::vector<label_box> *placed, double x, double y,
-                const std::string &text, colour c, bool at_right)
-{
-    constexpr double rise = 12.0, line = 15.0;
-    const double w = text_width(cr, text);
-    const double left = at_right ? x - w : x;
-    for (int tries = 0; tries < 12; ++tries) {
-        const label_box box{left - 1, y - rise, left + w + 1, y + 3};
-        bool clear = true;
-        for (const label_box &other : *placed) {
-            clear = clear && !overlaps(box, other);
-        }
-        if (clear) {
-            break;
-        }
-        y += line;
-    }
-    placed->push_back({left - 1, y - rise, left + w + 1, y + 3});
-    draw_text(cr, at_right ? x : x, y, text, c, at_right ? align::right : align::left);
-}
-
-void draw_chords(cairo_t *cr, const sweep_view &view, const plot_axes &a,
-                 std::vector<label_box> *placed)
+void draw_chords(cairo_t *cr, const sweep_view &view, const plot_axes &a, placed_labels *placed)
 {
     const peak_chords &g = view.chords;
     const struct {
@@ -196,8 +153,7 @@ void draw_end_arrow(cairo_t *cr, const sweep_view &view, const plot_axes &a)
               dir > 0 ? align::right : align::left);
 }
 
-void draw_answer(cairo_t *cr, const sweep_view &view, const plot_axes &a,
-                 std::vector<label_box> *placed)
+void draw_answer(cairo_t *cr, const sweep_view &view, const plot_axes &a, placed_labels *placed)
 {
     const peak_picture_input &input = *view.input;
     if (input.true_setting) {
@@ -216,7 +172,7 @@ void draw_answer(cairo_t *cr, const sweep_view &view, const plot_axes &a,
     draw_line(cr, bx, a.top, bx, a.bottom, 2.0, view.verdict);
     set_font(cr, 12, true);
     const std::string label = "best " + std::to_string(best);
-    const bool at_right = bx + 5 + text_width(cr, label) > x1;
+    const bool at_right = bx + 5 + text_width(cr, label) > a.right;
     draw_label(cr, placed, at_right ? bx - 5 : bx + 5, a.top + 12, label, view.verdict, at_right);
 }
 
@@ -227,7 +183,7 @@ double draw_peak_plot(cairo_t *cr, const sweep_view &view, double top)
     const plot_axes a = axes_of(view, top);
     draw_axes(cr, view, a);
     // The best setting's label first, at the top; the chords' below it.
-    std::vector<label_box> placed;
+    placed_labels placed;
     draw_answer(cr, view, a, &placed);
     if (view.chords_known && view.chords.interpolated) {
         draw_chords(cr, view, a, &placed);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vftool {
@@ -114,7 +115,8 @@ std::string scan_summary(const scan_picture_input &input, int rows)
     return text;
 }
 
-// The title, the verdict, what the scoring shows and why, and the first
+// The title, the verdict, what the scoring shows and why, the legend of
+// the verdict's colours, and the first
 // warnings (two; past two, one and a count, the rest listed at the foot
 // in *rest). Returns the y below them.
 double draw_heading(cairo_t *cr, const scan_picture_input &input, int rows,
@@ -135,6 +137,7 @@ double draw_heading(cairo_t *cr, const scan_picture_input &input, int rows,
     set_font(cr, 12);
     y = draw_wrapped(cr, left, y, full_width, 15,
                      scan_reason(r, rows) + " " + scan_summary(input, rows), ink);
+    y = draw_verdict_legend(cr, left, y + 2, 15);
 
     const std::vector<std::string> &warnings = input.warnings;
     std::vector<std::string> first(
@@ -269,6 +272,10 @@ void draw_chosen_line(cairo_t *cr, const scan_layout &l, const scan_picture_inpu
     const int line = r.bands[r.chosen_band].start_line;
     draw_true_line(cr, l, input.true_line, line);
     draw_sharpest_band(cr, l, r);
+    // A failed line means nothing: no line to move to.
+    if (r.verdict == VORNELFOCUS_VERDICT_FAILED) {
+        return;
+    }
     // One row wide and drawn last, so that the verdict's colour lies
     // unmixed on the chosen line's row.
     const double y = l.row_y(line);
@@ -353,6 +360,9 @@ double draw_file_list(cairo_t *cr, double y, const scan_picture_input &input)
     draw_text(cr, left, y, "Input files, fed in this order", ink);
     y += 19;
     int shade = 0;
+    // A warning several files share is written out under the first; the
+    // others name that file.
+    std::vector<std::pair<std::string, std::string>> said; // warning, first file
     for (const scan_picture_file &f : input.files) {
         const bool stored = f.rows_after > f.rows_before;
         if (stored) {
@@ -363,7 +373,18 @@ double draw_file_list(cairo_t *cr, double y, const scan_picture_input &input)
         const std::string what = f.refusal.empty() ? file_rows(f) : f.refusal;
         y = draw_wrapped(cr, left + 14, y, scan_picture_width - left - 40, 16,
                          f.name + " \u2014 " + what, f.refusal.empty() ? ink : warning_colour);
-        y = draw_warnings(cr, left + 28, y, scan_picture_width - left - 54, 16, f.warnings);
+        std::vector<std::string> warnings;
+        for (const std::string &w : f.warnings) {
+            const auto first =
+                std::find_if(said.begin(), said.end(), [&](const auto &s) { return s.first == w; });
+            if (first == said.end()) {
+                said.emplace_back(w, f.name);
+                warnings.push_back(w);
+            } else {
+                warnings.push_back("the same warning as " + first->second);
+            }
+        }
+        y = draw_warnings(cr, left + 28, y, scan_picture_width - left - 54, 16, warnings);
     }
     return y;
 }
@@ -426,6 +447,14 @@ bool write_scan_picture(const std::string &path, const scan_picture_input &input
     r.band_count = std::clamp(r.band_count, 0, VORNELFOCUS_BAND_COUNT);
     if (r.sharpest_band >= r.band_count) {
         r.sharpest_band = -1;
+    }
+    // A warning given twice is said once.
+    checked.warnings.clear();
+    for (const std::string &w : input.warnings) {
+        if (std::find(checked.warnings.begin(), checked.warnings.end(), w) ==
+            checked.warnings.end()) {
+            checked.warnings.push_back(w);
+        }
     }
     const int rows = copied_rows(input);
     return write_picture(

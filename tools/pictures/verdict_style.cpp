@@ -2,6 +2,8 @@
 
 #include "vornelfocus.h"
 
+#include <algorithm>
+
 namespace vftool {
 
 namespace {
@@ -50,7 +52,12 @@ double draw_verdict_legend(cairo_t *cr, double x, double y, double line_height)
 double draw_warnings(cairo_t *cr, double x, double y, double width, double line_height,
                      const std::vector<std::string> &messages)
 {
-    for (const std::string &message : messages) {
+    for (std::size_t k = 0; k < messages.size(); ++k) {
+        const std::string &message = messages[k];
+        if (std::find(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(k),
+                      message) != messages.begin() + static_cast<std::ptrdiff_t>(k)) {
+            continue; // said once
+        }
         y = draw_wrapped(cr, x, y, width, line_height, warning_sign + message, warning_colour);
     }
     return y;

@@ -30,8 +30,8 @@ extern const char *const warning_sign;
 // the baseline after it (line_height below).
 double draw_verdict_legend(cairo_t *cr, double x, double y, double line_height);
 
-// A list of warnings, each after the sign, wrapped to width; the baseline
-// after the last.
+// A list of warnings, each after the sign, wrapped to width, a message
+// given twice said once; the baseline after the last.
 double draw_warnings(cairo_t *cr, double x, double y, double width, double line_height,
                      const std::vector<std::string> &messages);
 

@@ -328,6 +328,11 @@ picture_outcome draw_autofocus_picture(const std::string &path, const autofocus_
         p.file_setting = c.file_setting;
         input.points.push_back(p);
     }
+    if (autofocus_moved(record)) {
+        for (const worded_warning &w : end_warnings(record)) {
+            input.warnings.push_back(w.message);
+        }
+    }
     if (write_autofocus_picture(path, input, &outcome.error)) {
         outcome.written = path;
     }

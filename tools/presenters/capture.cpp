@@ -120,11 +120,11 @@ bool capture_failed(const capture_measurement &m)
     return !m.ok || m.report.verdict == VORNELFOCUS_VERDICT_FAILED;
 }
 
-void print_capture(const std::string &command, const capture_measurement &m, bool alone)
+void print_capture(const std::string &command, const capture_measurement &m, bool with_verdict)
 {
     if (!m.ok) {
         print_error(command, m.file + ": " + m.error);
-    } else if (alone && m.report.verdict == VORNELFOCUS_VERDICT_FAILED) {
+    } else if (with_verdict && m.report.verdict == VORNELFOCUS_VERDICT_FAILED) {
         print_error(command, m.file + ": " + capture_headline(m.report));
     }
     for (const worded_warning &w : measurement_warnings(m)) {

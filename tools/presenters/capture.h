@@ -40,9 +40,11 @@ std::vector<worded_warning> measurement_warnings(const capture_measurement &m);
 // Whether the library judged the capture failed, or it has no value.
 bool capture_failed(const capture_measurement &m);
 
-// Its error, and its warnings, on standard error; alone (value), also its
-// failed verdict, which in a sweep is the sweep's to weigh.
-void print_capture(const std::string &command, const capture_measurement &m, bool alone);
+// Its error, and its warnings, on standard error; with_verdict, also its
+// failed verdict: for value's output that has no line to say it (the CSV,
+// the table of several files), as a sweep's captures leave theirs to the
+// sweep to weigh.
+void print_capture(const std::string &command, const capture_measurement &m, bool with_verdict);
 
 // The capture's fields: file, value, error, error_kind, error_cause (of a
 // refusal, in words), verdict, cause (the verdict's: {code, message}, as

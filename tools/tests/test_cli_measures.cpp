@@ -180,6 +180,10 @@ TEST(Peak, ResultReportAndErrors)
             // The answer on a line of its own (after the verdict when not clear).
             EXPECT_NE(("\n" + got.out).find(std::string("\n") + c.text), std::string::npos)
                 << got.out;
+        } else if (c.status == 1) {
+            // A failed verdict is the answer, on standard output alone.
+            EXPECT_EQ(got.out.rfind(std::string("failed: ") + c.text, 0), 0u) << got.out;
+            EXPECT_EQ(got.err.find("failed"), std::string::npos) << got.err;
         } else {
             EXPECT_NE(got.err.find(c.text), std::string::npos) << got.err;
         }
@@ -340,7 +344,7 @@ TEST(Interfaces, SweepOfMoreThanFiveGoesOnPastMissingCaptures)
     few_args.insert(few_args.begin() + 1, "--library-reader");
     const run_result few = run_tool(few_args);
     EXPECT_EQ(few.status, 1);
-    EXPECT_NE(few.err.find("only 4 of the 6 captures are usable"), std::string::npos) << few.err;
+    EXPECT_EQ(few.out.rfind("failed: only 4 of the 6 captures are usable", 0), 0u) << few.out;
 }
 
 // --- demo, help, dispatch ---------------------------------------------------
@@ -393,7 +397,8 @@ TEST(Help, EveryCommandHasIt)
     const run_result top = run_tool({"--help"});
     EXPECT_EQ(top.status, 0);
     EXPECT_NE(top.out.find("commands:"), std::string::npos);
-    for (const char *option : {"--report OUT", "--roi X,Y,W,H", "--decode", "--list FILE"}) {
+    for (const char *option :
+         {"--report OUT", "--roi X,Y,W,H", "--decode", "--list FILE", "  --version  "}) {
         EXPECT_NE(top.out.find(option), std::string::npos) << option;
     }
 

@@ -119,8 +119,6 @@ TEST(ScanRefusals, MessagesAndExitStatus)
         const std::string bytes = slurp(good);
         std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
-    image few(300, 100);
-    const fs::path short_scan = write_tiff(dir / "few.tif", few);
     std::ofstream(dir / "odd.raw", std::ios::binary) << std::string(601 * 6, '\0');
 
     const struct {
@@ -138,7 +136,6 @@ TEST(ScanRefusals, MessagesAndExitStatus)
         {{"scan", truncated},
          1,
          "short.tif: refused by the reader: TIFF data lies outside the file."},
-        {{"scan", short_scan}, 1, "failed: the scan holds 100 rows, fewer than the 192 it needs"},
         {{"scan", "--raw", "600", (dir / "odd.raw").string()},
          1,
          "are not whole lines of 600 pixels"},

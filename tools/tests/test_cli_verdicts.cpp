@@ -143,7 +143,7 @@ TEST(Meaningless, EveryRowAndWarning)
         const char *name;
         std::vector<std::string> args;
         int status;
-        std::string err;                // a part of standard error
+        std::string said; // a part of standard error, or of the verdict on standard output
         std::vector<std::string> codes; // every warning code of the --json run
     } cases[] = {
         {"hostile header, decoded",
@@ -211,7 +211,7 @@ TEST(Meaningless, EveryRowAndWarning)
         {"five captures of flat noise",
          sweep_args(noisy),
          1,
-         "vornelfocus sweep: failed: the captures hold no detail beyond their own noise",
+         "failed: the captures hold no detail beyond their own noise",
          {"no_detail", "no_detail", "no_detail", "no_detail", "no_detail", "not_single_peak"}},
         {"all white",
          {"value", white[0]},
@@ -235,8 +235,8 @@ TEST(Meaningless, EveryRowAndWarning)
         {"subject below row 100",
          {"value", below_file},
          1,
-         "below.tif: failed: the capture holds no detail beyond its own noise (value 0, noise "
-         "alone 0): measure another region (--roi)",
+         "failed: the capture holds no detail beyond its own noise (value 0, noise alone 0): "
+         "measure another region (--roi)",
          {"no_detail"}},
         {"subject below row 100, its region",
          {"value", "--roi", "0,150,300,100", below_file},
@@ -304,10 +304,11 @@ TEST(Meaningless, EveryRowAndWarning)
     for (const auto &c : cases) {
         const run_result r = run_tool(c.args);
         EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err;
-        if (c.err.empty()) {
+        if (c.said.empty()) {
             EXPECT_EQ(errors_only(r.err), "") << c.name;
         } else {
-            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << "\n" << r.err;
+            EXPECT_NE((r.err + r.out).find(c.said), std::string::npos) << c.name << "\n"
+                                                                       << r.err << r.out;
         }
         // One line each, every one naming the tool and the command.
         std::istringstream lines(r.err);

@@ -94,7 +94,7 @@ TEST(Words, DefaultTextSaysTheVerdictInWordsNotFunctionNames)
 }
 
 // The seven dark captures warn once, with their count and settings, and
-// the verdict is given once on each stream.
+// the verdict is given once, on standard output.
 TEST(Words, AWarningSharedByCapturesIsOneLine)
 {
     const fs::path dir = scratch();
@@ -105,9 +105,9 @@ TEST(Words, AWarningSharedByCapturesIsOneLine)
     EXPECT_NE(r.err.find("warning: 7 captures (settings from 1000 to 1600): dark; the first, "),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(occurrences(r.err, "failed: the captures are too dark"), 1u) << r.err;
+    EXPECT_EQ(occurrences(r.err, "failed:"), 0u) << r.err;
     EXPECT_EQ(occurrences(r.out, "failed: the captures are too dark"), 1u) << r.out;
-    EXPECT_LE(lines_of(r.err).size(), 3u) << r.err;
+    EXPECT_LE(lines_of(r.err).size(), 2u) << r.err;
 
     // The picture says it once too, beside the sweep's own warnings.
     const fs::path pdf = dir / "dark.pdf";
@@ -124,6 +124,64 @@ TEST(Words, AWarningSharedByCapturesIsOneLine)
     mixed[4] = s.dark[1];
     const tool_run m = run_vornelfocus(sweep_args(mixed));
     EXPECT_NE(m.err.find("2 captures (settings 1000 and 1400): dark"), std::string::npos) << m.err;
+}
+
+// A failed verdict is the answer: said once, on standard output, in every
+// command's text and in the JSON document's headline, and never again on
+// standard error, which keeps the errors and warnings. Beside the CSV,
+// which names the verdict only, standard error says it once.
+TEST(Words, AFailedVerdictIsSaidOnceOnStandardOutput)
+{
+    const fs::path dir = scratch();
+    const sweeps s = make_sweeps(dir);
+    const fs::path black = write_bars(dir / "black.tif", 300, 120, 0, 0);
+    const fs::path few_rows = write_bars(dir / "few_rows.tif", 300, 100, 500);
+    std::vector<std::string> replay = sweep_args(s.dark);
+    replay[0] = "autofocus";
+    std::vector<std::string> short_sweep = sweep_args({s.clear[0], s.clear[1], s.clear[2]});
+    short_sweep.insert(short_sweep.end(), {"--at", "1300", (dir / "missing.tif").string(), "--at",
+                                           "1400", (dir / "missing2.tif").string()});
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        std::string verdict; // the start of the verdict's line
+        const char *words;   // where the document holds its words
+    } cases[] = {
+        {"value",
+         {"value", black.string()},
+         "failed: the capture holds no detail",
+         "/files/0/cause/message"},
+        {"a dark sweep", sweep_args(s.dark), "failed: the captures are too dark", "/headline"},
+        {"too few usable", short_sweep, "failed: only 3 of the 5 captures are usable", "/headline"},
+        {"peak",
+         {"peak", "0", "-9999", "1", "-9999", "2", "-9999", "3", "-9999", "4", "-9999"},
+         "failed: no sample has a usable value",
+         "/headline"},
+        {"scan", {"scan", few_rows.string()}, "failed: the scan holds 100 rows", "/headline"},
+        {"autofocus", replay, "failed: too dark or clipped at the exposure's bound",
+         "/end/headline"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const tool_run r = run_vornelfocus(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(occurrences(r.out, c.verdict), 1u) << r.out;
+        EXPECT_EQ(r.err.find("failed"), std::string::npos) << r.err;
+
+        const tool_run j = run_vornelfocus(with(c.args, "--json"));
+        EXPECT_EQ(j.err, r.err);
+        const nlohmann::json doc = nlohmann::json::parse(j.out);
+        const std::string words = doc.value(nlohmann::json::json_pointer(c.words), "");
+        EXPECT_NE(words.find(c.verdict.substr(std::string("failed: ").size())), std::string::npos)
+            << j.out;
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const tool_run csv = run_vornelfocus(with(cases[k].args, "--csv"));
+        const std::string cause = cases[k].verdict.substr(std::string("failed: ").size());
+        EXPECT_EQ(csv.out.find(cause), std::string::npos) << csv.out;
+        EXPECT_EQ(occurrences(csv.err, cause), 1u) << csv.err;
+    }
 }
 
 // value's and sweep's captures, and every judgement, have one shape: a

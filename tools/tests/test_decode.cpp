@@ -7,6 +7,7 @@
 #include "test_decode_files.h"
 #include "test_decode_writers.h"
 #include "decode/tiff_decode.h"
+#include "decode/tiff_form.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -84,8 +85,16 @@ TEST(DecodeTiff, EveryLayoutGivesThePixelsWritten)
     for (const tiff_form &f : forms) {
         vftool::image48 image;
         vftool::decode_error error;
-        ASSERT_TRUE(vftool::decode_capture(write_tiff(f), &image, &error))
+        std::string named;
+        const std::vector<unsigned char> file = write_tiff(f);
+        ASSERT_TRUE(vftool::decode_capture(file, &image, &error, 0, &named))
             << f.name << ": " << error.cause;
+        // The decoder's own open names the form as a second one would,
+        // which a refusal of the library's reader is explained from.
+        EXPECT_EQ(named, vftool::tiff_form_cause(file)) << f.name;
+        EXPECT_EQ(named.empty(),
+                  std::string(f.name) == "rgb16_strips" || std::string(f.name) == "rgb16_one_strip")
+            << f.name << ": " << named;
         expect_pixels(
             image, f.name,
             [](int x, int y, int c, const void *form) {

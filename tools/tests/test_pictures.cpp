@@ -9,6 +9,7 @@
 #include "presenters/scan.h"
 #include "presenters/sweep.h"
 #include "pictures/peak_chords.h"
+#include "pictures/autofocus_picture.h"
 #include "pictures/peak_picture.h"
 #include "pictures/scan_picture.h"
 #include "tool_process.h"
@@ -691,9 +692,59 @@ std::vector<word_box> word_boxes(const fs::path &pdf, const fs::path &dir)
     return boxes;
 }
 
-// The labels of the plot ("best", "inner midpoint", "outer midpoint") and
-// every other word stand apart, also where the chords lie at one level
-// next to the peak.
+// No two words of a picture overlap: boxes apart by more than a point or
+// two, which is the fonts' own spacing.
+void expect_words_apart(const fs::path &pdf, const fs::path &dir)
+{
+    const std::vector<word_box> boxes = word_boxes(pdf, dir);
+    ASSERT_GT(boxes.size(), 20u);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const word_box &p = boxes[i], &q = boxes[j];
+            const bool overlap = p.left < q.right - 1 && q.left < p.right - 1 &&
+                                 p.top < q.bottom - 2 && q.top < p.bottom - 2;
+            EXPECT_FALSE(overlap) << pdf.filename() << ": \"" << p.word << "\" and \"" << q.word
+                                  << "\"";
+        }
+    }
+}
+
+// A run that asked settings close together, as its finer steps do, and
+// again at the travel's ends: numbers a few settings apart, beside the
+// travel's labels and the line moved to.
+vftool::autofocus_picture_input crowded_run(bool moved)
+{
+    vftool::autofocus_picture_input input;
+    input.title = "Autofocus replayed over 61 captures";
+    input.headline = moved ? "move to 1002" : "failed: the captures ran out: leave the focus";
+    input.plan = "plan: first sweep 900 to 1100, travel 700 to 1300";
+    input.measure = "gradient";
+    input.verdict = moved ? VORNELFOCUS_VERDICT_CLEAR : VORNELFOCUS_VERDICT_FAILED;
+    if (moved) {
+        input.final_setting = 1002;
+    }
+    input.lowest = 700;
+    input.highest = 1300;
+    const int settings[] = {900, 950,  1000, 1050, 1100, 980,  990,  1000, 1010, 1020,
+                            995, 1005, 1002, 700,  705,  1300, 1295, 1001, 999};
+    for (const int setting : settings) {
+        vftool::autofocus_picture_point p;
+        p.setting = setting;
+        p.file_setting = setting;
+        p.value = 9000 - std::abs(setting - 1000) * 12;
+        p.phase = setting == 700 || setting == 705 || setting == 1300 || setting == 1295
+                      ? VORNELFOCUS_PHASE_WIDEN
+                      : VORNELFOCUS_PHASE_FINE;
+        input.points.push_back(p);
+    }
+    input.warnings = {"the peak is flat", "the peak is flat"};
+    return input;
+}
+
+// The labels of the plots ("best", "inner midpoint", "outer midpoint", the
+// scan's lines, the autofocus run's numbers and travel ends) and every
+// other word stand apart, also where the chords lie at one level next to
+// the peak and where a run asked settings close together.
 TEST(Pictures, NoTwoLabelsOverlap)
 {
     const fs::path dir = test_folder();
@@ -708,22 +759,91 @@ TEST(Pictures, NoTwoLabelsOverlap)
         std::vector<std::string> args = {"peak", "--report", pdf.string()};
         args.insert(args.end(), samples[k].begin(), samples[k].end());
         ASSERT_LE(run_tool(args, dir).status, 1);
-        const std::vector<word_box> boxes = word_boxes(pdf, dir);
-        ASSERT_GT(boxes.size(), 20u);
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-                const word_box &p = boxes[i], &q = boxes[j];
-                // A point or two of touching is the fonts' own spacing.
-                const bool overlap = p.left < q.right - 1 && q.left < p.right - 1 &&
-                                     p.top < q.bottom - 2 && q.top < p.bottom - 2;
-                EXPECT_FALSE(overlap)
-                    << "samples " << k << ": \"" << p.word << "\" and \"" << q.word << "\"";
-            }
-        }
+        expect_words_apart(pdf, dir);
+    }
+    // The demo's scan: the chosen line, the true one and the sharpest band.
+    for (const char *line : {"300", "40", "700"}) {
+        const fs::path folder = dir / (std::string("demo") + line);
+        ASSERT_EQ(
+            run_tool({"demo", "--line", line, "--report", folder.string(), "--format", "pdf"}, dir)
+                .status,
+            0);
+        expect_words_apart(folder / "scan.pdf", dir);
+    }
+    for (const bool moved : {true, false}) {
+        const fs::path pdf = dir / (moved ? "moved.pdf" : "failed.pdf");
+        std::string error;
+        ASSERT_TRUE(vftool::write_autofocus_picture(pdf.string(), crowded_run(moved), &error))
+            << error;
+        expect_words_apart(pdf, dir);
     }
 }
 
-// The verdict's colours are told in words under the headline.
+// A failed run moved nowhere: no line in the verdict's colour, which a
+// run that moved draws from the top of its plot to the floor; its end's
+// warnings are said once.
+TEST(Pictures, AFailedRunDrawsNoLineToMoveTo)
+{
+    const fs::path dir = test_folder();
+    for (const bool moved : {true, false}) {
+        const fs::path png = dir / (moved ? "moved.png" : "failed.png");
+        const vftool::autofocus_picture_input input = crowded_run(moved);
+        std::string error;
+        ASSERT_TRUE(vftool::write_autofocus_picture(png.string(), input, &error)) << error;
+        const int marked = most_in_a_column(read_png(png), moved ? vftool::clear_verdict_rgb
+                                                                 : vftool::failed_verdict_rgb);
+        if (moved) {
+            EXPECT_GT(marked, 250) << marked;
+        } else {
+            EXPECT_LT(marked, 100) << marked;
+        }
+    }
+    const fs::path pdf = dir / "warned.pdf";
+    std::string error;
+    ASSERT_TRUE(vftool::write_autofocus_picture(pdf.string(), crowded_run(true), &error));
+    const std::string text = read_pdf(pdf, dir).text;
+    std::size_t said = 0;
+    for (std::size_t at = text.find("the peak is flat"); at != std::string::npos;
+         at = text.find("the peak is flat", at + 1)) {
+        ++said;
+    }
+    EXPECT_EQ(said, 1u) << text;
+}
+
+// A warning the files of a scan share is written out once, under the
+// first of them; a warning given twice for the scan, once.
+TEST(Pictures, AWarningFilesShareIsSaidOnce)
+{
+    const fs::path dir = test_folder();
+    vftool::scan_picture_input input;
+    input.title = "Scan of 3 files";
+    input.headline = "failed: too few rows";
+    input.report.verdict = VORNELFOCUS_VERDICT_FAILED;
+    const std::string shared = "not read: the scan already holds 768 rows";
+    for (const char *name : {"a.tif", "b.tif", "c.tif"}) {
+        vftool::scan_picture_file f;
+        f.name = name;
+        f.warnings = {shared};
+        input.files.push_back(f);
+    }
+    input.warnings = {"no band stands out", "no band stands out"};
+    const fs::path pdf = dir / "scan.pdf";
+    std::string error;
+    ASSERT_TRUE(vftool::write_scan_picture(pdf.string(), input, &error)) << error;
+    const std::string text = read_pdf(pdf, dir).text;
+    for (const std::string &once : {shared, std::string("no band stands out")}) {
+        std::size_t said = 0;
+        for (std::size_t at = text.find(once); at != std::string::npos;
+             at = text.find(once, at + 1)) {
+            ++said;
+        }
+        EXPECT_EQ(said, 1u) << once << "\n" << text;
+    }
+    EXPECT_NE(text.find("the same warning as a.tif"), std::string::npos) << text;
+}
+
+// The verdict's colours are told in words under the headline, in every
+// picture.
 TEST(Pictures, TheVerdictColoursHaveALegend)
 {
     const fs::path dir = test_folder();
@@ -733,10 +853,18 @@ TEST(Pictures, TheVerdictColoursHaveALegend)
                        dir)
                   .status,
               0);
-    const std::string text = read_pdf(pdf, dir).text;
-    for (const char *part : {"The answer's colour:", "clear: act on the answer",
-                             "doubtful: with care", "failed: the answer means nothing"}) {
-        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    ASSERT_EQ(run_tool({"demo", "--report", dir.string(), "--format", "pdf"}, dir).status, 0);
+    const fs::path run = dir / "run.pdf";
+    std::string error;
+    ASSERT_TRUE(vftool::write_autofocus_picture(run.string(), crowded_run(true), &error)) << error;
+    for (const fs::path &picture : {pdf, dir / "scan.pdf", dir / "sweep.pdf", run}) {
+        const std::string text = read_pdf(picture, dir).text;
+        for (const char *part : {"The answer's colour:", "clear: act on the answer",
+                                 "doubtful: with care", "failed: the answer means nothing"}) {
+            EXPECT_NE(text.find(part), std::string::npos)
+                << picture.filename() << ": " << part << "\n"
+                << text;
+        }
     }
 }
 

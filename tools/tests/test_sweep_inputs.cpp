@@ -331,9 +331,6 @@ TEST(SweepVerdicts, DarkSweepLeadsWithFailedAndRaiseTheExposure)
     EXPECT_EQ(lines[0].rfind("failed: the captures are too dark (mean green ", 0), 0u) << text.out;
     EXPECT_NE(lines[0].find(": raise the exposure; setting "), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(" means nothing"), std::string::npos) << lines[0];
-    EXPECT_NE(text.err.find("vornelfocus sweep: failed: the captures are too dark"),
-              std::string::npos)
-        << text.err;
     EXPECT_EQ(text.err.find("extend"), std::string::npos) << text.err;
 
     std::vector<std::string> args = sweep_args(files);

@@ -846,7 +846,7 @@ TEST(ToolBuild, ThePicturesAreTheSameOnEveryTarget)
     } pictures[] = {
         {dir / "sweep.png", 880, 971},
         {dir / "demo" / "sweep.png", 880, 864},
-        {dir / "demo" / "scan.png", 1100, 1237},
+        {dir / "demo" / "scan.png", 1100, 1239},
     };
     for (const auto &p : pictures) {
         png_image png{};

@@ -126,8 +126,29 @@ void ask_again(vornelfocus_autofocus *run, const int *settings, int n)
     }
 }
 
+void move_to_region(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int region)
+{
+    int used[VORNELFOCUS_PEAK_SAMPLES];
+    const int n = used_settings(run, j, used);
+    new_grid(run);
+    run->region = region;
+    for (int c = 0; c < run->count; ++c) {
+        run->captures[c].in_grid = comparable(run, c);
+    }
+    ask_again(run, used, n);
+    run->phase = VORNELFOCUS_PHASE_REGION;
+}
+
 void change_exposure(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, bool raise)
 {
+    // Dark rows beside others of the same captures that are lit and show
+    // detail: the rows are black, not the light too low; measure the lit
+    // ones rather than raise the exposure (which would clip them).
+    const int lit = raise ? region_with_detail(run, true) : -1;
+    if (lit >= 0) {
+        move_to_region(run, j, lit);
+        return;
+    }
     const run_plan &p = run->plan;
     const bool at_bound =
         raise ? run->exposure >= p.exposure_highest : run->exposure <= p.exposure_lowest;
@@ -158,20 +179,12 @@ void change_exposure(vornelfocus_autofocus *run, const vornelfocus_sweep_report 
 
 void change_region(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
-    const int region = region_with_detail(run);
+    const int region = region_with_detail(run, false);
     if (region < 0) {
         fail(run, j, VORNELFOCUS_ENDING_NO_DETAIL);
         return;
     }
-    int used[VORNELFOCUS_PEAK_SAMPLES];
-    const int n = used_settings(run, j, used);
-    new_grid(run);
-    run->region = region;
-    for (int c = 0; c < run->count; ++c) {
-        run->captures[c].in_grid = comparable(run, c);
-    }
-    ask_again(run, used, n);
-    run->phase = VORNELFOCUS_PHASE_REGION;
+    move_to_region(run, j, region);
 }
 
 // The setting of the judged captures furthest toward direction (-1 the

@@ -71,7 +71,7 @@ int measure_region(const vornelfocus_autofocus *run, const vornelfocus_image_hea
                                       report);
 }
 
-int region_with_detail(const vornelfocus_autofocus *run)
+int region_with_detail(const vornelfocus_autofocus *run, bool lit)
 {
     int best = -1;
     std::int64_t best_percent = VORNELFOCUS_LIMIT_NOISE_PERCENT;
@@ -84,7 +84,11 @@ int region_with_detail(const vornelfocus_autofocus *run)
             if (e.exposure != run->exposure || (e.measured & (1u << k)) == 0) {
                 continue;
             }
-            const std::int64_t percent = detail_percent(*figure(run, c, k));
+            const vornelfocus_capture_report &r = *figure(run, c, k);
+            if (lit && (r.warnings & VORNELFOCUS_WARN_DARK) != 0) {
+                continue;
+            }
+            const std::int64_t percent = detail_percent(r);
             if (percent > best_percent) {
                 best_percent = percent;
                 best = k;

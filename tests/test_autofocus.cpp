@@ -334,6 +334,22 @@ TEST(Autofocus, FindsTheRowsThatHoldDetail)
     EXPECT_EQ(searched.last.captures, told.last.captures);
     EXPECT_EQ(searched.last.setting, told.last.setting);
 
+    // Black rows over the subject: they are dark, the rows below are lit;
+    // the run measures those rather than raise the exposure.
+    sweep_simulator black = sim;
+    black.flat_level = 0;
+    for (const int measure : {VORNELFOCUS_MEASURE_FIXED, VORNELFOCUS_MEASURE_GRADIENT}) {
+        SCOPED_TRACE("measure " + std::to_string(measure));
+        plan = plan_of(1000, 1400);
+        plan.measure = measure;
+        const run_trace dark = run_over(plan, black);
+        ASSERT_EQ(dark.last.action, VORNELFOCUS_AUTOFOCUS_MOVE);
+        EXPECT_LE(std::abs(dark.last.setting - sim.focus), near_enough);
+        for (const auto &s : dark.steps) {
+            EXPECT_EQ(s.exposure_permille, 1000);
+        }
+    }
+
     // The whole frame flat: no part holds detail.
     sim.contrast = 0;
     const run_trace flat = run_over(plan_of(1000, 1400), sim);

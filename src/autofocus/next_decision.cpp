@@ -187,6 +187,26 @@ void change_region(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j
     move_to_region(run, j, region);
 }
 
+// A doubtful shape after the refining it allows: the samples lie close
+// around the peak, so a tie says no more than that the focus lies among
+// them; a second rise that refining did not settle is noise as large as
+// the peak, and a move on it is as often wrong as right.
+void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (run->doubt_done < doubt_rounds) {
+        ++run->doubt_done;
+        run->phase = VORNELFOCUS_PHASE_FINE;
+        if (queue_refine(run, j.best_setting) > 0) {
+            return;
+        }
+    }
+    if ((j.cause & VORNELFOCUS_WARN_NOT_SINGLE_PEAK) != 0 && !moves_on_second_rise) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+        return;
+    }
+    finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+}
+
 // The setting of the judged captures furthest toward direction (-1 the
 // lowest, +1 the highest), and the nearest one inside it.
 void grid_end(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int direction,
@@ -288,12 +308,29 @@ void at_travel_end(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j
     fail(run, j, VORNELFOCUS_ENDING_TRAVEL);
 }
 
+// The setting of the used capture furthest toward direction, or the
+// judgement's best setting when it used none.
+int used_end(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int direction)
+{
+    int settings[VORNELFOCUS_PEAK_SAMPLES];
+    const int n = used_settings(run, j, settings);
+    return n == 0 ? j.best_setting : settings[direction < 0 ? 0 : n - 1];
+}
+
 void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int direction)
 {
     // From the furthest capture of the grid: with ties at the top, the five
     // the judgement used may stop short of it.
     int end = 0, inside = 0;
     grid_end(run, j, direction, &end, &inside);
+    // The grid holds captures beyond the used end already, none of them
+    // higher: the values do not rise that way, and the end the judgement
+    // names is a tie at the top, not a peak beyond it.
+    const int last_used = used_end(run, j, direction);
+    if (last_used != VORNELFOCUS_NO_PEAK && (direction < 0 ? end < last_used : end > last_used)) {
+        refine_doubt(run, j);
+        return;
+    }
     if (direction < 0 ? end <= run->plan.lowest : end >= run->plan.highest) {
         at_travel_end(run, j, end, inside);
         return;
@@ -325,26 +362,6 @@ void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
     if (queue_grid(run, j.next_from, static_cast<int>(step)) == 0) {
         fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
     }
-}
-
-// A doubtful shape after the refining it allows: the samples lie close
-// around the peak, so a tie says no more than that the focus lies among
-// them; a second rise that refining did not settle is noise as large as
-// the peak, and a move on it is as often wrong as right.
-void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
-{
-    if (run->doubt_done < doubt_rounds) {
-        ++run->doubt_done;
-        run->phase = VORNELFOCUS_PHASE_FINE;
-        if (queue_refine(run, j.best_setting) > 0) {
-            return;
-        }
-    }
-    if ((j.cause & VORNELFOCUS_WARN_NOT_SINGLE_PEAK) != 0 && !moves_on_second_rise) {
-        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
-        return;
-    }
-    finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
 }
 
 // One decision on the judgement j of the present grid: queue what comes

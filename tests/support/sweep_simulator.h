@@ -23,6 +23,7 @@ struct sweep_simulator {
     double contrast = 8000; // the detail's amplitude at focus, exposure 1000
     double noise = 0;       // the noise's deviation, in samples, at any exposure
     int flat_rows = 0;      // rows of flat grey above the subject
+    double flat_level = -1; // their mean green sample at exposure 1000 (-1: level)
     std::uint64_t seed = 1;
 
     // The capture at setting with the exposure exposure_permille: columns
@@ -45,6 +46,8 @@ struct sweep_simulator {
                 double v = level;
                 if (y >= flat_rows) {
                     v += detail * column[static_cast<std::size_t>(x)];
+                } else if (flat_level >= 0) {
+                    v = flat_level;
                 }
                 v *= scale;
                 if (noise > 0) {

@@ -113,6 +113,14 @@ const run_case run_cases[] = {
          p.lowest = 500;
      },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
+    // Values that rise to a plateau and stay level: its edge is no peak.
+    {"ValuesLevelAboveTheirRise",
+     [](sweep_simulator &s, auto &) {
+         s.focus = 1100;
+         s.level_above = true;
+         s.noise = 40;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_NO_PEAK, 0},
     {"FlatCaptures",
      [](sweep_simulator &s, auto &) {
          s.contrast = 0;

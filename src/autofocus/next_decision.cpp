@@ -98,11 +98,42 @@ void fail(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int end
     run->last.cause = ending_cause(ending, j.cause);
 }
 
+// The judged captures stay level on one side of the peak: none there falls
+// below it by plateau_fall_permille of its value.
+bool level_on_one_side(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (j.peak_index < 0) {
+        return false;
+    }
+    const int peak_setting = run->judged_settings[j.peak_index];
+    const std::int64_t peak = run->judged_values[j.peak_index];
+    const std::int64_t fallen = peak * (1000 - plateau_fall_permille);
+    bool below_falls = false, above_falls = false;
+    for (int k = 0; k < j.count; ++k) {
+        const bool falls = std::int64_t{run->judged_values[k]} * 1000 < fallen;
+        below_falls = below_falls || (falls && run->judged_settings[k] < peak_setting);
+        above_falls = above_falls || (falls && run->judged_settings[k] > peak_setting);
+    }
+    return !below_falls || !above_falls;
+}
+
+// The run ends at the judgement's best setting, unless its values stay
+// level on one side of the peak: then it fails (no peak), flat.
+void move_to_best(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (level_on_one_side(run, j)) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+        run->last.cause = VORNELFOCUS_WARN_FLAT;
+        return;
+    }
+    finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+}
+
 // The captures ran out with the judgement j.
 void out_of_budget(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
-        finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+        move_to_best(run, j);
     } else if (j.verdict == VORNELFOCUS_VERDICT_DOUBTFUL && budget_moves_when_doubtful &&
                j.best_setting != VORNELFOCUS_NO_PEAK) {
         finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_BUDGET);
@@ -204,7 +235,7 @@ void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
         return;
     }
-    finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+    move_to_best(run, j);
 }
 
 // The setting of the judged captures furthest toward direction (-1 the
@@ -391,7 +422,7 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
                 return;
             }
         }
-        finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+        move_to_best(run, j);
         return;
     }
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR) {
@@ -408,7 +439,7 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         if (j.next_step == VORNELFOCUS_NEXT_REFINE) {
             refine_doubt(run, j);
         } else {
-            finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+            move_to_best(run, j);
         }
         return;
     }

@@ -59,6 +59,13 @@ constexpr int region_slots = 1 + most_bands;
 constexpr int dark_peak_noise_percent = 100;
 constexpr int dark_peak_noise_percent_raisable = 400;
 
+// A peak is moved to only where, among the captures judged, the values
+// fall away from it on both sides by at least this many per mille of its
+// value: where they stay level on one side (light spreading into the rows
+// as the focus is lost, a measure that no longer changes), the top is the
+// edge of a plateau, not the focus.
+constexpr int plateau_fall_permille = 10;
+
 // After the refining it allows, a shape that still falls and rises again
 // is moved to when this is true; otherwise the run fails (no peak).
 constexpr bool moves_on_second_rise = false;

@@ -379,10 +379,22 @@ void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int d
 
 void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
+    const bool weak =
+        j.cause == VORNELFOCUS_WARN_WEAK_PEAK && j.best_setting != VORNELFOCUS_NO_PEAK;
     if (run->widens >= most_widens) {
+        // The wider grid finds the weak peak again, within its step of where
+        // the narrower one had it: two grids agree on where the focus lies,
+        // so the run refines there instead of giving up.
+        const std::int64_t moved = std::int64_t{j.best_setting} - run->weak_best;
+        if (weak && run->weak_best != VORNELFOCUS_NO_PEAK &&
+            (moved < 0 ? -moved : moved) <= run->step) {
+            refine_doubt(run, j);
+            return;
+        }
         fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
         return;
     }
+    run->weak_best = weak ? j.best_setting : VORNELFOCUS_NO_PEAK;
     ++run->widens;
     const std::int64_t span = std::int64_t{j.next_to} - j.next_from;
     std::int64_t step = span / (grid_samples - 1);
@@ -479,6 +491,7 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 
 void start_run(vornelfocus_autofocus *run)
 {
+    run->weak_best = VORNELFOCUS_NO_PEAK;
     run->exposure = first_exposure;
     run->phase = VORNELFOCUS_PHASE_COARSE;
     const std::int64_t span = std::int64_t{run->plan.last} - run->plan.first;

@@ -70,6 +70,7 @@ struct vornelfocus_autofocus {
     // What the run has done of each kind, for its limits.
     int extends;
     int widens;
+    int weak_best; // the best setting of the weak peak the run widened on, else NO_PEAK
     int fine_done;
     int doubt_done;
     int travel_probes;

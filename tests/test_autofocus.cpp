@@ -67,7 +67,15 @@ TEST_P(RunEnds, AsTheCapturesShow)
 }
 
 const run_case run_cases[] = {
+    // A steep peak is moved to from the first five; a broad one is refined
+    // by a capture at its best setting first.
     {"FocusInsideTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 1234; },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, 0},
+    {"ABroadPeakInsideTheFirstSweep",
+     [](sweep_simulator &s, auto &) {
+         s.focus = 1234;
+         s.blur = 400;
+     },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
     {"FocusBelowTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 820; },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
@@ -113,6 +121,15 @@ const run_case run_cases[] = {
          p.lowest = 500;
      },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
+    // A peak too weak to call clear, found again at the same place by a
+    // grid twice as wide: the run refines there rather than give up.
+    {"AWeakPeakTheWiderGridFindsAgain",
+     [](sweep_simulator &s, auto &) {
+         s.focus = 1190;
+         s.blur = 1400;
+         s.noise = 200;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_WIDEN},
     // Values that rise to a plateau and stay level: its edge is no peak.
     {"ValuesLevelAboveTheirRise",
      [](sweep_simulator &s, auto &) {
@@ -150,7 +167,7 @@ const run_case run_cases[] = {
          s.noise = 30;
          p.exposure_fixed = 1;
      },
-     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, 0},
     {"DarkCapturesTheBoundBelowWhatTheyNeed",
      [](sweep_simulator &s, auto &p) {
          s.level = 100;

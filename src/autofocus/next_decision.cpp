@@ -26,8 +26,15 @@ const vornelfocus_capture_report *peak_capture(const vornelfocus_autofocus *run,
 bool peak_only_noise(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
     const vornelfocus_capture_report *peak = peak_capture(run, j);
-    if (peak == nullptr || (peak->warnings & VORNELFOCUS_WARN_DARK) == 0) {
+    if (peak == nullptr) {
         return false;
+    }
+    if ((peak->warnings & VORNELFOCUS_WARN_DARK) == 0) {
+        // Captures lit only by a raised exposure: their detail must stand
+        // clear of the noise the raise brought with it.
+        return run->exposure > first_exposure &&
+               std::int64_t{peak->value} * 100 <
+                   std::int64_t{peak->noise_value} * raised_peak_noise_percent;
     }
     const bool raisable = !run->plan.exposure_fixed && run->exposure < run->plan.exposure_highest;
     const std::int64_t percent =
@@ -379,22 +386,23 @@ void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int d
 
 void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
-    const bool weak =
-        j.cause == VORNELFOCUS_WARN_WEAK_PEAK && j.best_setting != VORNELFOCUS_NO_PEAK;
+    const bool has_best = j.best_setting != VORNELFOCUS_NO_PEAK;
     if (run->widens >= most_widens) {
-        // The wider grid finds the weak peak again, within its step of where
-        // the narrower one had it: two grids agree on where the focus lies,
-        // so the run refines there instead of giving up.
+        // The wider grid shows a weak peak within its step of where the
+        // narrower one had its best: two grids agree on where the focus
+        // lies, so the run refines there instead of giving up.
         const std::int64_t moved = std::int64_t{j.best_setting} - run->weak_best;
-        if (weak && run->weak_best != VORNELFOCUS_NO_PEAK &&
-            (moved < 0 ? -moved : moved) <= run->step) {
+        if (has_best && j.cause == VORNELFOCUS_WARN_WEAK_PEAK &&
+            run->weak_best != VORNELFOCUS_NO_PEAK && (moved < 0 ? -moved : moved) <= run->step) {
             refine_doubt(run, j);
             return;
         }
         fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
         return;
     }
-    run->weak_best = weak ? j.best_setting : VORNELFOCUS_NO_PEAK;
+    const bool shapeless =
+        j.cause == VORNELFOCUS_WARN_WEAK_PEAK || j.cause == VORNELFOCUS_WARN_FLAT;
+    run->weak_best = has_best && shapeless ? j.best_setting : VORNELFOCUS_NO_PEAK;
     ++run->widens;
     const std::int64_t span = std::int64_t{j.next_to} - j.next_from;
     std::int64_t step = span / (grid_samples - 1);
@@ -422,7 +430,7 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
         // First one capture at the best setting; then, while the top stays
         // nearly flat (low confidence), two more at half the step around it.
-        const bool first_round = run->fine_done == 0;
+        const bool first_round = run->fine_done == 0 && j.confidence_permille < sure_permille;
         const bool flat_top = run->fine_done < 1 + low_confidence_rounds &&
                               j.confidence_permille < low_confidence_permille;
         if (first_round || flat_top) {

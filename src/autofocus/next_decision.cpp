@@ -169,9 +169,17 @@ void move_to_region(vornelfocus_autofocus *run, const vornelfocus_sweep_report &
     int used[VORNELFOCUS_PEAK_SAMPLES];
     const int n = used_settings(run, j, used);
     new_grid(run);
+    run->regions_left |= 1u << run->region;
     run->region = region;
+    // Every capture measured there joins the grid, the latest one of each
+    // setting only.
     for (int c = 0; c < run->count; ++c) {
-        run->captures[c].in_grid = comparable(run, c);
+        bool latest = comparable(run, c);
+        for (int later = c + 1; latest && later < run->count; ++later) {
+            latest =
+                run->captures[later].setting != run->captures[c].setting || !comparable(run, later);
+        }
+        run->captures[c].in_grid = latest;
     }
     ask_again(run, used, n);
     run->phase = VORNELFOCUS_PHASE_REGION;

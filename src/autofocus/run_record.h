@@ -59,7 +59,8 @@ struct vornelfocus_autofocus {
     bool regions_known;
     int region_count;
     vornelfocus_region regions[vornelfocus::region_slots];
-    int region; // the one measured now
+    int region;                // the one measured now
+    unsigned int regions_left; // bit k: the run measured region k and left it
 
     int exposure; // per mille of the first capture's
     int step;     // between the settings of the present grid

@@ -76,7 +76,9 @@ int region_with_detail(const vornelfocus_autofocus *run, bool lit)
     int best = -1;
     std::int64_t best_percent = VORNELFOCUS_LIMIT_NOISE_PERCENT;
     for (int k = 0; k < run->region_count; ++k) {
-        if (k == run->region) {
+        // A region the run left is not taken again: the run would go back
+        // and forth between two, capturing each setting again.
+        if (k == run->region || (run->regions_left & (1u << k)) != 0) {
             continue;
         }
         for (int c = 0; c < run->count; ++c) {

@@ -168,6 +168,15 @@ const run_case run_cases[] = {
          p.exposure_fixed = 1;
      },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, 0},
+    // Raised until they are no longer dark, the captures show detail barely
+    // above their noise: a peak among them is not moved to.
+    {"DarkNoiseRaisedOutOfTheDark",
+     [](sweep_simulator &s, auto &) {
+         s.level = 150;
+         s.contrast = 1;
+         s.noise = 100;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_EXPOSURE, VORNELFOCUS_PHASE_EXPOSURE},
     {"DarkCapturesTheBoundBelowWhatTheyNeed",
      [](sweep_simulator &s, auto &p) {
          s.level = 100;

@@ -430,7 +430,9 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
     // Dark captures whose peak may be noise alone say nothing of the shape
     // yet: while the exposure may rise, raise it before refining, extending
     // or widening on them.
-    if (peak_only_noise(run, j) && !run->plan.exposure_fixed &&
+    const vornelfocus_capture_report *peak = peak_capture(run, j);
+    const bool dark = peak != nullptr && (peak->warnings & VORNELFOCUS_WARN_DARK) != 0;
+    if (dark && peak_only_noise(run, j) && !run->plan.exposure_fixed &&
         run->exposure < run->plan.exposure_highest) {
         change_exposure(run, j, true);
         return;
@@ -454,7 +456,13 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         return;
     }
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR) {
-        change_exposure(run, j, true); // a dark peak of noise alone
+        // A peak of noise alone: a dark one asks for more light; one lit by
+        // a raised exposure already had it, and more would clip the light.
+        if (dark) {
+            change_exposure(run, j, true);
+        } else {
+            fail(run, j, VORNELFOCUS_ENDING_EXPOSURE);
+        }
         return;
     }
     // Once refined, the five used lie close around the peak and their

@@ -67,7 +67,15 @@ TEST_P(RunEnds, AsTheCapturesShow)
 }
 
 const run_case run_cases[] = {
+    // A steep peak is moved to from the first five; a broad one is refined
+    // by a capture at its best setting first.
     {"FocusInsideTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 1234; },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, 0},
+    {"ABroadPeakInsideTheFirstSweep",
+     [](sweep_simulator &s, auto &) {
+         s.focus = 1234;
+         s.blur = 400;
+     },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
     {"FocusBelowTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 820; },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
@@ -113,6 +121,23 @@ const run_case run_cases[] = {
          p.lowest = 500;
      },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
+    // A peak too weak to call clear, found again at the same place by a
+    // grid twice as wide: the run refines there rather than give up.
+    {"AWeakPeakTheWiderGridFindsAgain",
+     [](sweep_simulator &s, auto &) {
+         s.focus = 1190;
+         s.blur = 1400;
+         s.noise = 200;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_WIDEN},
+    // Values that rise to a plateau and stay level: its edge is no peak.
+    {"ValuesLevelAboveTheirRise",
+     [](sweep_simulator &s, auto &) {
+         s.focus = 1100;
+         s.level_above = true;
+         s.noise = 40;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_NO_PEAK, 0},
     {"FlatCaptures",
      [](sweep_simulator &s, auto &) {
          s.contrast = 0;
@@ -142,7 +167,16 @@ const run_case run_cases[] = {
          s.noise = 30;
          p.exposure_fixed = 1;
      },
-     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, 0},
+    // Raised until they are no longer dark, the captures show detail barely
+    // above their noise: a peak among them is not moved to.
+    {"DarkNoiseRaisedOutOfTheDark",
+     [](sweep_simulator &s, auto &) {
+         s.level = 150;
+         s.contrast = 1;
+         s.noise = 100;
+     },
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_EXPOSURE, VORNELFOCUS_PHASE_EXPOSURE},
     {"DarkCapturesTheBoundBelowWhatTheyNeed",
      [](sweep_simulator &s, auto &p) {
          s.level = 100;
@@ -333,6 +367,22 @@ TEST(Autofocus, FindsTheRowsThatHoldDetail)
     EXPECT_EQ(told.last.region.top, 156);
     EXPECT_EQ(searched.last.captures, told.last.captures);
     EXPECT_EQ(searched.last.setting, told.last.setting);
+
+    // Black rows over the subject: they are dark, the rows below are lit;
+    // the run measures those rather than raise the exposure.
+    sweep_simulator black = sim;
+    black.flat_level = 0;
+    for (const int measure : {VORNELFOCUS_MEASURE_FIXED, VORNELFOCUS_MEASURE_GRADIENT}) {
+        SCOPED_TRACE("measure " + std::to_string(measure));
+        plan = plan_of(1000, 1400);
+        plan.measure = measure;
+        const run_trace dark = run_over(plan, black);
+        ASSERT_EQ(dark.last.action, VORNELFOCUS_AUTOFOCUS_MOVE);
+        EXPECT_LE(std::abs(dark.last.setting - sim.focus), near_enough);
+        for (const auto &s : dark.steps) {
+            EXPECT_EQ(s.exposure_permille, 1000);
+        }
+    }
 
     // The whole frame flat: no part holds detail.
     sim.contrast = 0;

@@ -286,7 +286,8 @@ TEST(Autofocus, StepFilledUpToTheSize)
     ASSERT_EQ(h.begun, 0);
     vornelfocus_autofocus *run = h.run;
     sweep_simulator sim;
-    sim.focus = 1234; // between two of the grid: the run asks for more
+    sim.focus = 1234; // between two of the grid, a broad peak: the run asks for more
+    sim.blur = 400;
     for (const int setting : {1000, 1100, 1200, 1300, 1400}) {
         vornelfocus_autofocus_feed(run, setting, sim.capture(setting).header());
     }

@@ -14,12 +14,14 @@ int clamp(int value, int low, int high)
     return value < low ? low : (value > high ? high : value);
 }
 
-// The present region shows nothing to focus by, though the light is right:
-// the case for looking at the other regions of the same capture.
+// The present region shows nothing to focus by, though the light is right,
+// or it is dark: the cases for looking at the other regions of the same
+// capture (black rows may lie over a well-lit subject).
 bool wants_other_regions(const vornelfocus_capture_report &r)
 {
-    return (r.warnings & VORNELFOCUS_WARN_NO_DETAIL) != 0 &&
-           r.next_step == VORNELFOCUS_NEXT_MOVE_REGION;
+    const bool no_detail = (r.warnings & VORNELFOCUS_WARN_NO_DETAIL) != 0 &&
+                           r.next_step == VORNELFOCUS_NEXT_MOVE_REGION;
+    return no_detail || (r.warnings & VORNELFOCUS_WARN_DARK) != 0;
 }
 
 // The warning that says why the measure refused a capture: its own, or,

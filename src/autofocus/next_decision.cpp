@@ -27,8 +27,15 @@ const vornelfocus_capture_report *peak_capture(const vornelfocus_autofocus *run,
 bool peak_only_noise(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
     const vornelfocus_capture_report *peak = peak_capture(run, j);
-    if (peak == nullptr || (peak->warnings & VORNELFOCUS_WARN_DARK) == 0) {
+    if (peak == nullptr) {
         return false;
+    }
+    if ((peak->warnings & VORNELFOCUS_WARN_DARK) == 0) {
+        // Captures lit only by a raised exposure: their detail must stand
+        // clear of the noise the raise brought with it.
+        return run->exposure > first_exposure &&
+               std::int64_t{peak->value} * 100 <
+                   std::int64_t{peak->noise_value} * raised_peak_noise_percent;
     }
     const bool raisable = !run->plan.exposure_fixed && run->exposure < run->plan.exposure_highest;
     const std::int64_t percent =
@@ -92,11 +99,42 @@ void fail(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int end
     run->last.cause = ending_cause(ending, j.cause);
 }
 
+// The judged captures stay level on one side of the peak: none there falls
+// below it by plateau_fall_permille of its value.
+bool level_on_one_side(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (j.peak_index < 0) {
+        return false;
+    }
+    const int peak_setting = run->judged_settings[j.peak_index];
+    const std::int64_t peak = run->judged_values[j.peak_index];
+    const std::int64_t fallen = peak * (1000 - plateau_fall_permille);
+    bool below_falls = false, above_falls = false;
+    for (int k = 0; k < j.count; ++k) {
+        const bool falls = std::int64_t{run->judged_values[k]} * 1000 < fallen;
+        below_falls = below_falls || (falls && run->judged_settings[k] < peak_setting);
+        above_falls = above_falls || (falls && run->judged_settings[k] > peak_setting);
+    }
+    return !below_falls || !above_falls;
+}
+
+// The run ends at the judgement's best setting, unless its values stay
+// level on one side of the peak: then it fails (no peak), flat.
+void move_to_best(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (level_on_one_side(run, j)) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+        run->last.cause = VORNELFOCUS_WARN_FLAT;
+        return;
+    }
+    finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+}
+
 // The captures ran out with the judgement j.
 void out_of_budget(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
-        finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+        move_to_best(run, j);
     } else if (j.verdict == VORNELFOCUS_VERDICT_DOUBTFUL && budget_moves_when_doubtful &&
                j.best_setting != VORNELFOCUS_NO_PEAK) {
         finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_BUDGET);
@@ -120,8 +158,37 @@ void ask_again(vornelfocus_autofocus *run, const int *settings, int n)
     }
 }
 
+void move_to_region(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int region)
+{
+    int used[VORNELFOCUS_PEAK_SAMPLES];
+    const int n = used_settings(run, j, used);
+    new_grid(run);
+    run->regions_left |= 1u << run->region;
+    run->region = region;
+    // Every capture measured there joins the grid, the latest one of each
+    // setting only.
+    for (int c = 0; c < run->count; ++c) {
+        bool latest = comparable(run, c);
+        for (int later = c + 1; latest && later < run->count; ++later) {
+            latest =
+                run->captures[later].setting != run->captures[c].setting || !comparable(run, later);
+        }
+        run->captures[c].in_grid = latest;
+    }
+    ask_again(run, used, n);
+    run->phase = VORNELFOCUS_PHASE_REGION;
+}
+
 void change_exposure(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, bool raise)
 {
+    // Dark rows beside others of the same captures that are lit and show
+    // detail: the rows are black, not the light too low; measure the lit
+    // ones rather than raise the exposure (which would clip them).
+    const int lit = raise ? region_with_detail(run, true) : -1;
+    if (lit >= 0) {
+        move_to_region(run, j, lit);
+        return;
+    }
     const run_plan &p = run->plan;
     const bool at_bound =
         raise ? run->exposure >= p.exposure_highest : run->exposure <= p.exposure_lowest;
@@ -152,20 +219,32 @@ void change_exposure(vornelfocus_autofocus *run, const vornelfocus_sweep_report 
 
 void change_region(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
-    const int region = region_with_detail(run);
+    const int region = region_with_detail(run, false);
     if (region < 0) {
         fail(run, j, VORNELFOCUS_ENDING_NO_DETAIL);
         return;
     }
-    int used[VORNELFOCUS_PEAK_SAMPLES];
-    const int n = used_settings(run, j, used);
-    new_grid(run);
-    run->region = region;
-    for (int c = 0; c < run->count; ++c) {
-        run->captures[c].in_grid = comparable(run, c);
+    move_to_region(run, j, region);
+}
+
+// A doubtful shape after the refining it allows: the samples lie close
+// around the peak, so a tie says no more than that the focus lies among
+// them; a second rise that refining did not settle is noise as large as
+// the peak, and a move on it is as often wrong as right.
+void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    if (run->doubt_done < doubt_rounds) {
+        ++run->doubt_done;
+        run->phase = VORNELFOCUS_PHASE_FINE;
+        if (queue_refine(run, j.best_setting) > 0) {
+            return;
+        }
     }
-    ask_again(run, used, n);
-    run->phase = VORNELFOCUS_PHASE_REGION;
+    if ((j.cause & VORNELFOCUS_WARN_NOT_SINGLE_PEAK) != 0 && !moves_on_second_rise) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+        return;
+    }
+    move_to_best(run, j);
 }
 
 // The setting of the judged captures furthest toward direction (-1 the
@@ -269,12 +348,29 @@ void at_travel_end(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j
     fail(run, j, VORNELFOCUS_ENDING_TRAVEL);
 }
 
+// The setting of the used capture furthest toward direction, or the
+// judgement's best setting when it used none.
+int used_end(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int direction)
+{
+    int settings[VORNELFOCUS_PEAK_SAMPLES];
+    const int n = used_settings(run, j, settings);
+    return n == 0 ? j.best_setting : settings[direction < 0 ? 0 : n - 1];
+}
+
 void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int direction)
 {
     // From the furthest capture of the grid: with ties at the top, the five
     // the judgement used may stop short of it.
     int end = 0, inside = 0;
     grid_end(run, j, direction, &end, &inside);
+    // The grid holds captures beyond the used end already, none of them
+    // higher: the values do not rise that way, and the end the judgement
+    // names is a tie at the top, not a peak beyond it.
+    const int last_used = used_end(run, j, direction);
+    if (last_used != VORNELFOCUS_NO_PEAK && (direction < 0 ? end < last_used : end > last_used)) {
+        refine_doubt(run, j);
+        return;
+    }
     if (direction < 0 ? end <= run->plan.lowest : end >= run->plan.highest) {
         at_travel_end(run, j, end, inside);
         return;
@@ -292,10 +388,23 @@ void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int d
 
 void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
+    const bool has_best = j.best_setting != VORNELFOCUS_NO_PEAK;
     if (run->widens >= most_widens) {
+        // The wider grid shows a weak peak within its step of where the
+        // narrower one had its best: two grids agree on where the focus
+        // lies, so the run refines there instead of giving up.
+        const std::int64_t moved = std::int64_t{j.best_setting} - run->weak_best;
+        if (has_best && j.cause == VORNELFOCUS_WARN_WEAK_PEAK &&
+            run->weak_best != VORNELFOCUS_NO_PEAK && (moved < 0 ? -moved : moved) <= run->step) {
+            refine_doubt(run, j);
+            return;
+        }
         fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
         return;
     }
+    const bool shapeless =
+        j.cause == VORNELFOCUS_WARN_WEAK_PEAK || j.cause == VORNELFOCUS_WARN_FLAT;
+    run->weak_best = has_best && shapeless ? j.best_setting : VORNELFOCUS_NO_PEAK;
     ++run->widens;
     const std::int64_t span = std::int64_t{j.next_to} - j.next_from;
     std::int64_t step = span / (grid_samples - 1);
@@ -308,26 +417,6 @@ void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
     }
 }
 
-// A doubtful shape after the refining it allows: the samples lie close
-// around the peak, so a tie says no more than that the focus lies among
-// them; a second rise that refining did not settle is noise as large as
-// the peak, and a move on it is as often wrong as right.
-void refine_doubt(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
-{
-    if (run->doubt_done < doubt_rounds) {
-        ++run->doubt_done;
-        run->phase = VORNELFOCUS_PHASE_FINE;
-        if (queue_refine(run, j.best_setting) > 0) {
-            return;
-        }
-    }
-    if ((j.cause & VORNELFOCUS_WARN_NOT_SINGLE_PEAK) != 0 && !moves_on_second_rise) {
-        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
-        return;
-    }
-    finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
-}
-
 // One decision on the judgement j of the present grid: queue what comes
 // next, or end the run.
 void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
@@ -335,7 +424,9 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
     // Dark captures whose peak may be noise alone say nothing of the shape
     // yet: while the exposure may rise, raise it before refining, extending
     // or widening on them.
-    if (peak_only_noise(run, j) && !run->plan.exposure_fixed &&
+    const vornelfocus_capture_report *peak = peak_capture(run, j);
+    const bool dark = peak != nullptr && (peak->warnings & VORNELFOCUS_WARN_DARK) != 0;
+    if (dark && peak_only_noise(run, j) && !run->plan.exposure_fixed &&
         run->exposure < run->plan.exposure_highest) {
         change_exposure(run, j, true);
         return;
@@ -343,7 +434,7 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
         // First one capture at the best setting; then, while the top stays
         // nearly flat (low confidence), two more at half the step around it.
-        const bool first_round = run->fine_done == 0;
+        const bool first_round = run->fine_done == 0 && j.confidence_permille < sure_permille;
         const bool flat_top = run->fine_done < 1 + low_confidence_rounds &&
                               j.confidence_permille < low_confidence_permille;
         if (first_round || flat_top) {
@@ -355,11 +446,17 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
                 return;
             }
         }
-        finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+        move_to_best(run, j);
         return;
     }
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR) {
-        change_exposure(run, j, true); // a dark peak of noise alone
+        // A peak of noise alone: a dark one asks for more light; one lit by
+        // a raised exposure already had it, and more would clip the light.
+        if (dark) {
+            change_exposure(run, j, true);
+        } else {
+            fail(run, j, VORNELFOCUS_ENDING_EXPOSURE);
+        }
         return;
     }
     // Once refined, the five used lie close around the peak and their
@@ -372,7 +469,7 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         if (j.next_step == VORNELFOCUS_NEXT_REFINE) {
             refine_doubt(run, j);
         } else {
-            finish(run, j, VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED);
+            move_to_best(run, j);
         }
         return;
     }
@@ -412,6 +509,7 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 
 void start_run(vornelfocus_autofocus *run)
 {
+    run->weak_best = VORNELFOCUS_NO_PEAK;
     run->exposure = first_exposure;
     run->phase = VORNELFOCUS_PHASE_COARSE;
     const std::int64_t span = std::int64_t{run->plan.last} - run->plan.first;

@@ -22,6 +22,10 @@ constexpr int most_extends = 12;
 constexpr int travel_probes = 2;
 // Wider sweeps at most before the run answers that there is no peak.
 constexpr int most_widens = 1;
+// A clear peak whose ends fall below it by at least this many per mille
+// (its confidence) is moved to at once: between captures that fall away
+// that steeply the interpolated best is as good as a capture there.
+constexpr int sure_permille = 300;
 // A clear peak is refined by one capture at its interpolated best setting;
 // where the judgement's confidence stays below this (the ends of the five
 // used nearly as high as the peak), by as many rounds more as named here,
@@ -58,6 +62,16 @@ constexpr int region_slots = 1 + most_bands;
 // light allows.
 constexpr int dark_peak_noise_percent = 100;
 constexpr int dark_peak_noise_percent_raisable = 400;
+// Captures no longer dark once the exposure was raised: their peak is
+// trusted only at this many per cent of its noise value or more.
+constexpr int raised_peak_noise_percent = 150;
+
+// A peak is moved to only where, among the captures judged, the values
+// fall away from it on both sides by at least this many per mille of its
+// value: where they stay level on one side (light spreading into the rows
+// as the focus is lost, a measure that no longer changes), the top is the
+// edge of a plateau, not the focus.
+constexpr int plateau_fall_permille = 10;
 
 // After the refining it allows, a shape that still falls and rises again
 // is moved to when this is true; otherwise the run fails (no peak).

@@ -59,7 +59,8 @@ struct vornelfocus_autofocus {
     bool regions_known;
     int region_count;
     vornelfocus_region regions[vornelfocus::region_slots];
-    int region; // the one measured now
+    int region;                // the one measured now
+    unsigned int regions_left; // bit k: the run measured region k and left it
 
     int exposure; // per mille of the first capture's
     int step;     // between the settings of the present grid
@@ -70,6 +71,7 @@ struct vornelfocus_autofocus {
     // What the run has done of each kind, for its limits.
     int extends;
     int widens;
+    int weak_best; // the best setting of the weak peak the run widened on, else NO_PEAK
     int fine_done;
     int doubt_done;
     int travel_probes;

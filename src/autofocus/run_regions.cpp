@@ -71,12 +71,14 @@ int measure_region(const vornelfocus_autofocus *run, const vornelfocus_image_hea
                                       report);
 }
 
-int region_with_detail(const vornelfocus_autofocus *run)
+int region_with_detail(const vornelfocus_autofocus *run, bool lit)
 {
     int best = -1;
     std::int64_t best_percent = VORNELFOCUS_LIMIT_NOISE_PERCENT;
     for (int k = 0; k < run->region_count; ++k) {
-        if (k == run->region) {
+        // A region the run left is not taken again: the run would go back
+        // and forth between two, capturing each setting again.
+        if (k == run->region || (run->regions_left & (1u << k)) != 0) {
             continue;
         }
         for (int c = 0; c < run->count; ++c) {
@@ -84,7 +86,11 @@ int region_with_detail(const vornelfocus_autofocus *run)
             if (e.exposure != run->exposure || (e.measured & (1u << k)) == 0) {
                 continue;
             }
-            const std::int64_t percent = detail_percent(*figure(run, c, k));
+            const vornelfocus_capture_report &r = *figure(run, c, k);
+            if (lit && (r.warnings & VORNELFOCUS_WARN_DARK) != 0) {
+                continue;
+            }
+            const std::int64_t percent = detail_percent(r);
             if (percent > best_percent) {
                 best_percent = percent;
                 best = k;

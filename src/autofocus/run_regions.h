@@ -20,8 +20,9 @@ int measure_region(const vornelfocus_autofocus *run, const vornelfocus_image_hea
 
 // The region other than the present one whose captures, among those judged
 // with the present exposure, show the most detail against their noise;
-// -1 when none holds detail.
-int region_with_detail(const vornelfocus_autofocus *run);
+// -1 when none holds detail; never one the run left. With lit, only captures there that are not
+// dark count.
+int region_with_detail(const vornelfocus_autofocus *run, bool lit);
 
 } // namespace vornelfocus
 

@@ -23,6 +23,10 @@ struct sweep_simulator {
     double contrast = 8000; // the detail's amplitude at focus, exposure 1000
     double noise = 0;       // the noise's deviation, in samples, at any exposure
     int flat_rows = 0;      // rows of flat grey above the subject
+    double flat_level = -1; // their mean green sample at exposure 1000 (-1: level)
+    // Above the focus the detail stays as at the focus (light spreading, a
+    // measure that no longer falls): a plateau, with no peak to move to.
+    bool level_above = false;
     std::uint64_t seed = 1;
 
     // The capture at setting with the exposure exposure_permille: columns
@@ -30,7 +34,7 @@ struct sweep_simulator {
     image48 capture(int setting, int exposure_permille = 1000) const
     {
         image48 image(width, height);
-        const double d = (setting - focus) / blur;
+        const double d = level_above && setting > focus ? 0.0 : (setting - focus) / blur;
         const double detail = contrast / (1.0 + d * d);
         const double scale = exposure_permille / 1000.0;
         std::uint64_t pattern = 0x9E3779B97F4A7C15ull;
@@ -45,6 +49,8 @@ struct sweep_simulator {
                 double v = level;
                 if (y >= flat_rows) {
                     v += detail * column[static_cast<std::size_t>(x)];
+                } else if (flat_level >= 0) {
+                    v = flat_level;
                 }
                 v *= scale;
                 if (noise > 0) {

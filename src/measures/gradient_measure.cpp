@@ -85,6 +85,61 @@ int value_of_energy(double mean_energy)
 constexpr double least_noise_share = 1.0 / 16.0;
 constexpr double deviation_share = 4.0 / 1.5625;
 
+// A block within clip_reach blocks (across, down or both) of one with a
+// sample at 65535 is not counted while the blocks far from clipping are
+// most of the region: a small clipped part's true brightness is unknown,
+// and as focus is lost its light spreads as far as the blur reaches, with
+// rims steeper than any detail of the scene, so that the energy there
+// rises with blur. Where clipping is everywhere (an over-exposed scene),
+// the edges of the clipped parts are the detail there is: between a
+// quarter and a half of the region far from clipping, the blocks near it
+// count in part.
+constexpr std::size_t clip_reach = 2;
+constexpr double full_exclusion_share = 0.5;
+constexpr double no_exclusion_share = 0.25;
+
+// Sets counted[k] for the blocks (across x down, row by row) far enough
+// from clipping; answers the weight the others count with.
+double count_unclipped(const gradient_block *blocks, std::size_t across, std::size_t down,
+                       unsigned char *counted)
+{
+    const std::size_t count = across * down;
+    for (std::size_t k = 0; k < count; ++k) {
+        counted[k] = 1;
+    }
+    for (std::size_t y = 0; y < down; ++y) {
+        for (std::size_t x = 0; x < across; ++x) {
+            if (blocks[y * across + x].clipped == 0) {
+                continue;
+            }
+            const std::size_t top = y > clip_reach ? y - clip_reach : 0;
+            const std::size_t left = x > clip_reach ? x - clip_reach : 0;
+            const std::size_t bottom = y + clip_reach < down ? y + clip_reach : down - 1;
+            const std::size_t right = x + clip_reach < across ? x + clip_reach : across - 1;
+            for (std::size_t yy = top; yy <= bottom; ++yy) {
+                for (std::size_t xx = left; xx <= right; ++xx) {
+                    counted[yy * across + xx] = 0;
+                }
+            }
+        }
+    }
+    std::uint64_t far_pixels = 0;
+    std::uint64_t pixels = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        far_pixels += counted[k] != 0 ? blocks[k].count : 0u;
+        pixels += blocks[k].count;
+    }
+    const double share =
+        pixels > 0 ? static_cast<double>(far_pixels) / static_cast<double>(pixels) : 1.0;
+    if (share >= full_exclusion_share) {
+        return 0.0;
+    }
+    if (share <= no_exclusion_share) {
+        return 1.0;
+    }
+    return (full_exclusion_share - share) / (full_exclusion_share - no_exclusion_share);
+}
+
 } // namespace
 
 int measure_gradient(const image_view &view, const vornelfocus_region &region,
@@ -109,9 +164,10 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const std::uint64_t columns_bytes = aligned(std::uint64_t{w} * sizeof(std::uint32_t));
     const std::uint64_t counts_bytes = aligned(blocks_across * sizeof(std::uint32_t));
     const std::uint64_t kept_bytes = aligned(block_count * sizeof(gradient_block));
+    const std::uint64_t counted_bytes = aligned(block_count);
     const std::uint64_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
     const std::uint64_t total = 32 + rows_bytes + 2 * lanes_bytes + 2 * columns_bytes +
-                                counts_bytes + kept_bytes + scratch_bytes;
+                                counts_bytes + kept_bytes + counted_bytes + scratch_bytes;
     if (total > SIZE_MAX) {
         return VORNELFOCUS_NO_MEMORY;
     }
@@ -127,6 +183,7 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
                          reinterpret_cast<std::uint32_t *>(take(&next, columns_bytes)),
                          reinterpret_cast<std::uint32_t *>(take(&next, counts_bytes))};
     auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
+    auto *counted_blocks = take(&next, counted_bytes);
     void *scratch = take(&next, scratch_bytes);
 
     const auto left = static_cast<std::size_t>(region.left);
@@ -138,7 +195,6 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     read_samples(form, pixel_at(view, left, top), w, rows);
     read_samples(form, pixel_at(view, left, top + 1), w, rows + w);
     count_samples(rows, 0, w, &counted);
-    wide_sum energy{0, 0};
     std::size_t kept_count = 0;
     for (std::size_t y = 1; y + 1 < h; ++y) {
         if ((y - 1) % gradient_block_side == 0) {
@@ -153,7 +209,6 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         if ((y - 1) % gradient_block_side == gradient_block_side - 1 || y + 2 == h) {
             for (std::size_t b = 0; b < static_cast<std::size_t>(blocks_across); ++b) {
                 const block_totals t = block_totals_of(sums, w, b);
-                add_wide(&energy, t.energy);
                 counted.sum += t.brightness;
                 counted.clipped += t.clipped;
                 kept[kept_count++] =
@@ -162,12 +217,23 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         }
     }
     count_samples(rows + w * ((h - 1) % 3), 0, w, &counted);
+    const double near_weight =
+        count_unclipped(kept, static_cast<std::size_t>(blocks_across),
+                        static_cast<std::size_t>(blocks_down), counted_blocks);
+    wide_sum far_energy{0, 0};
+    wide_sum near_energy{0, 0};
+    for (std::size_t k = 0; k < kept_count; ++k) {
+        add_wide(counted_blocks[k] != 0 ? &far_energy : &near_energy, kept[k].energy);
+    }
     gradient_noise noise;
-    estimate_gradient_noise(kept, kept_count, scratch, &noise);
+    estimate_gradient_noise(kept, counted_blocks, near_weight, kept_count, scratch, &noise);
     heap_release(memory);
 
     const double pixels = static_cast<double>((w - 2) * (h - 2));
-    const double detail = wide_to_double(energy) - noise.energy;
+    const double energy =
+        near_weight > 0.0 ? wide_to_double(far_energy) + near_weight * wide_to_double(near_energy)
+                          : wide_to_double(far_energy);
+    const double detail = energy - noise.energy;
     const double by_chance = deviation_share * noise.deviation;
     const double share = by_chance > least_noise_share ? by_chance : least_noise_share;
     figures->rows = region.height;

@@ -155,7 +155,8 @@ std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count)
     return count * (sizeof(estimate) + sizeof(rank_key));
 }
 
-void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, void *scratch,
+void estimate_gradient_noise(const gradient_block *blocks, const unsigned char *counted,
+                             double other_weight, std::size_t count, void *scratch,
                              gradient_noise *out)
 {
     out->energy = 0.0;
@@ -223,16 +224,18 @@ void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, vo
     }
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
-        if (b.count == 0 || b.clipped >= b.count) {
+        const double weight = counted[k] != 0 ? 1.0 : other_weight;
+        if (!(weight > 0.0) || b.count == 0 || b.clipped >= b.count) {
             continue;
         }
         const double mean = static_cast<double>(b.brightness) / static_cast<double>(b.count);
-        const double unclipped = static_cast<double>(b.count - b.clipped);
+        const double unclipped = weight * static_cast<double>(b.count - b.clipped);
         total += unclipped * (sobel_gain * variance_at(bounded, point_count, mean));
         pixels += unclipped;
     }
     out->energy = total;
-    out->deviation = std::sqrt(sobel_spread / pixels + checker_spread / flat_pixels);
+    out->deviation =
+        pixels > 0.0 ? std::sqrt(sobel_spread / pixels + checker_spread / flat_pixels) : 0.0;
 }
 
 } // namespace vornelfocus

@@ -35,9 +35,12 @@ struct gradient_noise {
     double deviation;
 };
 
-// scratch holds gradient_noise_scratch_bytes(count) bytes, aligned for a
-// double.
-void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, void *scratch,
+// The energy is that of the blocks whose counted entry is nonzero, and
+// other_weight times that of the others (the model of the noise is made
+// from every block). scratch holds gradient_noise_scratch_bytes(count)
+// bytes, aligned for a double.
+void estimate_gradient_noise(const gradient_block *blocks, const unsigned char *counted,
+                             double other_weight, std::size_t count, void *scratch,
                              gradient_noise *out);
 
 } // namespace vornelfocus

@@ -85,21 +85,34 @@ int value_of_energy(double mean_energy)
 constexpr double least_noise_share = 1.0 / 16.0;
 constexpr double deviation_share = 4.0 / 1.5625;
 
-// A block within clip_reach blocks (across, down or both) of one with a
-// sample at 65535 is not counted while the blocks far from clipping are
-// most of the region: a small clipped part's true brightness is unknown,
-// and as focus is lost its light spreads as far as the blur reaches, with
-// rims steeper than any detail of the scene, so that the energy there
-// rises with blur. Where clipping is everywhere (an over-exposed scene),
-// the edges of the clipped parts are the detail there is: between a
-// quarter and a half of the region far from clipping, the blocks near it
-// count in part.
+// The share of the noise's energy that noise_value stands for, given the
+// estimate's relative deviation.
+double noise_share(double deviation)
+{
+    const double by_chance = deviation_share * deviation;
+    return by_chance > least_noise_share ? by_chance : least_noise_share;
+}
+
+// A block within clip_reach blocks (across, down or both) of a clipped one
+// is not counted while the blocks far from clipping are a good part of the
+// region: a small clipped part's true brightness is unknown, and as focus
+// is lost its light spreads as far as the blur reaches, with rims steeper
+// than any detail of the scene, so that the energy there rises with blur.
+// Where clipping is everywhere (an over-exposed scene), the edges of the
+// clipped parts are the detail there is: with the far blocks between
+// no_exclusion_share and full_exclusion_share of the region's pixels, the
+// blocks near clipping count in part, so that the value never jumps.
 constexpr std::size_t clip_reach = 2;
-constexpr double full_exclusion_share = 0.5;
-constexpr double no_exclusion_share = 0.25;
+constexpr double full_exclusion_share = 0.3;
+constexpr double no_exclusion_share = 0.15;
+// A block is clipped for this when at least an eighth of it is at 65535:
+// a few samples of a part at full scale, clipped by their noise, spread
+// no light.
+constexpr std::uint32_t least_clipped_share = 8;
 
 // Sets counted[k] for the blocks (across x down, row by row) far enough
-// from clipping; answers the weight the others count with.
+// from clipping; answers the weight the others count with, from 0 (not at
+// all) to 1 (as the far ones).
 double count_unclipped(const gradient_block *blocks, std::size_t across, std::size_t down,
                        unsigned char *counted)
 {
@@ -109,7 +122,8 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
     }
     for (std::size_t y = 0; y < down; ++y) {
         for (std::size_t x = 0; x < across; ++x) {
-            if (blocks[y * across + x].clipped == 0) {
+            const gradient_block &b = blocks[y * across + x];
+            if (b.clipped == 0 || b.clipped < b.count / least_clipped_share) {
                 continue;
             }
             const std::size_t top = y > clip_reach ? y - clip_reach : 0;
@@ -217,7 +231,7 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         }
     }
     count_samples(rows + w * ((h - 1) % 3), 0, w, &counted);
-    const double near_weight =
+    const double share_weight =
         count_unclipped(kept, static_cast<std::size_t>(blocks_across),
                         static_cast<std::size_t>(blocks_down), counted_blocks);
     wide_sum far_energy{0, 0};
@@ -226,16 +240,16 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         add_wide(counted_blocks[k] != 0 ? &far_energy : &near_energy, kept[k].energy);
     }
     gradient_noise noise;
-    estimate_gradient_noise(kept, counted_blocks, near_weight, kept_count, scratch, &noise);
+    estimate_gradient_noise(kept, counted_blocks, kept_count, scratch, &noise);
     heap_release(memory);
 
+    const double near_weight = share_weight;
     const double pixels = static_cast<double>((w - 2) * (h - 2));
-    const double energy =
-        near_weight > 0.0 ? wide_to_double(far_energy) + near_weight * wide_to_double(near_energy)
-                          : wide_to_double(far_energy);
-    const double detail = energy - noise.energy;
-    const double by_chance = deviation_share * noise.deviation;
-    const double share = by_chance > least_noise_share ? by_chance : least_noise_share;
+    const double energy = wide_to_double(far_energy) + near_weight * wide_to_double(near_energy);
+    const double noise_energy = noise.energy + near_weight * noise.other_energy;
+    const double detail = energy - noise_energy;
+    const double share = noise_share(
+        gradient_noise_deviation(noise, noise.pixels + near_weight * noise.other_pixels));
     figures->rows = region.height;
     figures->first_column = region.left;
     figures->last_column = region.left + region.width - 1;
@@ -243,7 +257,7 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     figures->samples = static_cast<std::uint64_t>(w) * h;
     figures->clipped = counted.clipped;
     // At least a tenth of a unit: a value of 0.1 is never detail.
-    const int noise_value = value_of_energy(share * (noise.energy / pixels));
+    const int noise_value = value_of_energy(share * (noise_energy / pixels));
     figures->noise_value = noise_value > 1 ? noise_value : 1;
     return value_of_energy(detail / pixels);
 }

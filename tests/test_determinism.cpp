@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0xf2609aea66a0aca7);
+    EXPECT_DIGEST(d, 0x20c2c69914c95e47);
 }
 
 } // namespace

@@ -78,11 +78,14 @@ int value_of_energy(double mean_energy)
 }
 
 // noise_value is the value noise alone can leave when its estimate is off
-// by a tenth of its energy, or by four of the estimate's deviations when
-// they are more (a small region, few flat blocks): a capture is no_detail
-// when its value is at most 125 % of it, so the noise's share is that
-// error / 1.5625, at least a sixteenth.
-constexpr double least_noise_share = 1.0 / 16.0;
+// by a twentieth of its energy, or by four of the estimate's deviations
+// when they are more (a small region, few flat blocks): a capture is
+// no_detail when its value is at most 125 % of it, so the noise's share is
+// that error / 1.5625, at least a thirty-second. The estimate of white
+// noise is unbiased (the checkerboard and Sobel responses of independent
+// samples keep a fixed ratio, clipped or not), so a larger floor only hid
+// faint detail: dim captures on a noisy sensor, edges in one direction.
+constexpr double least_noise_share = 1.0 / 32.0;
 constexpr double deviation_share = 4.0 / 1.5625;
 
 // The share of the noise's energy that noise_value stands for, given the

@@ -177,18 +177,21 @@ TEST(GradientSweep, PeaksAtFocus)
 // small spots far above full scale spread their light over a faint scene
 // as focus is lost (their rims would outweigh its detail), the scene is
 // over-exposed everywhere (the edges of the clipped parts are its detail),
-// or a page at full scale has some samples clipped by their noise.
+// or a scene at full scale below black rows has some samples clipped by
+// their noise (its detail, not the black rows, is what counts).
 TEST(GradientSweep, PeaksAtFocusWithClippedLight)
 {
     struct clipped_case {
         const char *name;
         double scale;      // of the textured scene
         double spot_level; // of the spots, 0: none
+        int black_rows;    // above the scene
     };
     const clipped_case cases[] = {
-        {"spots 16 times full scale over a faint scene", 0.25, 16.0 * 65535.0},
-        {"over-exposed everywhere", 8.0, 0.0},
-        {"at full scale", 65535.0 / 10000.0, 0.0},
+        {"spots 16 times full scale over a faint scene", 0.25, 16.0 * 65535.0, 0},
+        {"spots 64 times full scale over a fainter scene", 0.1, 64.0 * 65535.0, 0},
+        {"over-exposed everywhere", 8.0, 0.0, 0},
+        {"at full scale below black rows", 65535.0 / 10000.0, 0.0, 128},
     };
     for (const clipped_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,11 +199,13 @@ TEST(GradientSweep, PeaksAtFocusWithClippedLight)
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const bool spot = y >= 150 && y < 166 && (x + 8) % 64 < 16;
-                scene(x, y) = c.spot_level > 0.0 && spot ? c.spot_level : c.scale * scene(x, y);
+                scene(x, y) = y < c.black_rows             ? 0.0
+                              : c.spot_level > 0.0 && spot ? c.spot_level
+                                                           : c.scale * scene(x, y);
             }
         }
         int previous = 0;
-        for (const int r : {0, 2, 4, 8}) {
+        for (const int r : {0, 1, 2, 4}) {
             const vornelfocus_capture_report rep =
                 gradient_of(noisy(blurred(scene, r), 2, 60, 90 + r));
             if (r == 0) {

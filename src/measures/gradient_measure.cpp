@@ -96,28 +96,48 @@ double noise_share(double deviation)
     return by_chance > least_noise_share ? by_chance : least_noise_share;
 }
 
-// A block within clip_reach blocks (across, down or both) of a clipped one
-// is not counted while the blocks far from clipping are a good part of the
-// region: a small clipped part's true brightness is unknown, and as focus
-// is lost its light spreads as far as the blur reaches, with rims steeper
-// than any detail of the scene, so that the energy there rises with blur.
-// Where clipping is everywhere (an over-exposed scene), the edges of the
-// clipped parts are the detail there is: with the far blocks between
-// no_exclusion_share and full_exclusion_share of the region's pixels, the
-// blocks near clipping count in part, so that the value never jumps.
+// A block within clip_reach blocks (across, down or both) of one whose
+// light spreads is not counted while the blocks far from clipping are a
+// good part of the region: a small clipped part's true brightness is
+// unknown, and as focus is lost its light spreads as far as the blur
+// reaches, with rims steeper than any detail of the scene, so that the
+// energy there rises with blur. Where clipping is everywhere (an
+// over-exposed scene), the edges of the clipped parts are the detail there
+// is: with the blocks far from any clipped one between no_exclusion_share
+// and full_exclusion_share of the region's pixels, the blocks near light
+// that spreads count in part, so that the value never jumps.
 constexpr std::size_t clip_reach = 2;
 constexpr double full_exclusion_share = 0.3;
 constexpr double no_exclusion_share = 0.15;
-// A block is clipped for this when at least an eighth of it is at 65535:
-// a few samples of a part at full scale, clipped by their noise, spread
-// no light.
+// A block is clipped when at least an eighth of it is at 65535.
 constexpr std::uint32_t least_clipped_share = 8;
 
-// Sets counted[k] for the blocks (across x down, row by row) far enough
-// from clipping; answers the weight the others count with, from 0 (not at
-// all) to 1 (as the far ones).
-double count_unclipped(const gradient_block *blocks, std::size_t across, std::size_t down,
-                       unsigned char *counted)
+bool is_clipped(const gradient_block &b)
+{
+    return b.clipped > 0 && b.clipped >= b.count / least_clipped_share;
+}
+
+// A clipped block spreads light when half of it is clipped or the rest
+// lies below half of full scale (an edge of light above it): the samples
+// of a part at full scale that its noise clips spread none, and lie among
+// others near them.
+bool spreads_light(const gradient_block &b)
+{
+    if (!is_clipped(b)) {
+        return false;
+    }
+    if (b.clipped >= b.count / 2) {
+        return true;
+    }
+    const std::uint64_t rest = b.brightness - std::uint64_t{65535} * b.clipped;
+    return 2 * rest < std::uint64_t{65535} * (b.count - b.clipped);
+}
+
+// Sets counted[k] to 0 for the blocks (across x down, row by row) within
+// clip_reach of one that holds for the test, and answers the pixels of
+// those left.
+std::uint64_t mark_far_blocks(const gradient_block *blocks, std::size_t across, std::size_t down,
+                              bool (*test)(const gradient_block &), unsigned char *counted)
 {
     const std::size_t count = across * down;
     for (std::size_t k = 0; k < count; ++k) {
@@ -125,8 +145,7 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
     }
     for (std::size_t y = 0; y < down; ++y) {
         for (std::size_t x = 0; x < across; ++x) {
-            const gradient_block &b = blocks[y * across + x];
-            if (b.clipped == 0 || b.clipped < b.count / least_clipped_share) {
+            if (!test(blocks[y * across + x])) {
                 continue;
             }
             const std::size_t top = y > clip_reach ? y - clip_reach : 0;
@@ -141,11 +160,24 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
         }
     }
     std::uint64_t far_pixels = 0;
-    std::uint64_t pixels = 0;
     for (std::size_t k = 0; k < count; ++k) {
         far_pixels += counted[k] != 0 ? blocks[k].count : 0u;
+    }
+    return far_pixels;
+}
+
+// Sets counted[k] for the blocks far enough from light that spreads;
+// answers the weight the others count with, from 0 (not at all) to 1 (as
+// the far ones).
+double count_unclipped(const gradient_block *blocks, std::size_t across, std::size_t down,
+                       unsigned char *counted)
+{
+    std::uint64_t pixels = 0;
+    for (std::size_t k = 0; k < across * down; ++k) {
         pixels += blocks[k].count;
     }
+    const std::uint64_t far_pixels = mark_far_blocks(blocks, across, down, is_clipped, counted);
+    mark_far_blocks(blocks, across, down, spreads_light, counted);
     const double share =
         pixels > 0 ? static_cast<double>(far_pixels) / static_cast<double>(pixels) : 1.0;
     if (share >= full_exclusion_share) {

@@ -1,6 +1,8 @@
 // The gradient measure over a region: Sobel responses in both directions,
-// squared and summed over the region's interior, the noise's share taken
-// off (gradient_noise.cpp), as the root of the mean per pixel.
+// squared and summed over the region's interior block by block, the blocks
+// beside clipped light that spreads left out (or counted in part), the
+// noise's share taken off (gradient_noise.cpp), as the root of the mean
+// per pixel.
 #include "measures/gradient_measure.h"
 
 #include "measures/gradient_noise.h"

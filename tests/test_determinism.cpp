@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0x4938ecb7b0588738);
+    EXPECT_DIGEST(d, 0x7c2ca10a2e06d058);
 }
 
 } // namespace

@@ -72,7 +72,10 @@ TEST(GradientNoise, ClippedAtZeroIsDarkNoDetail)
 
 // Black rows and bright rows mixed: the noise is that of the bright rows
 // over their share of the pixels (a median of row differences sees the
-// black rows' none), and the edges between them stand far above it.
+// black rows' none), and the edges between them stand far above it. With
+// bands narrower than a block few blocks are flat, so noise_value also
+// stands for the larger error of an estimate resting on them: never below
+// the noise's own, at most twice it.
 TEST(GradientNoise, BlackAndBrightRowsMixed)
 {
     for (const int band : {4, 10, 40}) {
@@ -90,7 +93,8 @@ TEST(GradientNoise, BlackAndBrightRowsMixed)
             gradient_of(noisy(plane(width, height, 0.0), 2, 30, 13));
         const double expected = std::sqrt(0.5 * bright.noise_value * bright.noise_value +
                                           0.5 * black.noise_value * black.noise_value);
-        EXPECT_NEAR(mixed.noise_value, expected, 0.15 * expected);
+        EXPECT_GE(mixed.noise_value, 0.85 * expected);
+        EXPECT_LE(mixed.noise_value, 2.0 * expected);
         EXPECT_EQ(mixed.verdict, VORNELFOCUS_VERDICT_CLEAR);
         EXPECT_GT(mixed.value, 20 * mixed.noise_value);
     }
@@ -166,6 +170,52 @@ TEST(GradientSweep, PeaksAtFocus)
         const vornelfocus_capture_report rep =
             gradient_of(noisy(blurred(dark, r), 0.5, 100, 70 + r));
         EXPECT_GT(2 * focus.value, 3 * rep.value) << "blur " << r;
+    }
+}
+
+// Clipped light: the value falls with every step of blur, whether a few
+// small spots far above full scale spread their light over a faint scene
+// as focus is lost (their rims would outweigh its detail), the scene is
+// over-exposed everywhere (the edges of the clipped parts are its detail),
+// or a scene at full scale below black rows has some samples clipped by
+// their noise (its detail, not the black rows, is what counts).
+TEST(GradientSweep, PeaksAtFocusWithClippedLight)
+{
+    struct clipped_case {
+        const char *name;
+        double scale;      // of the textured scene
+        double spot_level; // of the spots, 0: none
+        int black_rows;    // above the scene
+    };
+    const clipped_case cases[] = {
+        {"spots 16 times full scale over a faint scene", 0.25, 16.0 * 65535.0, 0},
+        {"spots 64 times full scale over a fainter scene", 0.1, 64.0 * 65535.0, 0},
+        {"over-exposed everywhere", 8.0, 0.0, 0},
+        {"at full scale below black rows", 65535.0 / 10000.0, 0.0, 128},
+    };
+    for (const clipped_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        plane scene = textured_scene(width, height, 8000, 6000, 91);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const bool spot = y >= 150 && y < 166 && (x + 8) % 64 < 16;
+                scene(x, y) = y < c.black_rows             ? 0.0
+                              : c.spot_level > 0.0 && spot ? c.spot_level
+                                                           : c.scale * scene(x, y);
+            }
+        }
+        int previous = 0;
+        for (const int r : {0, 1, 2, 4}) {
+            const vornelfocus_capture_report rep =
+                gradient_of(noisy(blurred(scene, r), 2, 60, 90 + r));
+            if (r == 0) {
+                EXPECT_GT(rep.clipped_permille, 0);
+                EXPECT_EQ(rep.verdict, VORNELFOCUS_VERDICT_CLEAR);
+            } else {
+                EXPECT_LT(rep.value, previous) << "blur " << r;
+            }
+            previous = rep.value;
+        }
     }
 }
 
@@ -318,7 +368,7 @@ TEST(GradientKernels, SameIntegersOnEveryTarget)
         {"Width33", 1347, 2145},
         {"Width300", 26827, 1144},
         {"Width301Region", 46039, 8017},
-        {"Width1000", 45899, 6239},
+        {"Width1000", 45899, 5687},
         {"Width645Region", 46997, 6587},
         {"Grey16Width700", 27220, 1203},
         {"Grey8Width700Region", 45307, 7076},

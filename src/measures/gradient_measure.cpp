@@ -1,6 +1,8 @@
 // The gradient measure over a region: Sobel responses in both directions,
-// squared and summed over the region's interior, the noise's share taken
-// off (gradient_noise.cpp), as the root of the mean per pixel.
+// squared and summed over the region's interior block by block, the blocks
+// beside clipped light that spreads left out (or counted in part), the
+// noise's share taken off (gradient_noise.cpp), as the root of the mean
+// per pixel.
 #include "measures/gradient_measure.h"
 
 #include "measures/gradient_blocks.h"
@@ -58,12 +60,116 @@ int value_of_energy(double mean_energy)
 }
 
 // noise_value is the value noise alone can leave when its estimate is off
-// by a tenth of its energy, or by four of the estimate's deviations when
-// they are more (a small region, few flat blocks): a capture is no_detail
-// when its value is at most 125 % of it, so the noise's share is that
-// error / 1.5625, at least a sixteenth.
-constexpr double least_noise_share = 1.0 / 16.0;
+// by a twentieth of its energy, or by four of the estimate's deviations
+// when they are more (a small region, few flat blocks): a capture is
+// no_detail when its value is at most 125 % of it, so the noise's share is
+// that error / 1.5625, at least a thirty-second. The estimate of white
+// noise is unbiased (the checkerboard and Sobel responses of independent
+// samples keep a fixed ratio, clipped or not), so a larger floor only hid
+// faint detail: dim captures on a noisy sensor, edges in one direction.
+constexpr double least_noise_share = 1.0 / 32.0;
 constexpr double deviation_share = 4.0 / 1.5625;
+
+// The share of the noise's energy that noise_value stands for, given the
+// estimate's relative deviation.
+double noise_share(double deviation)
+{
+    const double by_chance = deviation_share * deviation;
+    return by_chance > least_noise_share ? by_chance : least_noise_share;
+}
+
+// A block within clip_reach blocks (across, down or both) of one whose
+// light spreads is not counted while the blocks far from clipping are a
+// good part of the region: a small clipped part's true brightness is
+// unknown, and as focus is lost its light spreads as far as the blur
+// reaches, with rims steeper than any detail of the scene, so that the
+// energy there rises with blur. Where clipping is everywhere (an
+// over-exposed scene), the edges of the clipped parts are the detail there
+// is: with the blocks far from any clipped one between no_exclusion_share
+// and full_exclusion_share of the region's pixels, the blocks near light
+// that spreads count in part, so that the value never jumps.
+constexpr std::size_t clip_reach = 2;
+constexpr double full_exclusion_share = 0.3;
+constexpr double no_exclusion_share = 0.15;
+// A block is clipped when at least an eighth of it is at 65535.
+constexpr std::uint32_t least_clipped_share = 8;
+
+bool is_clipped(const gradient_block &b)
+{
+    return b.clipped > 0 && b.clipped >= b.count / least_clipped_share;
+}
+
+// A clipped block spreads light when half of it is clipped or the rest
+// lies below half of full scale (an edge of light above it): the samples
+// of a part at full scale that its noise clips spread none, and lie among
+// others near them.
+bool spreads_light(const gradient_block &b)
+{
+    if (!is_clipped(b)) {
+        return false;
+    }
+    if (b.clipped >= b.count / 2) {
+        return true;
+    }
+    const std::uint64_t rest = b.brightness - std::uint64_t{65535} * b.clipped;
+    return 2 * rest < std::uint64_t{65535} * (b.count - b.clipped);
+}
+
+// Sets counted[k] to 0 for the blocks (across x down, row by row) within
+// clip_reach of one that holds for the test, and answers the pixels of
+// those left.
+std::uint64_t mark_far_blocks(const gradient_block *blocks, std::size_t across, std::size_t down,
+                              bool (*test)(const gradient_block &), unsigned char *counted)
+{
+    const std::size_t count = across * down;
+    for (std::size_t k = 0; k < count; ++k) {
+        counted[k] = 1;
+    }
+    for (std::size_t y = 0; y < down; ++y) {
+        for (std::size_t x = 0; x < across; ++x) {
+            if (!test(blocks[y * across + x])) {
+                continue;
+            }
+            const std::size_t top = y > clip_reach ? y - clip_reach : 0;
+            const std::size_t left = x > clip_reach ? x - clip_reach : 0;
+            const std::size_t bottom = y + clip_reach < down ? y + clip_reach : down - 1;
+            const std::size_t right = x + clip_reach < across ? x + clip_reach : across - 1;
+            for (std::size_t yy = top; yy <= bottom; ++yy) {
+                for (std::size_t xx = left; xx <= right; ++xx) {
+                    counted[yy * across + xx] = 0;
+                }
+            }
+        }
+    }
+    std::uint64_t far_pixels = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        far_pixels += counted[k] != 0 ? blocks[k].count : 0u;
+    }
+    return far_pixels;
+}
+
+// Sets counted[k] for the blocks far enough from light that spreads;
+// answers the weight the others count with, from 0 (not at all) to 1 (as
+// the far ones).
+double count_unclipped(const gradient_block *blocks, std::size_t across, std::size_t down,
+                       unsigned char *counted)
+{
+    std::uint64_t pixels = 0;
+    for (std::size_t k = 0; k < across * down; ++k) {
+        pixels += blocks[k].count;
+    }
+    const std::uint64_t far_pixels = mark_far_blocks(blocks, across, down, is_clipped, counted);
+    mark_far_blocks(blocks, across, down, spreads_light, counted);
+    const double share =
+        pixels > 0 ? static_cast<double>(far_pixels) / static_cast<double>(pixels) : 1.0;
+    if (share >= full_exclusion_share) {
+        return 0.0;
+    }
+    if (share <= no_exclusion_share) {
+        return 1.0;
+    }
+    return (full_exclusion_share - share) / (full_exclusion_share - no_exclusion_share);
+}
 
 } // namespace
 
@@ -86,8 +192,9 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     // the figures of is refused as the heap would.
     const std::uint64_t pass_bytes = gradient_pass_bytes(w);
     const std::uint64_t kept_bytes = aligned(block_count * sizeof(gradient_block));
+    const std::uint64_t counted_bytes = aligned(block_count);
     const std::uint64_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
-    const std::uint64_t total = 32 + pass_bytes + kept_bytes + scratch_bytes;
+    const std::uint64_t total = 32 + pass_bytes + kept_bytes + counted_bytes + scratch_bytes;
     if (total > SIZE_MAX) {
         return VORNELFOCUS_NO_MEMORY;
     }
@@ -98,22 +205,30 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     unsigned char *next = memory + (32 - reinterpret_cast<std::uintptr_t>(memory) % 32) % 32;
     unsigned char *pass = take(&next, pass_bytes);
     auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
+    auto *counted_blocks = take(&next, counted_bytes);
     void *scratch = take(&next, scratch_bytes);
 
     const region_samples counted = gather_gradient_blocks(view, region, pass, kept);
     const auto kept_count = static_cast<std::size_t>(block_count);
-    wide_sum energy{0, 0};
+    const double share_weight =
+        count_unclipped(kept, static_cast<std::size_t>(blocks_across),
+                        static_cast<std::size_t>(blocks_down), counted_blocks);
+    wide_sum far_energy{0, 0};
+    wide_sum near_energy{0, 0};
     for (std::size_t k = 0; k < kept_count; ++k) {
-        add_wide(&energy, kept[k].energy);
+        add_wide(counted_blocks[k] != 0 ? &far_energy : &near_energy, kept[k].energy);
     }
     gradient_noise noise;
-    estimate_gradient_noise(kept, kept_count, scratch, &noise);
+    estimate_gradient_noise(kept, counted_blocks, kept_count, scratch, &noise);
     heap_release(memory);
 
+    const double near_weight = share_weight;
     const double pixels = static_cast<double>((w - 2) * (h - 2));
-    const double detail = wide_to_double(energy) - noise.energy;
-    const double by_chance = deviation_share * noise.deviation;
-    const double share = by_chance > least_noise_share ? by_chance : least_noise_share;
+    const double energy = wide_to_double(far_energy) + near_weight * wide_to_double(near_energy);
+    const double noise_energy = noise.energy + near_weight * noise.other_energy;
+    const double detail = energy - noise_energy;
+    const double share = noise_share(
+        gradient_noise_deviation(noise, noise.pixels + near_weight * noise.other_pixels));
     figures->rows = region.height;
     figures->first_column = region.left;
     figures->last_column = region.left + region.width - 1;
@@ -121,7 +236,7 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     figures->samples = static_cast<std::uint64_t>(w) * h;
     figures->clipped = counted.clipped;
     // At least a tenth of a unit: a value of 0.1 is never detail.
-    const int noise_value = value_of_energy(share * (noise.energy / pixels));
+    const int noise_value = value_of_energy(share * (noise_energy / pixels));
     figures->noise_value = noise_value > 1 ? noise_value : 1;
     return value_of_energy(detail / pixels);
 }

@@ -155,11 +155,18 @@ std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count)
     return count * (sizeof(estimate) + sizeof(rank_key));
 }
 
-void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, void *scratch,
-                             gradient_noise *out)
+double gradient_noise_deviation(const gradient_noise &noise, double pixels)
 {
-    out->energy = 0.0;
-    out->deviation = 0.0;
+    if (!(pixels > 0.0) || !(noise.flat_pixels > 0.0)) {
+        return 0.0;
+    }
+    return std::sqrt(sobel_spread / pixels + checker_spread / noise.flat_pixels);
+}
+
+void estimate_gradient_noise(const gradient_block *blocks, const unsigned char *counted,
+                             std::size_t count, void *scratch, gradient_noise *out)
+{
+    *out = gradient_noise{0.0, 0.0, 0.0, 0.0, 0.0};
     // The blocks that give an estimate, gathered bin by bin in the order of
     // the capture.
     std::size_t in_bin[bin_count + 1] = {};
@@ -212,14 +219,9 @@ void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, vo
         bounded[k].variance = bounded_variance(points, point_count, k);
     }
 
-    // Every block's pixels at its brightness (clipped ones add no noise),
-    // and how far off the estimate may be: each block's share of the noise
-    // known from the flat pixels of its bin.
-    double total = 0.0;
-    double flat_pixels = 0.0;
-    double pixels = 0.0;
+    // Every block's pixels at its brightness (clipped ones add no noise).
     for (std::size_t k = 0; k < point_count; ++k) {
-        flat_pixels += points[k].pixels;
+        out->flat_pixels += points[k].pixels;
     }
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
@@ -228,11 +230,15 @@ void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, vo
         }
         const double mean = static_cast<double>(b.brightness) / static_cast<double>(b.count);
         const double unclipped = static_cast<double>(b.count - b.clipped);
-        total += unclipped * (sobel_gain * variance_at(bounded, point_count, mean));
-        pixels += unclipped;
+        const double energy = unclipped * (sobel_gain * variance_at(bounded, point_count, mean));
+        if (counted[k] != 0) {
+            out->energy += energy;
+            out->pixels += unclipped;
+        } else {
+            out->other_energy += energy;
+            out->other_pixels += unclipped;
+        }
     }
-    out->energy = total;
-    out->deviation = std::sqrt(sobel_spread / pixels + checker_spread / flat_pixels);
 }
 
 } // namespace vornelfocus

@@ -27,18 +27,26 @@ struct gradient_block {
 std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count);
 
 // The gradient energy (squared Sobel responses in both directions, summed
-// over every pixel of the blocks) that the capture's noise alone gives, and
-// the relative deviation of that estimate and of the noise's own energy by
-// chance (from the pixels measured and the flat ones the estimate rests on).
+// over every pixel of the blocks) that the capture's noise alone gives,
+// apart for the blocks counted and the others, with the pixels behind each
+// (clipped ones add no noise) and the flat pixels the estimate rests on.
 struct gradient_noise {
     double energy;
-    double deviation;
+    double other_energy;
+    double pixels;
+    double other_pixels;
+    double flat_pixels;
 };
 
-// scratch holds gradient_noise_scratch_bytes(count) bytes, aligned for a
-// double.
-void estimate_gradient_noise(const gradient_block *blocks, std::size_t count, void *scratch,
-                             gradient_noise *out);
+// The relative deviation of the noise's energy over pixels pixels, by
+// chance and from the estimate's own flat pixels.
+double gradient_noise_deviation(const gradient_noise &noise, double pixels);
+
+// The model of the noise is made from every block; counted[k] says which
+// part block k's energy goes to. scratch holds
+// gradient_noise_scratch_bytes(count) bytes, aligned for a double.
+void estimate_gradient_noise(const gradient_block *blocks, const unsigned char *counted,
+                             std::size_t count, void *scratch, gradient_noise *out);
 
 } // namespace vornelfocus
 

@@ -133,24 +133,6 @@ std::string take_number(const char *option, const std::string &text, int *value,
     return std::string(option) + " needs a whole number, not '" + text + "'";
 }
 
-// A file read and decoded: false with *error set (a file still being
-// written among the causes).
-bool decode_file(const std::string &path, image48 *image, std::string *error)
-{
-    std::vector<unsigned char> bytes;
-    read_failure failure;
-    if (!read_file(path, &bytes, &failure)) {
-        *error = failure.reason;
-        return false;
-    }
-    decode_error fault;
-    if (!decode_capture(bytes, image, &fault)) {
-        *error = fault.cause;
-        return false;
-    }
-    return true;
-}
-
 // The file's setting by its name: --pattern's group (scaled) or the last
 // number in it; false when the name gives none.
 bool named_setting(const std::string &file, const capture_sources &sources, int *setting)
@@ -230,7 +212,7 @@ capture_taker watch_taker(const watch_settings &settings, const capture_sources 
             for (const std::string &file : settled) {
                 mark_taken(watch.get(), file);
                 std::string why;
-                if (!decode_file(file, image, &why)) {
+                if (!decode_capture_file(file, image, &why)) {
                     print_warning("autofocus", file,
                                   why + "; not taken: waiting for it to change, or for another");
                     continue;

@@ -23,22 +23,6 @@ struct run_closer {
     void operator()(vornelfocus_autofocus *run) const { vornelfocus_autofocus_end(run); }
 };
 
-bool decode_file(const std::string &path, image48 *image, std::string *error)
-{
-    std::vector<unsigned char> bytes;
-    read_failure failure;
-    if (!read_file(path, &bytes, &failure)) {
-        *error = path + ": " + failure.reason;
-        return false;
-    }
-    decode_error fault;
-    if (!decode_capture(bytes, image, &fault)) {
-        *error = path + ": " + fault.cause;
-        return false;
-    }
-    return true;
-}
-
 // Every sample times permille / 1000, rounded, clipped at 65535.
 void scale_samples(image48 *image, int permille)
 {
@@ -71,6 +55,22 @@ std::string measure_error(int code, const image48 &image)
 
 } // namespace
 
+bool decode_capture_file(const std::string &path, image48 *image, std::string *error)
+{
+    std::vector<unsigned char> bytes;
+    read_failure failure;
+    if (!read_file(path, &bytes, &failure)) {
+        *error = failure.reason;
+        return false;
+    }
+    decode_error fault;
+    if (!decode_capture(bytes, image, &fault)) {
+        *error = fault.cause;
+        return false;
+    }
+    return true;
+}
+
 const listed_capture &nearest_capture(const std::vector<listed_capture> &captures, int setting)
 {
     const auto above =
@@ -95,7 +95,8 @@ capture_taker replay_taker(const std::vector<listed_capture> &captures)
         const listed_capture &near = nearest_capture(captures, step.setting);
         capture->file = near.file;
         capture->file_setting = near.setting;
-        if (!decode_file(near.file, image, &capture->error)) {
+        if (!decode_capture_file(near.file, image, &capture->error)) {
+            capture->error = near.file + ": " + capture->error;
             return false;
         }
         if (step.exposure_permille != 1000 && step.exposure_permille > 0) {
@@ -139,11 +140,11 @@ capture_taker command_taker(const std::vector<std::string> &words, const std::st
             std::filesystem::remove(path, ignored);
             return false;
         }
-        const bool read = decode_file(path, image, &capture->error);
+        const bool read = decode_capture_file(path, image, &capture->error);
         std::filesystem::remove(path, ignored);
         if (!read) {
             capture->error = "the capture command " + words.front() + " wrote what cannot be read" +
-                             at + ": " + capture->error;
+                             at + ": " + path + ": " + capture->error;
         }
         return read;
     };

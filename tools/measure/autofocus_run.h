@@ -47,6 +47,10 @@ struct autofocus_record {
 using capture_taker = std::function<bool(const vornelfocus_autofocus_step &step,
                                          autofocus_capture *capture, image48 *image)>;
 
+// The capture in the file at path read and decoded; false with *error the
+// cause (a file still being written among them), without the path.
+bool decode_capture_file(const std::string &path, image48 *image, std::string *error);
+
 // The capture nearest to setting among captures (in setting order, not
 // empty); of two as near, the lower.
 const listed_capture &nearest_capture(const std::vector<listed_capture> &captures, int setting);

@@ -19,6 +19,8 @@
 #endif
 
 #if defined(_WIN32)
+#include "windows_process.h"
+
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -93,34 +95,8 @@ fs::path write_file(const fs::path &path, const bytes &data)
 }
 
 #if defined(_WIN32)
-// A Unix path of the build (under Wine) as a Windows one: Wine's Z: drive
-// is the Unix root. (A name that starts with / would be an option there.)
-std::string windows_path(std::string path)
-{
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-    }
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
-// One argument of a command line, quoted as the C runtime splits it.
-std::string quoted(const std::string &word)
-{
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (char c : word) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, '\\');
-    return out + "\"";
-}
+using windows_tests::quoted;
+using windows_tests::windows_path;
 
 // The output with the console's line ends as the tests expect them.
 std::string without_carriage_returns(std::string text)

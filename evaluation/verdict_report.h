@@ -1,5 +1,5 @@
-// What the library's verdicts make of the sweeps: the tables of the
-// README's section "How well it finds focus", the goals the thresholds are
+// What the library's verdicts make of the sweeps: the tables of
+// docs/accuracy.md, the goals the thresholds are
 // calibrated to, and one line a sweep for working them out by hand.
 #ifndef VORNELFOCUS_EVALUATION_VERDICT_REPORT_H
 #define VORNELFOCUS_EVALUATION_VERDICT_REPORT_H

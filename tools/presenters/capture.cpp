@@ -259,8 +259,8 @@ std::string capture_warnings_help()
            "  few_rows   fewer than the " +
            std::to_string(VORNELFOCUS_MEASURED_ROWS) +
            " rows the value measures\n"
-           "  samples    not 3 samples a pixel, read without --decode\n"
-           "  bits       not 16 bits a sample, read without --decode\n"
+           "  samples    not 3 samples a pixel, read by the library's reader\n"
+           "  bits       not 16 bits a sample, read by the library's reader\n"
            "The library judges each capture: failed (no_detail, or no value: do not\n"
            "use it), doubtful (dark or clipped: the next step first), or clear.\n";
 }

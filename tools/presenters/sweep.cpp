@@ -240,8 +240,8 @@ std::vector<worded_warning> sweep_warnings(const vornelfocus_sweep_report &sweep
 std::string confidence_words(int permille)
 {
     // The ranges of the accuracy evaluation's table: how often an answer
-    // in each lay more than 50 settings off (README, "How well it finds
-    // focus").
+    // in each lay more than 50 settings off (docs/accuracy.md, "The
+    // figures").
     if (permille <= 0) {
         return "none: the peak is at an end of the sweep, and the answer is nearly always off";
     }

@@ -17,8 +17,8 @@
 # the CMake package by a host built with clang for the msvc target and
 # lld-link, which must be handed vornelfocus.lib; each run under Wine (the
 # 64-bit ones by its 64-bit loader), also loading the DLL by name; the
-# zip's tool, vornelfocus.exe, run under Wine.
-# packages: cmake g++ gcc make binutils dpkg-dev debhelper dh-python python3-all python3-setuptools python3-numpy python3-pytest python3-pip python3-venv man-db groff-base lintian help2man git file pkg-config libpng-dev libjpeg62-turbo-dev libtiff-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core libgtest-dev nlohmann-json3-dev libxml2-dev poppler-utils gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32:i386 wine64 clang-14 lld-14 llvm-14 python3-skimage libopencv-dev libcli11-dev libz-mingw-w64-dev
+# zip's tool, vornelfocus.exe, run under Wine, drawing its picture.
+# packages: cmake g++ gcc make binutils dpkg-dev debhelper dh-python python3-all python3-setuptools python3-numpy python3-pytest python3-pip python3-venv man-db groff-base lintian help2man git file pkg-config libpng-dev libjpeg62-turbo-dev libtiff-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core libgtest-dev nlohmann-json3-dev libxml2-dev poppler-utils gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine32:i386 wine64 clang-14 lld-14 llvm-14 python3-skimage libopencv-dev libcli11-dev libz-mingw-w64-dev fonts-wine
 # architectures: i386
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -148,15 +148,16 @@ for bits in 32 64; do
     -DC_COMPILER="$triplet-gcc-posix" -DEMULATOR="$wine"
   check -DSTEP=msvc_host -DPREFIX="$zip" -DWORK="$work/$name-host" -DMSVC_TARGET="$msvc" \
     -DEMULATOR="$wine"
-  # The zip's tool, from the zip alone: the same peak, and --report says
-  # that this build draws no pictures (a usage error).
+  # The zip's tool, from the zip alone: the same peak, and its picture
+  # drawn (a PNG file).
   IFS=';' read -r -a run <<<"$wine"
   "${run[@]}" "$zip/bin/vornelfocus.exe" peak 0 10 10 50 20 90 30 60 40 20 >"$work/$name-peak.txt"
   grep -qw 21 "$work/$name-peak.txt" || { echo "the ${bits}-bit zip's tool's peak is not 21" >&2; exit 1; }
+  rm -f "$work/$name-peak.png"
   status=0
-  "${run[@]}" "$zip/bin/vornelfocus.exe" peak 0 10 10 50 20 90 30 60 40 20 --report x.png \
-    2>"$work/$name-report.txt" || status=$?
-  [ "$status" -eq 2 ] && grep -q "pictures are not in this build" "$work/$name-report.txt" || {
-    echo "the ${bits}-bit zip's tool takes --report (exit $status)" >&2; exit 1; }
-  echo "the ${bits}-bit zip's tool runs (peak 21; --report: not in this build)"
+  (cd "$work" && "${run[@]}" "$zip/bin/vornelfocus.exe" peak 0 10 10 50 20 90 30 60 40 20 \
+    --report "$name-peak.png" >/dev/null 2>"$work/$name-report.txt") || status=$?
+  [ "$status" -eq 0 ] && [ "$(head -c 8 "$work/$name-peak.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || {
+    echo "the ${bits}-bit zip's tool drew no picture (exit $status)" >&2; cat "$work/$name-report.txt" >&2; exit 1; }
+  echo "the ${bits}-bit zip's tool runs (peak 21; its picture drawn)"
 done

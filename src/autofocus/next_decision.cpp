@@ -15,6 +15,20 @@ namespace {
 // must capture again or end: a bound on a loop that cannot grow otherwise.
 constexpr int most_regroupings = 32;
 
+// Whether the run's measure has a clear peak refined by a capture at its
+// interpolated best before it moves.
+bool measure_refines_clear(const vornelfocus_autofocus *run)
+{
+    return run->plan.measure != VORNELFOCUS_MEASURE_FIXED || fixed_refines_clear;
+}
+
+// Whether two grids that find a weak peak at the same place are trusted as
+// one peak (refined and moved to) by the run's measure.
+bool trusts_agreeing_grids(const vornelfocus_autofocus *run)
+{
+    return run->plan.measure != VORNELFOCUS_MEASURE_FIXED || fixed_trusts_agreeing_grids;
+}
+
 // The judged capture at the peak of the judgement, null when there is none.
 const vornelfocus_capture_report *peak_capture(const vornelfocus_autofocus *run,
                                                const vornelfocus_sweep_report &j)
@@ -394,7 +408,7 @@ void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         // narrower one had its best: two grids agree on where the focus
         // lies, so the run refines there instead of giving up.
         const std::int64_t moved = std::int64_t{j.best_setting} - run->weak_best;
-        if (has_best && j.cause == VORNELFOCUS_WARN_WEAK_PEAK &&
+        if (trusts_agreeing_grids(run) && has_best && j.cause == VORNELFOCUS_WARN_WEAK_PEAK &&
             run->weak_best != VORNELFOCUS_NO_PEAK && (moved < 0 ? -moved : moved) <= run->step) {
             refine_doubt(run, j);
             return;
@@ -434,10 +448,13 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
         // First one capture at the best setting; then, while the top stays
         // nearly flat (low confidence), two more at half the step around it.
+        // The fixed measure's clear peak is moved to as judged: a capture
+        // more at its top changes the five it judges, not how far it trusts
+        // them.
         const bool first_round = run->fine_done == 0 && j.confidence_permille < sure_permille;
         const bool flat_top = run->fine_done < 1 + low_confidence_rounds &&
                               j.confidence_permille < low_confidence_permille;
-        if (first_round || flat_top) {
+        if ((first_round || flat_top) && measure_refines_clear(run)) {
             ++run->fine_done;
             run->phase = VORNELFOCUS_PHASE_FINE;
             const int queued = first_round ? queue_setting(run, j.best_setting)

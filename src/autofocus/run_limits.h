@@ -81,6 +81,12 @@ constexpr bool moves_on_second_rise = false;
 // step) when this is true; otherwise the run fails.
 constexpr bool budget_moves_when_doubtful = false;
 
+// The fixed measure's run trusts a peak only as far as its verdicts do:
+// false here, a clear peak is moved to without a capture at its top, and a
+// weak peak is never moved to (two grids agreeing on it or not).
+constexpr bool fixed_refines_clear = false;
+constexpr bool fixed_trusts_agreeing_grids = false;
+
 } // namespace vornelfocus
 
 #endif

@@ -147,6 +147,11 @@ const run_case run_cases[] = {
          s.noise = 200;
      },
      VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_NO_PEAK, VORNELFOCUS_PHASE_WIDEN},
+    // The focus midway between the first two settings: the top is flat
+    // between them, and the run looks there before it calls the one below
+    // the edge of a plateau.
+    {"AFlatTopBetweenTheFirstTwoSettings", [](sweep_simulator &s, auto &) { s.focus = 1051; },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
     // Values that rise to a plateau and stay level: its edge is no peak.
     {"ValuesLevelAboveTheirRise",
      [](sweep_simulator &s, auto &) {

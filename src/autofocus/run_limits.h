@@ -72,6 +72,9 @@ constexpr int raised_peak_noise_percent = 150;
 // as the focus is lost, a measure that no longer changes), the top is the
 // edge of a plateau, not the focus.
 constexpr int plateau_fall_permille = 10;
+// Captures at most between a peak and the one capture beside it as high as
+// it, before the run calls the two a plateau's edge.
+constexpr int flat_top_probes = 1;
 
 // After the refining it allows, a shape that still falls and rises again
 // is moved to when this is true; otherwise the run fails (no peak).

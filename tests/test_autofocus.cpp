@@ -68,15 +68,23 @@ TEST_P(RunEnds, AsTheCapturesShow)
 
 const run_case run_cases[] = {
     // A steep peak is moved to from the first five; a broad one is refined
-    // by a capture at its best setting first.
+    // by a capture at its best setting first by the gradient run, moved to
+    // as judged by the fixed one.
     {"FocusInsideTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 1234; },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, 0},
     {"ABroadPeakInsideTheFirstSweep",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 1234;
+         s.blur = 400;
+         p.measure = VORNELFOCUS_MEASURE_GRADIENT;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
+    {"ABroadPeakTheFixedMeasureJudges",
      [](sweep_simulator &s, auto &) {
          s.focus = 1234;
          s.blur = 400;
      },
-     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, 0},
     {"FocusBelowTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 820; },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
     {"FocusAboveTheFirstSweep", [](sweep_simulator &s, auto &) { s.focus = 1660; },
@@ -122,14 +130,28 @@ const run_case run_cases[] = {
      },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_EXTEND},
     // A peak too weak to call clear, found again at the same place by a
-    // grid twice as wide: the run refines there rather than give up.
+    // grid twice as wide: the gradient run refines there rather than give
+    // up; the fixed run moves on no weak peak.
     {"AWeakPeakTheWiderGridFindsAgain",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 1190;
+         s.blur = 1400;
+         s.noise = 200;
+         p.measure = VORNELFOCUS_MEASURE_GRADIENT;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_WIDEN},
+    {"AWeakPeakOfTheFixedMeasure",
      [](sweep_simulator &s, auto &) {
          s.focus = 1190;
          s.blur = 1400;
          s.noise = 200;
      },
-     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_WIDEN},
+     VORNELFOCUS_AUTOFOCUS_FAILED, VORNELFOCUS_ENDING_NO_PEAK, VORNELFOCUS_PHASE_WIDEN},
+    // The focus midway between the first two settings: the top is flat
+    // between them, and the run looks there before it calls the one below
+    // the edge of a plateau.
+    {"AFlatTopBetweenTheFirstTwoSettings", [](sweep_simulator &s, auto &) { s.focus = 1051; },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
     // Values that rise to a plateau and stay level: its edge is no peak.
     {"ValuesLevelAboveTheirRise",
      [](sweep_simulator &s, auto &) {
@@ -201,6 +223,25 @@ const run_case run_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Autofocus, RunEnds, ::testing::ValuesIn(run_cases),
                          [](const auto &tc) { return std::string(tc.param.name); });
+
+// The fixed run moves to a clear peak as the five judged place it: no
+// capture more at its top, where the gradient run takes one.
+TEST(Autofocus, TheFixedRunMovesOnTheClearPeakAsJudged)
+{
+    sweep_simulator sim;
+    sim.focus = 1234;
+    sim.blur = 400;
+    for (const int measure : {VORNELFOCUS_MEASURE_FIXED, VORNELFOCUS_MEASURE_GRADIENT}) {
+        vornelfocus_autofocus_plan plan = plan_of(1000, 1400);
+        plan.measure = measure;
+        const run_trace t = run_over(plan, sim);
+        ASSERT_EQ(t.begun, 0);
+        EXPECT_EQ(t.last.action, VORNELFOCUS_AUTOFOCUS_MOVE) << "measure " << measure;
+        EXPECT_EQ(t.last.verdict, VORNELFOCUS_VERDICT_CLEAR) << "measure " << measure;
+        EXPECT_EQ(t.last.captures, measure == VORNELFOCUS_MEASURE_FIXED ? 5 : 6)
+            << "measure " << measure;
+    }
+}
 
 // Every capture asked lies inside the travel, never twice at one exposure
 // and region, and a run that ends near a travel's end reports its ranges

@@ -282,11 +282,14 @@ TEST(Autofocus, HeapRefusedAtBegin)
 // The step and the report are filled up to the host's size and no further.
 TEST(Autofocus, StepFilledUpToTheSize)
 {
-    run_holder h(plan_of(1000, 1400));
+    // The gradient run refines a broad peak: it asks for more.
+    vornelfocus_autofocus_plan plan = plan_of(1000, 1400);
+    plan.measure = VORNELFOCUS_MEASURE_GRADIENT;
+    run_holder h(plan);
     ASSERT_EQ(h.begun, 0);
     vornelfocus_autofocus *run = h.run;
     sweep_simulator sim;
-    sim.focus = 1234; // between two of the grid, a broad peak: the run asks for more
+    sim.focus = 1234; // between two of the grid, a broad peak
     sim.blur = 400;
     for (const int setting : {1000, 1100, 1200, 1300, 1400}) {
         vornelfocus_autofocus_feed(run, setting, sim.capture(setting).header());

@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0x7c2ca10a2e06d058);
+    EXPECT_DIGEST(d, 0x8fd7182e9ab00588);
 }
 
 } // namespace

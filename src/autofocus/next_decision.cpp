@@ -15,6 +15,20 @@ namespace {
 // must capture again or end: a bound on a loop that cannot grow otherwise.
 constexpr int most_regroupings = 32;
 
+// Whether the run's measure has a clear peak refined by a capture at its
+// interpolated best before it moves.
+bool measure_refines_clear(const vornelfocus_autofocus *run)
+{
+    return run->plan.measure != VORNELFOCUS_MEASURE_FIXED || fixed_refines_clear;
+}
+
+// Whether two grids that find a weak peak at the same place are trusted as
+// one peak (refined and moved to) by the run's measure.
+bool trusts_agreeing_grids(const vornelfocus_autofocus *run)
+{
+    return run->plan.measure != VORNELFOCUS_MEASURE_FIXED || fixed_trusts_agreeing_grids;
+}
+
 // The judged capture at the peak of the judgement, null when there is none.
 const vornelfocus_capture_report *peak_capture(const vornelfocus_autofocus *run,
                                                const vornelfocus_sweep_report &j)
@@ -100,8 +114,10 @@ void fail(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int end
 }
 
 // The judged captures stay level on one side of the peak: none there falls
-// below it by plateau_fall_permille of its value.
-bool level_on_one_side(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+// below it by plateau_fall_permille of its value. A side of one capture
+// level with the peak is called level only where single is true.
+bool level_on_one_side(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j,
+                       bool single)
 {
     if (j.peak_index < 0) {
         return false;
@@ -110,19 +126,63 @@ bool level_on_one_side(const vornelfocus_autofocus *run, const vornelfocus_sweep
     const std::int64_t peak = run->judged_values[j.peak_index];
     const std::int64_t fallen = peak * (1000 - plateau_fall_permille);
     bool below_falls = false, above_falls = false;
+    int below = 0, above = 0;
     for (int k = 0; k < j.count; ++k) {
         const bool falls = std::int64_t{run->judged_values[k]} * 1000 < fallen;
+        below += run->judged_settings[k] < peak_setting ? 1 : 0;
+        above += run->judged_settings[k] > peak_setting ? 1 : 0;
         below_falls = below_falls || (falls && run->judged_settings[k] < peak_setting);
         above_falls = above_falls || (falls && run->judged_settings[k] > peak_setting);
     }
-    return !below_falls || !above_falls;
+    return (!below_falls && (single || below != 1)) || (!above_falls && (single || above != 1));
+}
+
+// The setting of the one judged capture beside the peak as high as it,
+// NO_PEAK when there is none or more than one.
+int level_neighbour(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    const int peak_setting = run->judged_settings[j.peak_index];
+    const std::int64_t fallen =
+        std::int64_t{run->judged_values[j.peak_index]} * (1000 - plateau_fall_permille);
+    int below = 0, above = 0, below_setting = 0, above_setting = 0;
+    bool below_falls = false, above_falls = false;
+    for (int k = 0; k < j.count; ++k) {
+        const int s = run->judged_settings[k];
+        const bool falls = std::int64_t{run->judged_values[k]} * 1000 < fallen;
+        if (s < peak_setting) {
+            ++below;
+            below_setting = s;
+            below_falls = below_falls || falls;
+        } else if (s > peak_setting) {
+            ++above;
+            above_setting = s;
+            above_falls = above_falls || falls;
+        }
+    }
+    if (below == 1 && !below_falls) {
+        return below_setting;
+    }
+    return above == 1 && !above_falls ? above_setting : VORNELFOCUS_NO_PEAK;
 }
 
 // The run ends at the judgement's best setting, unless its values stay
-// level on one side of the peak: then it fails (no peak), flat.
+// level on one side of the peak: then it fails (no peak), flat. Where that
+// side holds one capture only, the top may lie between it and the peak:
+// the run looks there once before it judges so.
 void move_to_best(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
-    if (level_on_one_side(run, j)) {
+    if (level_on_one_side(run, j, true)) {
+        const int beside = level_neighbour(run, j);
+        if (!level_on_one_side(run, j, false) && beside != VORNELFOCUS_NO_PEAK &&
+            run->flat_probes < flat_top_probes) {
+            ++run->flat_probes;
+            run->phase = VORNELFOCUS_PHASE_FINE;
+            const std::int64_t between =
+                (std::int64_t{beside} + run->judged_settings[j.peak_index]) / 2;
+            if (queue_setting(run, static_cast<int>(between)) > 0) {
+                return;
+            }
+        }
         fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
         run->last.cause = VORNELFOCUS_WARN_FLAT;
         return;
@@ -394,7 +454,7 @@ void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         // narrower one had its best: two grids agree on where the focus
         // lies, so the run refines there instead of giving up.
         const std::int64_t moved = std::int64_t{j.best_setting} - run->weak_best;
-        if (has_best && j.cause == VORNELFOCUS_WARN_WEAK_PEAK &&
+        if (trusts_agreeing_grids(run) && has_best && j.cause == VORNELFOCUS_WARN_WEAK_PEAK &&
             run->weak_best != VORNELFOCUS_NO_PEAK && (moved < 0 ? -moved : moved) <= run->step) {
             refine_doubt(run, j);
             return;
@@ -434,10 +494,13 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
     if (j.verdict == VORNELFOCUS_VERDICT_CLEAR && !peak_only_noise(run, j)) {
         // First one capture at the best setting; then, while the top stays
         // nearly flat (low confidence), two more at half the step around it.
+        // The fixed measure's clear peak is moved to as judged: a capture
+        // more at its top changes the five it judges, not how far it trusts
+        // them.
         const bool first_round = run->fine_done == 0 && j.confidence_permille < sure_permille;
         const bool flat_top = run->fine_done < 1 + low_confidence_rounds &&
                               j.confidence_permille < low_confidence_permille;
-        if (first_round || flat_top) {
+        if ((first_round || flat_top) && measure_refines_clear(run)) {
             ++run->fine_done;
             run->phase = VORNELFOCUS_PHASE_FINE;
             const int queued = first_round ? queue_setting(run, j.best_setting)

@@ -72,6 +72,9 @@ constexpr int raised_peak_noise_percent = 150;
 // as the focus is lost, a measure that no longer changes), the top is the
 // edge of a plateau, not the focus.
 constexpr int plateau_fall_permille = 10;
+// Captures at most between a peak and the one capture beside it as high as
+// it, before the run calls the two a plateau's edge.
+constexpr int flat_top_probes = 1;
 
 // After the refining it allows, a shape that still falls and rises again
 // is moved to when this is true; otherwise the run fails (no peak).
@@ -80,6 +83,12 @@ constexpr bool moves_on_second_rise = false;
 // At the end of the budget, a doubtful answer is moved to (saying so in the
 // step) when this is true; otherwise the run fails.
 constexpr bool budget_moves_when_doubtful = false;
+
+// The fixed measure's run trusts a peak only as far as its verdicts do:
+// false here, a clear peak is moved to without a capture at its top, and a
+// weak peak is never moved to (two grids agreeing on it or not).
+constexpr bool fixed_refines_clear = false;
+constexpr bool fixed_trusts_agreeing_grids = false;
 
 } // namespace vornelfocus
 

@@ -75,6 +75,7 @@ struct vornelfocus_autofocus {
     int fine_done;
     int doubt_done;
     int travel_probes;
+    int flat_probes;
 
     // Settings to capture next, in order.
     int queue_count;

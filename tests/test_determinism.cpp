@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0x8fd7182e9ab00588);
+    EXPECT_DIGEST(d, 0x640392c1975f070b);
 }
 
 } // namespace

@@ -497,7 +497,7 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         // The fixed measure's clear peak is moved to as judged: a capture
         // more at its top changes the five it judges, not how far it trusts
         // them.
-        const bool first_round = run->fine_done == 0 && j.confidence_permille < sure_permille;
+        const bool first_round = run->fine_done == 0;
         const bool flat_top = run->fine_done < 1 + low_confidence_rounds &&
                               j.confidence_permille < low_confidence_permille;
         if ((first_round || flat_top) && measure_refines_clear(run)) {

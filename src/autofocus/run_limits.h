@@ -22,10 +22,6 @@ constexpr int most_extends = 12;
 constexpr int travel_probes = 2;
 // Wider sweeps at most before the run answers that there is no peak.
 constexpr int most_widens = 1;
-// A clear peak whose ends fall below it by at least this many per mille
-// (its confidence) is moved to at once: between captures that fall away
-// that steeply the interpolated best is as good as a capture there.
-constexpr int sure_permille = 300;
 // A clear peak is refined by one capture at its interpolated best setting;
 // where the judgement's confidence stays below this (the ends of the five
 // used nearly as high as the peak), by as many rounds more as named here,

@@ -1,9 +1,14 @@
 // vornelfocus_gradient_bench: the gradient measure over a whole capture
 // beside the floor of only reading the bytes of its pixels (a vectorised
 // streaming read, of the widest registers the processor has: 32 bytes where
-// it has AVX2, else the 16 of floors::read_stream), for each image form, on a capture whose pixels
-// fit the last level cache and on one four times larger that does not. The goal is the measure
-// within 1.5 times its floor; the summary at the end prints the ratios.
+// it has AVX2, else the 16 of floors::read_stream), for each image form, on
+// three captures: 3M and 12M, whose pixels fit this machine's last level
+// cache in most forms (a 12M capture of 16-bit samples is 24 MB), and a
+// capture from memory, the 12M capture's rows repeated until its pixels
+// take four times the last level cache (its size as the system tells it),
+// so that neither the floor nor the measure finds them there. The goal is
+// the measure within 1.5 times its floor; the summary at the end prints the
+// ratios and the measure's rate.
 #include "floors.h"
 #include "support/sample_images.h"
 
@@ -22,11 +27,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -34,15 +45,82 @@ struct capture_size {
     const char *label;
     int width;
     int height;
+    bool from_memory; // the rows repeated past the last level cache
 };
-constexpr capture_size sizes[] = {{"3M", 2048, 1536}, {"12M", 4096, 3072}};
+constexpr capture_size sizes[] = {
+    {"3M", 2048, 1536, false}, {"12M", 4096, 3072, false}, {"memory", 4096, 3072, true}};
 constexpr int forms[] = {48, 16, 8, 24};
 
-const test_support::sample_image &capture(const capture_size &size, int bits)
+std::size_t pixel_bytes(int bits)
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<test_support::sample_image>> cache;
-    auto &slot = cache[{size.width, bits}];
-    if (!slot) {
+    return bits == 48 ? 6 : static_cast<std::size_t>(bits / 8);
+}
+
+// The size of the last level cache in bytes: the highest level that cpu0
+// lists under /sys (the cache one core fills; glibc's sysconf counts every
+// slice of a processor built of several), else sysconf's, else 64 MiB.
+std::size_t last_level_cache_bytes()
+{
+    std::size_t bytes = 0;
+#if defined(__linux__)
+    int highest = 0;
+    for (int index = 0; index < 16; ++index) {
+        const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index);
+        std::ifstream level_file(dir + "/level");
+        std::ifstream size_file(dir + "/size");
+        int level = 0;
+        std::size_t size = 0;
+        std::string unit;
+        if (!(level_file >> level) || !(size_file >> size)) {
+            break;
+        }
+        size_file >> unit;
+        size *= unit == "K" ? 1024u : unit == "M" ? 1024u * 1024u : 1u;
+        if (level >= highest) {
+            highest = level;
+            bytes = size;
+        }
+    }
+    if (bytes == 0) {
+        const long reported = sysconf(_SC_LEVEL3_CACHE_SIZE);
+        bytes = reported > 0 ? static_cast<std::size_t>(reported) : 0;
+    }
+#endif
+    return bytes > 0 ? bytes : std::size_t{64} << 20;
+}
+
+// How many times the capture from memory repeats the rows of the 12M
+// capture of that form: its pixels take at least four times the last
+// level cache.
+int repeats_of(const capture_size &size, int bits)
+{
+    if (!size.from_memory) {
+        return 1;
+    }
+    static const std::size_t cache_bytes = last_level_cache_bytes();
+    const std::size_t rows_bytes = pixel_bytes(bits) * static_cast<std::size_t>(size.width) *
+                                   static_cast<std::size_t>(size.height);
+    return static_cast<int>((4 * cache_bytes + rows_bytes - 1) / rows_bytes);
+}
+
+int height_of(const capture_size &size, int bits)
+{
+    return size.height * repeats_of(size, bits);
+}
+
+std::size_t pixel_count(const capture_size &size, int bits)
+{
+    return static_cast<std::size_t>(size.width) * static_cast<std::size_t>(height_of(size, bits));
+}
+
+// A capture's header and pixels, the header 40 bytes long.
+constexpr std::size_t header_bytes = 40;
+
+const vornelfocus_image_header *capture(const capture_size &size, int bits)
+{
+    static std::map<std::pair<std::string, int>, std::vector<unsigned char>> cache;
+    auto &slot = cache[{size.label, bits}];
+    if (slot.empty()) {
         test_support::plane scene =
             test_support::textured_scene(size.width, size.height, 8000, 6000, 3);
         if (bits == 8 || bits == 24) {
@@ -50,22 +128,28 @@ const test_support::sample_image &capture(const capture_size &size, int bits)
                 v /= 64.0;
             }
         }
-        slot = std::make_unique<test_support::sample_image>(
-            test_support::noisy(scene, 2.0, bits == 8 || bits == 24 ? 1.0 : 60.0, 5), bits);
+        const test_support::sample_image image(
+            test_support::noisy(scene, 2.0, bits == 8 || bits == 24 ? 1.0 : 60.0, 5), bits,
+            header_bytes);
+        const auto *first = reinterpret_cast<const unsigned char *>(image.header());
+        const std::size_t rows_bytes = pixel_bytes(bits) * static_cast<std::size_t>(size.width) *
+                                       static_cast<std::size_t>(size.height);
+        const int repeats = repeats_of(size, bits);
+        slot.assign(first, first + header_bytes);
+        for (int k = 0; k < repeats; ++k) {
+            slot.insert(slot.end(), first + header_bytes, first + header_bytes + rows_bytes);
+        }
+        const std::int32_t height = height_of(size, bits);
+        std::memcpy(slot.data() + 8, &height, 4);
     }
-    return *slot;
-}
-
-std::size_t pixel_bytes(int bits)
-{
-    return bits == 48 ? 6 : static_cast<std::size_t>(bits / 8);
+    return reinterpret_cast<const vornelfocus_image_header *>(slot.data());
 }
 
 std::map<std::string, double> g_seconds;
 
 void gradient(benchmark::State &state, const capture_size &size, int bits)
 {
-    const vornelfocus_image_header *image = capture(size, bits).header();
+    const vornelfocus_image_header *image = capture(size, bits);
     for (auto _ : state) {
         vornelfocus_capture_report r{};
         r.size = sizeof r;
@@ -74,7 +158,7 @@ void gradient(benchmark::State &state, const capture_size &size, int bits)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<long long>(state.iterations()) *
-                            static_cast<long long>(pixel_bytes(bits)) * size.width * size.height);
+                            static_cast<long long>(pixel_bytes(bits) * pixel_count(size, bits)));
 }
 
 #if GRADIENT_BENCH_AVX2_FLOOR
@@ -127,9 +211,9 @@ void gradient_pinned(benchmark::State &state, const capture_size &size, int bits
 
 void floor_read(benchmark::State &state, const capture_size &size, int bits)
 {
-    const auto *pixels = reinterpret_cast<const unsigned char *>(capture(size, bits).header()) + 40;
-    const std::size_t bytes = pixel_bytes(bits) * static_cast<std::size_t>(size.width) *
-                              static_cast<std::size_t>(size.height);
+    const auto *pixels =
+        reinterpret_cast<const unsigned char *>(capture(size, bits)) + header_bytes;
+    const std::size_t bytes = pixel_bytes(bits) * pixel_count(size, bits);
     for (auto _ : state) {
         benchmark::DoNotOptimize(read_stream(pixels, bytes));
     }
@@ -150,6 +234,16 @@ class keeping_reporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+// The summary's name of a capture: the capture from memory with its size.
+std::string label_of(const capture_size &size, int bits)
+{
+    if (!size.from_memory) {
+        return size.label;
+    }
+    const std::size_t megabytes = (pixel_bytes(bits) * pixel_count(size, bits)) >> 20;
+    return std::string(size.label) + " (" + std::to_string(megabytes) + " MiB)";
+}
 
 std::string suffix_of(const capture_size &size, int bits)
 {
@@ -196,7 +290,24 @@ int main(int argc, char **argv)
             const auto g = g_seconds.find("gradient" + suffix);
             const auto f = g_seconds.find("floor" + suffix);
             if (g != g_seconds.end() && f != g_seconds.end() && f->second > 0.0) {
-                std::printf("  %s, %2d bits: %.2fx\n", size.label, bits, g->second / f->second);
+                std::printf("  %s, %2d bits: %.2fx\n", label_of(size, bits).c_str(), bits,
+                            g->second / f->second);
+            }
+        }
+    }
+    std::printf("\nthe measure's rate, and the floor's:\n");
+    for (const capture_size &size : sizes) {
+        for (const int bits : forms) {
+            const std::string suffix = suffix_of(size, bits);
+            const auto g = g_seconds.find("gradient" + suffix);
+            const auto f = g_seconds.find("floor" + suffix);
+            if (g != g_seconds.end() && f != g_seconds.end() && g->second > 0.0 &&
+                f->second > 0.0) {
+                // Times are in milliseconds.
+                const double pixels = static_cast<double>(pixel_count(size, bits));
+                std::printf("  %s, %2d bits: %.2f Gpixel/s; floor %.1f GB/s\n",
+                            label_of(size, bits).c_str(), bits, pixels / g->second * 1e-6,
+                            pixels * static_cast<double>(pixel_bytes(bits)) / f->second * 1e-6);
             }
         }
     }

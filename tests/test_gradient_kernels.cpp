@@ -1,0 +1,193 @@
+// The gradient kernels block by block: every kernel this processor has
+// gives the portable kernel's sums of a row of blocks, over rows of 16-bit
+// samples and of 8-bit ones, at the extremes of the samples and of the
+// rows' width and count (a short block at the end, rows shorter than a
+// vector, fewer than 16 rows).
+#include "measures/gradient_noise.h"
+#include "measures/gradient_sums.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vornelfocus::gradient_kernel;
+
+enum class pattern {
+    top,         // every sample at full scale
+    checker,     // 0 and full scale alternating across and down
+    columns,     // 0 and full scale alternating across
+    steps,       // steps from 0 to full scale across and down, 8 apart
+    random,      // 0 or full scale at random
+    random_wide, // any sample at random
+};
+
+struct rows_case {
+    const char *name;
+    pattern fill;
+    std::size_t width;
+    std::size_t count; // rows, 3 ... 18
+};
+
+const rows_case cases[] = {
+    {"TopWidth530", pattern::top, 530, 18},
+    {"CheckerWidth530", pattern::checker, 530, 18},
+    {"CheckerWidth19", pattern::checker, 19, 18},
+    {"ColumnsWidth34", pattern::columns, 34, 18},
+    {"StepsWidth300", pattern::steps, 300, 18},
+    {"RandomWidth3", pattern::random, 3, 18},
+    {"RandomWidth4", pattern::random, 4, 5},
+    {"RandomWidth17", pattern::random, 17, 18},
+    {"RandomWidth18", pattern::random, 18, 18},
+    {"RandomWidth40", pattern::random, 40, 3},
+    {"RandomWidth49", pattern::random, 49, 10},
+    {"RandomWidth257", pattern::random, 257, 17},
+    {"WideWidth11", pattern::random_wide, 11, 18},
+    {"WideWidth1001", pattern::random_wide, 1001, 18},
+    {"WideWidth66", pattern::random_wide, 66, 4},
+};
+
+// The rows of a case, top the largest sample.
+std::vector<std::vector<std::uint16_t>> rows_of(const rows_case &c, std::uint16_t top)
+{
+    std::vector<std::vector<std::uint16_t>> rows(c.count, std::vector<std::uint16_t>(c.width));
+    std::uint32_t state = 12345;
+    for (std::size_t y = 0; y < c.count; ++y) {
+        for (std::size_t x = 0; x < c.width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            bool high = true;
+            switch (c.fill) {
+            case pattern::top:
+                break;
+            case pattern::checker:
+                high = (x + y) % 2 == 0;
+                break;
+            case pattern::columns:
+                high = x % 2 == 0;
+                break;
+            case pattern::steps:
+                high = (x / 8 + y / 8) % 2 == 0;
+                break;
+            case pattern::random:
+                high = (state >> 31) != 0;
+                break;
+            case pattern::random_wide:
+                break;
+            }
+            rows[y][x] = c.fill == pattern::random_wide
+                             ? static_cast<std::uint16_t>((state >> 16) % (top + 1u))
+                             : (high ? top : std::uint16_t{0});
+        }
+    }
+    return rows;
+}
+
+struct sums {
+    std::vector<unsigned char> memory;
+    vornelfocus::block_row row;
+    std::size_t blocks;
+
+    explicit sums(std::size_t width)
+        : memory(static_cast<std::size_t>(vornelfocus::block_row_bytes(blocks_of(width))) + 32),
+          blocks(blocks_of(width))
+    {
+        unsigned char *at = memory.data();
+        at += (32 - reinterpret_cast<std::uintptr_t>(at) % 32) % 32;
+        row = vornelfocus::block_row_at(at, blocks);
+        vornelfocus::clear_block_row(row, blocks);
+    }
+    static std::size_t blocks_of(std::size_t width)
+    {
+        return (width - 2 + vornelfocus::gradient_block_side - 1) /
+               vornelfocus::gradient_block_side;
+    }
+};
+
+void expect_same(const sums &got, const sums &expected, const std::string &what)
+{
+    for (std::size_t b = 0; b < expected.blocks; ++b) {
+        const auto g = vornelfocus::block_totals_of(got.row, b);
+        const auto e = vornelfocus::block_totals_of(expected.row, b);
+        EXPECT_EQ(g.energy, e.energy) << what << ", block " << b;
+        EXPECT_EQ(g.checker, e.checker) << what << ", block " << b;
+        EXPECT_EQ(g.brightness, e.brightness) << what << ", block " << b;
+        EXPECT_EQ(g.count, e.count) << what << ", block " << b;
+        EXPECT_EQ(g.clipped, e.clipped) << what << ", block " << b;
+    }
+}
+
+// The reference: the portable kernel row by row, on the 16-bit scale.
+sums reference_of(const std::vector<std::vector<std::uint16_t>> &rows, std::size_t width)
+{
+    sums expected(width);
+    for (std::size_t k = 1; k + 1 < rows.size(); ++k) {
+        vornelfocus::add_row_sums(rows[k - 1].data(), rows[k].data(), rows[k + 1].data(), width,
+                                  expected.row);
+    }
+    return expected;
+}
+
+constexpr gradient_kernel every_kernel[] = {gradient_kernel::portable, gradient_kernel::sse2,
+                                            gradient_kernel::avx2, gradient_kernel::neon};
+
+TEST(GradientKernelSums, WideRowsAsThePortableKernel)
+{
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rows = rows_of(c, 65535);
+        const sums expected = reference_of(rows, c.width);
+        std::vector<const std::uint16_t *> pointers;
+        for (const auto &r : rows) {
+            pointers.push_back(r.data());
+        }
+        for (const gradient_kernel kernel : every_kernel) {
+            if (!vornelfocus::gradient_kernel_available(kernel)) {
+                continue;
+            }
+            vornelfocus::force_gradient_kernel(kernel);
+            sums got(c.width);
+            vornelfocus::add_block_rows(pointers.data(), pointers.size(), c.width, got.row);
+            expect_same(got, expected, "kernel " + std::to_string(static_cast<int>(kernel)));
+        }
+        vornelfocus::force_gradient_kernel(gradient_kernel::automatic);
+    }
+}
+
+// 8-bit rows give the sums of their samples x 257.
+TEST(GradientKernelSums, NarrowRowsAsThePortableKernelOnTheWideScale)
+{
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto narrow = rows_of(c, 255);
+        std::vector<std::vector<std::uint8_t>> bytes;
+        std::vector<std::vector<std::uint16_t>> scaled;
+        for (const auto &r : narrow) {
+            bytes.emplace_back(r.begin(), r.end());
+            scaled.emplace_back(r.size());
+            for (std::size_t x = 0; x < r.size(); ++x) {
+                scaled.back()[x] = static_cast<std::uint16_t>(257u * r[x]);
+            }
+        }
+        const sums expected = reference_of(scaled, c.width);
+        std::vector<const std::uint8_t *> pointers;
+        for (const auto &r : bytes) {
+            pointers.push_back(r.data());
+        }
+        for (const gradient_kernel kernel : every_kernel) {
+            if (!vornelfocus::gradient_kernel_available(kernel)) {
+                continue;
+            }
+            vornelfocus::force_gradient_kernel(kernel);
+            sums got(c.width);
+            vornelfocus::add_narrow_block_rows(pointers.data(), pointers.size(), c.width, got.row);
+            expect_same(got, expected, "kernel " + std::to_string(static_cast<int>(kernel)));
+        }
+        vornelfocus::force_gradient_kernel(gradient_kernel::automatic);
+    }
+}
+
+} // namespace

@@ -578,6 +578,7 @@ struct across_avx2 {
     __m256i difference;
     __m256i smooth;
     __m256i second;
+    __m256i mid; // the samples themselves
 };
 
 __attribute__((target("avx2"))) inline __m256i widen8(const std::uint16_t *p)
@@ -593,7 +594,7 @@ __attribute__((target("avx2"))) inline across_avx2 across_of(const std::uint16_t
     const __m256i outer = _mm256_add_epi32(left, right);
     const __m256i twice = _mm256_add_epi32(mid, mid);
     return across_avx2{_mm256_sub_epi32(right, left), _mm256_add_epi32(outer, twice),
-                       _mm256_sub_epi32(outer, twice)};
+                       _mm256_sub_epi32(outer, twice), mid};
 }
 
 // The lanes of a block a kernel counts: every one of a whole block; of a
@@ -614,31 +615,59 @@ __attribute__((target("avx2"))) inline kept_lanes last_lanes(std::size_t pixels)
                       _mm256_cvtepi16_epi32(_mm256_extracti128_si256(keep, 1))};
 }
 
-// The squares of 8 pixels from x on, down rows 1 ... count - 2.
+// What a block's strips gather, lane by lane: the squares in 64-bit lanes,
+// the samples and the clipped ones (as -1 each) in 32-bit lanes, 32 rows
+// of 65535 at most.
+struct strip_sums_avx2 {
+    __m256i energy;
+    __m256i checker;
+    __m256i samples;
+    __m256i clipped;
+};
+
+// The squares and samples of 8 pixels from x on, down rows 1 ... count - 2.
+// The rows' responses across are made once a row and passed down: with
+// the sums of two rows' differences across (t) and of their second
+// differences down (u), gx = t(a, b) + t(b, c) and checker = u(b, c) -
+// u(a, b).
 template <bool masked>
 __attribute__((target("avx2"))) inline void strip_avx2(const std::uint16_t *const *rows,
                                                        std::size_t count, std::size_t x,
-                                                       __m256i keep, __m256i *e, __m256i *m)
+                                                       __m256i keep, strip_sums_avx2 *sums)
 {
+    const __m256i top = _mm256_set1_epi32(65535);
     across_avx2 a = across_of(rows[0], x);
     across_avx2 b = across_of(rows[1], x);
+    __m256i t_ab = _mm256_add_epi32(a.difference, b.difference);
+    __m256i u_ab = _mm256_sub_epi32(b.second, a.second);
+    __m256i e = sums->energy;
+    __m256i m = sums->checker;
+    __m256i samples = sums->samples;
+    __m256i clipped = sums->clipped;
     for (std::size_t k = 2; k < count; ++k) {
         const across_avx2 c = across_of(rows[k], x);
-        __m256i gx = _mm256_add_epi32(_mm256_add_epi32(a.difference, c.difference),
-                                      _mm256_add_epi32(b.difference, b.difference));
+        const __m256i t_bc = _mm256_add_epi32(b.difference, c.difference);
+        const __m256i u_bc = _mm256_sub_epi32(c.second, b.second);
+        __m256i gx = _mm256_add_epi32(t_ab, t_bc);
         __m256i gy = _mm256_sub_epi32(c.smooth, a.smooth);
-        __m256i ck = _mm256_sub_epi32(_mm256_add_epi32(a.second, c.second),
-                                      _mm256_add_epi32(b.second, b.second));
+        __m256i ck = _mm256_sub_epi32(u_bc, u_ab);
+        __m256i at = b.mid;
         if constexpr (masked) {
             gx = _mm256_and_si256(gx, keep);
             gy = _mm256_and_si256(gy, keep);
             ck = _mm256_and_si256(ck, keep);
+            at = _mm256_and_si256(at, keep);
         }
-        *e = _mm256_add_epi64(*e, _mm256_add_epi64(squares_avx2(gx), squares_avx2(gy)));
-        *m = _mm256_add_epi64(*m, squares_avx2(ck));
+        e = _mm256_add_epi64(e, _mm256_add_epi64(squares_avx2(gx), squares_avx2(gy)));
+        m = _mm256_add_epi64(m, squares_avx2(ck));
+        samples = _mm256_add_epi32(samples, at);
+        clipped = _mm256_add_epi32(clipped, _mm256_cmpeq_epi32(at, top));
         a = b;
         b = c;
+        t_ab = t_bc;
+        u_ab = u_bc;
     }
+    *sums = strip_sums_avx2{e, m, samples, clipped};
 }
 
 // The block of the 16 pixels from x on, of which kept count.
@@ -647,26 +676,15 @@ __attribute__((target("avx2"))) inline void
 block_avx2(const std::uint16_t *const *rows, std::size_t count, std::size_t x,
            const kept_lanes &kept, const block_row &row, std::size_t block)
 {
-    __m256i e = _mm256_setzero_si256();
-    __m256i m = _mm256_setzero_si256();
-    strip_avx2<masked>(rows, count, x, kept.low_half, &e, &m);
-    strip_avx2<masked>(rows, count, x + 8, kept.high_half, &e, &m);
-    row.energy[block] += total_u64_avx2(e);
-    row.checker[block] += total_u64_avx2(m);
-    __m256i sum = _mm256_setzero_si256();
-    __m256i clipped = _mm256_setzero_si256();
-    for (std::size_t k = 1; k + 1 < count; ++k) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k] + x));
-        if constexpr (masked) {
-            v = _mm256_and_si256(v, kept.pixels);
-        }
-        sum = _mm256_add_epi32(
-            sum, _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)),
-                                  _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1))));
-        clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(-1)));
-    }
-    row.brightness[block] += total_u32_avx2(sum);
-    row.clipped[block] += total_u16_avx2(clipped);
+    const __m256i zero = _mm256_setzero_si256();
+    strip_sums_avx2 sums{zero, zero, zero, zero};
+    strip_avx2<masked>(rows, count, x, kept.low_half, &sums);
+    strip_avx2<masked>(rows, count, x + 8, kept.high_half, &sums);
+    row.energy[block] += total_u64_avx2(sums.energy);
+    row.checker[block] += total_u64_avx2(sums.checker);
+    row.brightness[block] += total_u32_avx2(sums.samples);
+    row.clipped[block] +=
+        static_cast<std::uint32_t>(total_u32_avx2(_mm256_sub_epi32(zero, sums.clipped)));
 }
 
 __attribute__((target("avx2"))) void block_rows_avx2(const std::uint16_t *const *rows,
@@ -700,50 +718,53 @@ __attribute__((target("avx2"))) inline across_avx2 narrow_across_of(const std::u
     const __m256i outer = _mm256_add_epi16(left, right);
     const __m256i twice = _mm256_add_epi16(mid, mid);
     return across_avx2{_mm256_sub_epi16(right, left), _mm256_add_epi16(outer, twice),
-                       _mm256_sub_epi16(outer, twice)};
+                       _mm256_sub_epi16(outer, twice), mid};
 }
 
+// The squares in 32-bit lanes, the samples (16 rows of 255 at most) and
+// clipped ones (as -1 each) in 16-bit lanes.
 template <bool masked>
 __attribute__((target("avx2"))) inline void
 narrow_block_avx2(const std::uint8_t *const *rows, std::size_t count, std::size_t x, __m256i keep,
                   const block_row &row, std::size_t block)
 {
+    const __m256i top = _mm256_set1_epi16(255);
     __m256i e = _mm256_setzero_si256();
     __m256i m = _mm256_setzero_si256();
+    __m256i samples = _mm256_setzero_si256();
+    __m256i clipped = _mm256_setzero_si256();
     across_avx2 a = narrow_across_of(rows[0], x);
     across_avx2 b = narrow_across_of(rows[1], x);
+    __m256i t_ab = _mm256_add_epi16(a.difference, b.difference);
+    __m256i u_ab = _mm256_sub_epi16(b.second, a.second);
     for (std::size_t k = 2; k < count; ++k) {
         const across_avx2 c = narrow_across_of(rows[k], x);
-        __m256i gx = _mm256_add_epi16(_mm256_add_epi16(a.difference, c.difference),
-                                      _mm256_add_epi16(b.difference, b.difference));
+        const __m256i t_bc = _mm256_add_epi16(b.difference, c.difference);
+        const __m256i u_bc = _mm256_sub_epi16(c.second, b.second);
+        __m256i gx = _mm256_add_epi16(t_ab, t_bc);
         __m256i gy = _mm256_sub_epi16(c.smooth, a.smooth);
-        __m256i ck = _mm256_sub_epi16(_mm256_add_epi16(a.second, c.second),
-                                      _mm256_add_epi16(b.second, b.second));
+        __m256i ck = _mm256_sub_epi16(u_bc, u_ab);
+        __m256i at = b.mid;
         if constexpr (masked) {
             gx = _mm256_and_si256(gx, keep);
             gy = _mm256_and_si256(gy, keep);
             ck = _mm256_and_si256(ck, keep);
+            at = _mm256_and_si256(at, keep);
         }
         e = _mm256_add_epi32(
             e, _mm256_add_epi32(_mm256_madd_epi16(gx, gx), _mm256_madd_epi16(gy, gy)));
         m = _mm256_add_epi32(m, _mm256_madd_epi16(ck, ck));
+        samples = _mm256_add_epi16(samples, at);
+        clipped = _mm256_add_epi16(clipped, _mm256_cmpeq_epi16(at, top));
         a = b;
         b = c;
+        t_ab = t_bc;
+        u_ab = u_bc;
     }
     row.energy[block] += eight_bit_square * total_u32_avx2(e);
     row.checker[block] += eight_bit_square * total_u32_avx2(m);
-    __m256i sum = _mm256_setzero_si256();
-    __m256i clipped = _mm256_setzero_si256();
-    for (std::size_t k = 1; k + 1 < count; ++k) {
-        __m256i v = load16_u8(rows[k] + x);
-        if constexpr (masked) {
-            v = _mm256_and_si256(v, keep);
-        }
-        sum = _mm256_add_epi16(sum, v);
-        clipped = _mm256_sub_epi16(clipped, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(255)));
-    }
-    row.brightness[block] += eight_bit_scale * total_u16_avx2(sum);
-    row.clipped[block] += total_u16_avx2(clipped);
+    row.brightness[block] += eight_bit_scale * total_u16_avx2(samples);
+    row.clipped[block] += total_u16_avx2(_mm256_sub_epi16(_mm256_setzero_si256(), clipped));
 }
 
 __attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *const *rows,

@@ -199,8 +199,8 @@ std::uint64_t read_stream(const unsigned char *bytes, std::size_t size)
     return floors::read_stream(bytes, size);
 }
 
-// The measure with one kernel pinned: the one a target without AVX2 runs
-// (32-bit Windows, say), beside the fastest.
+// The measure with one kernel pinned: those a processor without AVX-512
+// or AVX2 runs (32-bit Windows, say), beside the fastest.
 void gradient_pinned(benchmark::State &state, const capture_size &size, int bits,
                      vornelfocus::gradient_kernel kernel)
 {
@@ -268,6 +268,7 @@ int main(int argc, char **argv)
         vornelfocus::gradient_kernel kernel;
     } pinned[] = {{"portable", vornelfocus::gradient_kernel::portable},
                   {"sse2", vornelfocus::gradient_kernel::sse2},
+                  {"avx2", vornelfocus::gradient_kernel::avx2},
                   {"neon", vornelfocus::gradient_kernel::neon}};
     for (const auto &p : pinned) {
         if (!vornelfocus::gradient_kernel_available(p.kernel)) {

@@ -132,7 +132,8 @@ sums reference_of(const std::vector<std::vector<std::uint16_t>> &rows, std::size
 }
 
 constexpr gradient_kernel every_kernel[] = {gradient_kernel::portable, gradient_kernel::sse2,
-                                            gradient_kernel::avx2, gradient_kernel::neon};
+                                            gradient_kernel::avx2, gradient_kernel::avx512,
+                                            gradient_kernel::neon};
 
 TEST(GradientKernelSums, WideRowsAsThePortableKernel)
 {

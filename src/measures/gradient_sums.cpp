@@ -26,7 +26,24 @@
 #include <emmintrin.h>
 #endif
 #if VORNELFOCUS_HAS_AVX2_KERNEL
+// GCC 12 takes the AVX-512 intrinsics' undefined pass-through lanes for
+// values used uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+// An AVX-512 kernel for 16-bit rows, chosen at run time, on x86-64 built
+// with GCC or Clang: 16 lanes of 32 bits, a whole block a register. Windows
+// is left out as for AVX2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define VORNELFOCUS_HAS_AVX512_KERNEL 1
+#else
+#define VORNELFOCUS_HAS_AVX512_KERNEL 0
 #endif
 #if defined(__aarch64__)
 #include <arm_neon.h>
@@ -204,8 +221,8 @@ gradient_kernel chosen_kernel()
         gradient_kernel_available(g_forced_kernel)) {
         return g_forced_kernel;
     }
-    const gradient_kernel fastest_first[] = {gradient_kernel::avx2, gradient_kernel::neon,
-                                             gradient_kernel::sse2};
+    const gradient_kernel fastest_first[] = {gradient_kernel::avx512, gradient_kernel::avx2,
+                                             gradient_kernel::neon, gradient_kernel::sse2};
     for (const gradient_kernel k : fastest_first) {
         if (gradient_kernel_available(k)) {
             return k;
@@ -790,6 +807,111 @@ __attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *
 
 #endif
 
+#if VORNELFOCUS_HAS_AVX512_KERNEL
+
+// The AVX2 kernel's strip (strip_avx2), 16 pixels wide.
+struct across_avx512 {
+    __m512i difference;
+    __m512i smooth;
+    __m512i second;
+    __m512i mid;
+};
+
+__attribute__((target("avx512f"))) inline __m512i widen16(const std::uint16_t *p)
+{
+    return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+}
+
+__attribute__((target("avx512f"))) inline across_avx512 across_of_avx512(const std::uint16_t *r,
+                                                                         std::size_t x)
+{
+    const __m512i left = widen16(r + x - 1);
+    const __m512i mid = widen16(r + x);
+    const __m512i right = widen16(r + x + 1);
+    const __m512i outer = _mm512_add_epi32(left, right);
+    const __m512i twice = _mm512_add_epi32(mid, mid);
+    return across_avx512{_mm512_sub_epi32(right, left), _mm512_add_epi32(outer, twice),
+                         _mm512_sub_epi32(outer, twice), mid};
+}
+
+// The squares of sixteen signed lanes, added pairwise as eight 64-bit lanes.
+__attribute__((target("avx512f"))) inline __m512i squares_avx512(__m512i v)
+{
+    const __m512i odd_lanes = _mm512_srli_epi64(v, 32);
+    return _mm512_add_epi64(_mm512_mul_epi32(v, v), _mm512_mul_epi32(odd_lanes, odd_lanes));
+}
+
+// The block of the 16 pixels from x on, the lanes of keep counted (others
+// are set to 0 before they are squared or summed).
+template <bool masked>
+__attribute__((target("avx512f"))) inline void
+block_avx512(const std::uint16_t *const *rows, std::size_t count, std::size_t x, __mmask16 keep,
+             const block_row &row, std::size_t block)
+{
+    const __m512i top = _mm512_set1_epi32(65535);
+    const __m512i one = _mm512_set1_epi32(1);
+    across_avx512 a = across_of_avx512(rows[0], x);
+    across_avx512 b = across_of_avx512(rows[1], x);
+    __m512i t_ab = _mm512_add_epi32(a.difference, b.difference);
+    __m512i u_ab = _mm512_sub_epi32(b.second, a.second);
+    __m512i e = _mm512_setzero_si512();
+    __m512i m = _mm512_setzero_si512();
+    __m512i samples = _mm512_setzero_si512();
+    __m512i clipped = _mm512_setzero_si512();
+    for (std::size_t k = 2; k < count; ++k) {
+        const across_avx512 c = across_of_avx512(rows[k], x);
+        const __m512i t_bc = _mm512_add_epi32(b.difference, c.difference);
+        const __m512i u_bc = _mm512_sub_epi32(c.second, b.second);
+        __m512i gx = _mm512_add_epi32(t_ab, t_bc);
+        __m512i gy = _mm512_sub_epi32(c.smooth, a.smooth);
+        __m512i ck = _mm512_sub_epi32(u_bc, u_ab);
+        __m512i at = b.mid;
+        if constexpr (masked) {
+            gx = _mm512_maskz_mov_epi32(keep, gx);
+            gy = _mm512_maskz_mov_epi32(keep, gy);
+            ck = _mm512_maskz_mov_epi32(keep, ck);
+            at = _mm512_maskz_mov_epi32(keep, at);
+        }
+        e = _mm512_add_epi64(e, _mm512_add_epi64(squares_avx512(gx), squares_avx512(gy)));
+        m = _mm512_add_epi64(m, squares_avx512(ck));
+        samples = _mm512_add_epi32(samples, at);
+        clipped = _mm512_mask_add_epi32(clipped, _mm512_cmpeq_epi32_mask(at, top), clipped, one);
+        a = b;
+        b = c;
+        t_ab = t_bc;
+        u_ab = u_bc;
+    }
+    // A lane's samples are at most 16 x 65535, their total below 2^25.
+    row.energy[block] += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(e));
+    row.checker[block] += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(m));
+    row.brightness[block] += static_cast<std::uint32_t>(_mm512_reduce_add_epi32(samples));
+    row.clipped[block] += static_cast<std::uint32_t>(_mm512_reduce_add_epi32(clipped));
+}
+
+__attribute__((target("avx512f"))) void block_rows_avx512(const std::uint16_t *const *rows,
+                                                          std::size_t count, std::size_t n,
+                                                          const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    for (std::size_t p = 1; p < end; p += block_side, ++block) {
+        const std::size_t pixels = end - p < block_side ? end - p : block_side;
+        if (pixels == block_side) {
+            block_avx512<false>(rows, count, p, 0xFFFF, row, block);
+        } else if (p > block_side) {
+            // The 16 pixels that end with the rows, of which the last count.
+            const auto keep = static_cast<__mmask16>(0xFFFFu << (block_side - pixels));
+            block_avx512<true>(rows, count, end - block_side, keep, row, block);
+        } else {
+            short_strip(rows, count, p, end, row, block);
+            continue;
+        }
+        row.count[block] += static_cast<std::uint32_t>(pixels * (count - 2));
+    }
+}
+
+#endif
+
 // The parts of a block_row, in its order, and the bytes each takes a block.
 constexpr std::uint64_t part_bytes[] = {8, 8, 8, 4, 4};
 
@@ -837,6 +959,11 @@ void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::si
         return;
     }
     switch (chosen_kernel()) {
+#if VORNELFOCUS_HAS_AVX512_KERNEL
+    case gradient_kernel::avx512:
+        block_rows_avx512(rows, count, n, row);
+        return;
+#endif
 #if VORNELFOCUS_HAS_AVX2_KERNEL
     case gradient_kernel::avx2:
         block_rows_avx2(rows, count, n, row);
@@ -868,6 +995,7 @@ void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, s
     }
     switch (chosen_kernel()) {
 #if VORNELFOCUS_HAS_AVX2_KERNEL
+    case gradient_kernel::avx512: // 8-bit rows gain nothing from it: AVX2's kernel
     case gradient_kernel::avx2:
         narrow_block_rows_avx2(rows, count, n, row);
         return;
@@ -927,6 +1055,14 @@ bool gradient_kernel_available(gradient_kernel kernel)
 #endif
     case gradient_kernel::avx2:
         return green_sum_kernel_available(green_sum_kernel::avx2);
+    case gradient_kernel::avx512:
+#if VORNELFOCUS_HAS_AVX512_KERNEL
+        __builtin_cpu_init();
+        return green_sum_kernel_available(green_sum_kernel::avx2) &&
+               __builtin_cpu_supports("avx512f") != 0;
+#else
+        return false;
+#endif
     case gradient_kernel::neon:
         return VORNELFOCUS_HAS_NEON_KERNEL != 0;
     default:

@@ -37,9 +37,10 @@
 #pragma GCC diagnostic pop
 #endif
 #endif
-// An AVX-512 kernel for 16-bit rows, chosen at run time, on x86-64 built
-// with GCC or Clang: 16 lanes of 32 bits, a whole block a register. Windows
-// is left out as for AVX2.
+// An AVX-512 kernel (AVX-512F and BW), chosen at run time, on x86-64 built
+// with GCC or Clang: for 16-bit rows 16 lanes of 32 bits, a whole block a
+// register; for 8-bit rows 32 lanes of 16 bits, two blocks. Windows is
+// left out as for AVX2.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define VORNELFOCUS_HAS_AVX512_KERNEL 1
 #else
@@ -784,24 +785,33 @@ narrow_block_avx2(const std::uint8_t *const *rows, std::size_t count, std::size_
     row.clipped[block] += total_u16_avx2(_mm256_sub_epi16(_mm256_setzero_si256(), clipped));
 }
 
+// The block of 8-bit rows from pixel p on (of the rows' interior 1 ... n
+// - 2), by the AVX2 kernel.
+__attribute__((target("avx2"))) inline void
+narrow_block_at_avx2(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                     std::size_t p, const block_row &row, std::size_t block)
+{
+    const std::size_t end = n - 1;
+    const std::size_t pixels = end - p < block_side ? end - p : block_side;
+    if (pixels == block_side) {
+        narrow_block_avx2<false>(rows, count, p, _mm256_setzero_si256(), row, block);
+    } else if (p > block_side) {
+        narrow_block_avx2<true>(rows, count, end - block_side, last_lanes(pixels).pixels, row,
+                                block);
+    } else {
+        short_narrow_strip(rows, count, p, end, row, block);
+        return;
+    }
+    row.count[block] += static_cast<std::uint32_t>(pixels * (count - 2));
+}
+
 __attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *const *rows,
                                                             std::size_t count, std::size_t n,
                                                             const block_row &row)
 {
-    const std::size_t end = n - 1;
     std::size_t block = 0;
-    for (std::size_t p = 1; p < end; p += block_side, ++block) {
-        const std::size_t pixels = end - p < block_side ? end - p : block_side;
-        if (pixels == block_side) {
-            narrow_block_avx2<false>(rows, count, p, _mm256_setzero_si256(), row, block);
-        } else if (p > block_side) {
-            narrow_block_avx2<true>(rows, count, end - block_side, last_lanes(pixels).pixels, row,
-                                    block);
-        } else {
-            short_narrow_strip(rows, count, p, end, row, block);
-            continue;
-        }
-        row.count[block] += static_cast<std::uint32_t>(pixels * (count - 2));
+    for (std::size_t p = 1; p < n - 1; p += block_side, ++block) {
+        narrow_block_at_avx2(rows, count, n, p, row, block);
     }
 }
 
@@ -910,6 +920,100 @@ __attribute__((target("avx512f"))) void block_rows_avx512(const std::uint16_t *c
     }
 }
 
+// 8-bit rows, two whole blocks a register: the AVX2 kernel's
+// (narrow_block_avx2) 32 pixels wide, the lower half of each register's
+// lanes the first block's.
+struct narrow_across_avx512 {
+    __m512i difference;
+    __m512i smooth;
+    __m512i second;
+    __m512i mid;
+};
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i load32_u8(const std::uint8_t *p)
+{
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline narrow_across_avx512
+narrow_across_of_avx512(const std::uint8_t *r, std::size_t x)
+{
+    const __m512i left = load32_u8(r + x - 1);
+    const __m512i mid = load32_u8(r + x);
+    const __m512i right = load32_u8(r + x + 1);
+    const __m512i outer = _mm512_add_epi16(left, right);
+    const __m512i twice = _mm512_add_epi16(mid, mid);
+    return narrow_across_avx512{_mm512_sub_epi16(right, left), _mm512_add_epi16(outer, twice),
+                                _mm512_sub_epi16(outer, twice), mid};
+}
+
+// The totals of a register's lower and upper 256 bits, of 32- or 16-bit
+// lanes, into blocks block and block + 1.
+__attribute__((target("avx512f,avx512bw"))) inline void
+add_halves_u32(__m512i v, std::uint64_t scale, std::uint64_t *sums, std::size_t block)
+{
+    sums[block] += scale * total_u32_avx2(_mm512_castsi512_si256(v));
+    sums[block + 1] += scale * total_u32_avx2(_mm512_extracti64x4_epi64(v, 1));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void
+narrow_pair_avx512(const std::uint8_t *const *rows, std::size_t count, std::size_t x,
+                   const block_row &row, std::size_t block)
+{
+    const __m512i top = _mm512_set1_epi16(255);
+    const __m512i one = _mm512_set1_epi16(1);
+    __m512i e = _mm512_setzero_si512();
+    __m512i m = _mm512_setzero_si512();
+    __m512i samples = _mm512_setzero_si512();
+    __m512i clipped = _mm512_setzero_si512();
+    narrow_across_avx512 a = narrow_across_of_avx512(rows[0], x);
+    narrow_across_avx512 b = narrow_across_of_avx512(rows[1], x);
+    __m512i t_ab = _mm512_add_epi16(a.difference, b.difference);
+    __m512i u_ab = _mm512_sub_epi16(b.second, a.second);
+    for (std::size_t k = 2; k < count; ++k) {
+        const narrow_across_avx512 c = narrow_across_of_avx512(rows[k], x);
+        const __m512i t_bc = _mm512_add_epi16(b.difference, c.difference);
+        const __m512i u_bc = _mm512_sub_epi16(c.second, b.second);
+        const __m512i gx = _mm512_add_epi16(t_ab, t_bc);
+        const __m512i gy = _mm512_sub_epi16(c.smooth, a.smooth);
+        const __m512i ck = _mm512_sub_epi16(u_bc, u_ab);
+        e = _mm512_add_epi32(
+            e, _mm512_add_epi32(_mm512_madd_epi16(gx, gx), _mm512_madd_epi16(gy, gy)));
+        m = _mm512_add_epi32(m, _mm512_madd_epi16(ck, ck));
+        samples = _mm512_add_epi16(samples, b.mid);
+        clipped = _mm512_mask_add_epi16(clipped, _mm512_cmpeq_epi16_mask(b.mid, top), clipped, one);
+        a = b;
+        b = c;
+        t_ab = t_bc;
+        u_ab = u_bc;
+    }
+    add_halves_u32(e, eight_bit_square, row.energy, block);
+    add_halves_u32(m, eight_bit_square, row.checker, block);
+    row.brightness[block] += eight_bit_scale * total_u16_avx2(_mm512_castsi512_si256(samples));
+    row.brightness[block + 1] +=
+        eight_bit_scale * total_u16_avx2(_mm512_extracti64x4_epi64(samples, 1));
+    row.clipped[block] += total_u16_avx2(_mm512_castsi512_si256(clipped));
+    row.clipped[block + 1] += total_u16_avx2(_mm512_extracti64x4_epi64(clipped, 1));
+    const auto pixels = static_cast<std::uint32_t>(block_side * (count - 2));
+    row.count[block] += pixels;
+    row.count[block + 1] += pixels;
+}
+
+__attribute__((target("avx512f,avx512bw"))) void
+narrow_block_rows_avx512(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                         const block_row &row)
+{
+    const std::size_t end = n - 1;
+    std::size_t block = 0;
+    std::size_t p = 1;
+    for (; end - p >= 2 * block_side; p += 2 * block_side, block += 2) {
+        narrow_pair_avx512(rows, count, p, row, block);
+    }
+    for (; p < end; p += block_side, ++block) {
+        narrow_block_at_avx2(rows, count, n, p, row, block);
+    }
+}
+
 #endif
 
 // The parts of a block_row, in its order, and the bytes each takes a block.
@@ -994,8 +1098,12 @@ void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, s
         return;
     }
     switch (chosen_kernel()) {
+#if VORNELFOCUS_HAS_AVX512_KERNEL
+    case gradient_kernel::avx512:
+        narrow_block_rows_avx512(rows, count, n, row);
+        return;
+#endif
 #if VORNELFOCUS_HAS_AVX2_KERNEL
-    case gradient_kernel::avx512: // 8-bit rows gain nothing from it: AVX2's kernel
     case gradient_kernel::avx2:
         narrow_block_rows_avx2(rows, count, n, row);
         return;
@@ -1059,7 +1167,7 @@ bool gradient_kernel_available(gradient_kernel kernel)
 #if VORNELFOCUS_HAS_AVX512_KERNEL
         __builtin_cpu_init();
         return green_sum_kernel_available(green_sum_kernel::avx2) &&
-               __builtin_cpu_supports("avx512f") != 0;
+               __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
 #else
         return false;
 #endif

@@ -74,7 +74,7 @@ enum class gradient_kernel {
     portable,
     sse2,
     avx2,
-    avx512, // 16-bit rows; 8-bit ones by the AVX2 kernel
+    avx512,
     neon
 };
 

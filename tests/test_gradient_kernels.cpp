@@ -3,6 +3,8 @@
 // samples and of 8-bit ones, at the extremes of the samples and of the
 // rows' width and count (a short block at the end, rows shorter than a
 // vector, fewer than 16 rows).
+#include "support/sample_images.h"
+
 #include "measures/gradient_noise.h"
 #include "measures/gradient_sums.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -186,6 +189,49 @@ TEST(GradientKernelSums, NarrowRowsAsThePortableKernelOnTheWideScale)
             sums got(c.width);
             vornelfocus::add_narrow_block_rows(pointers.data(), pointers.size(), c.width, got.row);
             expect_same(got, expected, "kernel " + std::to_string(static_cast<int>(kernel)));
+        }
+        vornelfocus::force_gradient_kernel(gradient_kernel::automatic);
+    }
+}
+
+// Whole captures of every form: the pass reads the measured samples out of
+// the pixels by the chosen kernel's instructions too (green out of 48- and
+// 24-bit pixels by permutes, 32 or 64 pixels a step), so every kernel's
+// report is the portable one's, widths around those steps included.
+TEST(GradientKernelSums, EveryFormReadAsThePortableKernelReadsIt)
+{
+    struct form_case {
+        int bits;
+        int width;
+    };
+    const form_case forms[] = {{48, 33},  {48, 66},   {48, 97},  {48, 300}, {24, 65}, {24, 130},
+                               {24, 195}, {24, 1000}, {32, 130}, {16, 130}, {8, 195}};
+    for (const auto &c : forms) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, width " + std::to_string(c.width));
+        const double top = c.bits == 16 || c.bits == 48 ? 65535.0 : 255.0;
+        test_support::plane p(c.width, 40);
+        std::uint32_t state = 99;
+        for (double &v : p.at) {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<double>(state >> 8) / 16777216.0 * top;
+        }
+        const test_support::sample_image image(p, c.bits);
+        vornelfocus::force_gradient_kernel(gradient_kernel::portable);
+        vornelfocus_capture_report expected{};
+        expected.size = sizeof expected;
+        vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), nullptr,
+                                   &expected);
+        for (const gradient_kernel kernel : every_kernel) {
+            if (!vornelfocus::gradient_kernel_available(kernel)) {
+                continue;
+            }
+            vornelfocus::force_gradient_kernel(kernel);
+            vornelfocus_capture_report got{};
+            got.size = sizeof got;
+            vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), nullptr,
+                                       &got);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << "kernel " << static_cast<int>(kernel);
         }
         vornelfocus::force_gradient_kernel(gradient_kernel::automatic);
     }

@@ -1178,6 +1178,11 @@ bool gradient_kernel_available(gradient_kernel kernel)
     }
 }
 
+gradient_kernel chosen_gradient_kernel()
+{
+    return chosen_kernel();
+}
+
 void force_gradient_kernel(gradient_kernel kernel)
 {
     g_forced_kernel = kernel;

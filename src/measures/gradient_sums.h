@@ -81,6 +81,10 @@ enum class gradient_kernel {
 // Whether this build and this processor can run kernel.
 bool gradient_kernel_available(gradient_kernel kernel);
 
+// The kernel later calls use: the one pinned, else the fastest available.
+// The pass's reads of samples (image_samples.cpp) follow it too.
+gradient_kernel chosen_gradient_kernel();
+
 // Pins a kernel for later calls (automatic, the default, picks the fastest
 // available; an unavailable one falls back to automatic). Not thread-safe.
 void force_gradient_kernel(gradient_kernel kernel);

@@ -1,5 +1,6 @@
 #include "measures/image_samples.h"
 
+#include "measures/gradient_sums.h"
 #include "measures/green_sums.h"
 #include "platform/bytes.h"
 
@@ -9,7 +10,24 @@
 #include <emmintrin.h>
 #endif
 #if VORNELFOCUS_HAS_AVX2_KERNEL
+// GCC 12 takes the AVX-512 intrinsics' undefined pass-through lanes for
+// values used uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+// The reads by AVX-512 byte and word permutes, on x86-64 (as the gradient
+// kernels').
+#if VORNELFOCUS_HAS_AVX2_KERNEL && defined(__x86_64__)
+#define VORNELFOCUS_HAS_AVX512_SAMPLES 1
+#else
+#define VORNELFOCUS_HAS_AVX512_SAMPLES 0
 #endif
 
 namespace vornelfocus {
@@ -146,6 +164,76 @@ __attribute__((target("avx2"))) std::size_t keep_narrow3_avx2(const unsigned cha
 
 #endif
 
+#if VORNELFOCUS_HAS_AVX512_SAMPLES
+
+// 32 pixels of 6 bytes (192 bytes, three registers) a step: green i is
+// 16-bit word 1 + 3 i from the first pixel on; greens 0 ... 20 lie in the
+// first two registers, 21 ... 31 in the last two.
+__attribute__((target("avx512f,avx512bw"))) std::size_t
+read_wide6_avx512(const unsigned char *sample, std::size_t count, std::uint16_t *out)
+{
+    const unsigned char *pixels = sample - 2;
+    alignas(64) std::uint16_t first_order[32];
+    alignas(64) std::uint16_t second_order[32];
+    for (std::size_t i = 0; i < 32; ++i) {
+        first_order[i] = static_cast<std::uint16_t>(i <= 20 ? 1 + 3 * i : 0);
+        second_order[i] = static_cast<std::uint16_t>(i > 20 ? 1 + 3 * i - 32 : 0);
+    }
+    const __m512i first = _mm512_load_si512(first_order);
+    const __m512i second = _mm512_load_si512(second_order);
+    const __mmask32 later = 0xFFE00000u; // greens 21 ... 31
+    std::size_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const unsigned char *p = pixels + 6 * x;
+        const __m512i a = _mm512_loadu_si512(p);
+        const __m512i b = _mm512_loadu_si512(p + 64);
+        const __m512i c = _mm512_loadu_si512(p + 128);
+        const __m512i greens = _mm512_mask_blend_epi16(
+            later, _mm512_permutex2var_epi16(a, first, b), _mm512_permutex2var_epi16(b, second, c));
+        _mm512_storeu_si512(out + x, greens);
+    }
+    return x;
+}
+
+// 64 pixels of 3 bytes a step: green i is byte 1 + 3 i; greens 0 ... 42
+// lie in the first two registers, 43 ... 63 in the last two.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t
+keep_narrow3_avx512(const unsigned char *sample, std::size_t count, std::uint8_t *out)
+{
+    const unsigned char *pixels = sample - 1;
+    alignas(64) std::uint8_t first_order[64];
+    alignas(64) std::uint8_t second_order[64];
+    for (std::size_t i = 0; i < 64; ++i) {
+        first_order[i] = static_cast<std::uint8_t>(i <= 42 ? 1 + 3 * i : 0);
+        second_order[i] = static_cast<std::uint8_t>(i > 42 ? 1 + 3 * i - 64 : 0);
+    }
+    const __m512i first = _mm512_load_si512(first_order);
+    const __m512i second = _mm512_load_si512(second_order);
+    const __mmask64 later = ~((std::uint64_t{1} << 43) - 1); // greens 43 ... 63
+    std::size_t x = 0;
+    for (; x + 64 <= count; x += 64) {
+        const unsigned char *p = pixels + 3 * x;
+        const __m512i a = _mm512_loadu_si512(p);
+        const __m512i b = _mm512_loadu_si512(p + 64);
+        const __m512i c = _mm512_loadu_si512(p + 128);
+        const __m512i greens = _mm512_mask_blend_epi8(later, _mm512_permutex2var_epi8(a, first, b),
+                                                      _mm512_permutex2var_epi8(b, second, c));
+        _mm512_storeu_si512(out + x, greens);
+    }
+    return x;
+}
+
+bool has_avx512_bytes()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512vbmi") != 0;
+    }();
+    return has;
+}
+
+#endif
+
 #if defined(__SSE2__)
 
 // Sixteen 8-bit grey samples a register: a byte beside itself is the byte
@@ -216,12 +304,18 @@ void read_narrow_samples(const image_form &form, const unsigned char *first, std
                          std::uint8_t *out)
 {
     const unsigned char *sample = first + form.sample_at;
+    [[maybe_unused]] const gradient_kernel kernel = chosen_gradient_kernel();
     std::size_t done = 0;
     switch (form.pixel_bytes) {
     case 3:
+#if VORNELFOCUS_HAS_AVX512_SAMPLES
+        if (kernel == gradient_kernel::avx512 && has_avx512_bytes()) {
+            done = keep_narrow3_avx512(sample, count, out);
+        }
+#endif
 #if VORNELFOCUS_HAS_AVX2_KERNEL
-        if (green_sum_kernel_available(green_sum_kernel::avx2)) {
-            done = keep_narrow3_avx2(sample, count, out);
+        if (kernel == gradient_kernel::avx2 || kernel == gradient_kernel::avx512) {
+            done += keep_narrow3_avx2(sample + 3 * done, count - done, out + done);
         }
 #endif
         keep_narrow<3>(sample + 3 * done, count - done, out + done);
@@ -242,6 +336,7 @@ void read_samples(const image_form &form, const unsigned char *first, std::size_
                   std::uint16_t *out)
 {
     const unsigned char *sample = first + form.sample_at;
+    [[maybe_unused]] const gradient_kernel kernel = chosen_gradient_kernel();
     switch (form.pixel_bytes) {
     case 1: {
         std::size_t done = 0;
@@ -257,7 +352,7 @@ void read_samples(const image_form &form, const unsigned char *first, std::size_
     case 3: {
         std::size_t done = 0;
 #if VORNELFOCUS_HAS_AVX2_KERNEL
-        if (green_sum_kernel_available(green_sum_kernel::avx2)) {
+        if (kernel == gradient_kernel::avx2 || kernel == gradient_kernel::avx512) {
             done = read_narrow3_avx2(sample, count, out);
         }
 #endif
@@ -274,9 +369,14 @@ void read_samples(const image_form &form, const unsigned char *first, std::size_
     }
     default: {
         std::size_t done = 0;
+#if VORNELFOCUS_HAS_AVX512_SAMPLES
+        if (kernel == gradient_kernel::avx512) {
+            done = read_wide6_avx512(sample, count, out);
+        }
+#endif
 #if VORNELFOCUS_HAS_AVX2_KERNEL
-        if (green_sum_kernel_available(green_sum_kernel::avx2)) {
-            done = read_wide6_avx2(sample, count, out);
+        if (kernel == gradient_kernel::avx2 || kernel == gradient_kernel::avx512) {
+            done += read_wide6_avx2(sample + 6 * done, count - done, out + done);
         }
 #endif
         read_wide<6>(sample + 6 * done, count - done, out + done);

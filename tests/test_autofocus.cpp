@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Autofocus, RunEnds, ::testing::ValuesIn(run_cases),
 // with no capture more at its top, where the gradient run takes one. A
 // clear peak of low confidence (a broad one, or ends nearly as high as the
 // top) it checks by one capture at its best setting, and moves only where
-// that capture comes out no lower than the judgement's confidence allows.
+// that capture comes out no lower than the judgement's confidence allows;
+// one a wider grid found, it refines at half that grid's step once more.
 struct clear_peak_case {
     const char *name;
     int measure;
@@ -251,6 +252,10 @@ TEST(Autofocus, AClearPeakIsMovedToAsFarAsItsConfidenceHolds)
         {"steep, gradient", VORNELFOCUS_MEASURE_GRADIENT, 150, 0, VORNELFOCUS_AUTOFOCUS_MOVE, 6},
         {"broad, fixed", VORNELFOCUS_MEASURE_FIXED, 400, 0, VORNELFOCUS_AUTOFOCUS_MOVE, 6},
         {"broad, gradient", VORNELFOCUS_MEASURE_GRADIENT, 400, 0, VORNELFOCUS_AUTOFOCUS_MOVE, 6},
+        // Too broad for the first five to show a peak: the wider grid's (at
+        // twice the step) is checked, then refined at half its step.
+        {"broad past the first grid, fixed", VORNELFOCUS_MEASURE_FIXED, 1000, 0,
+         VORNELFOCUS_AUTOFOCUS_MOVE, 13},
         {"a top the capture there confirms", VORNELFOCUS_MEASURE_FIXED, 0, 8100,
          VORNELFOCUS_AUTOFOCUS_MOVE, 6},
         {"a top the capture there falls below", VORNELFOCUS_MEASURE_FIXED, 0, 7000,
@@ -281,7 +286,10 @@ TEST(Autofocus, AClearPeakIsMovedToAsFarAsItsConfidenceHolds)
         EXPECT_EQ(step.action, c.action);
         EXPECT_EQ(step.captures, c.captures);
         if (c.action == VORNELFOCUS_AUTOFOCUS_MOVE) {
-            EXPECT_EQ(step.verdict, VORNELFOCUS_VERDICT_CLEAR);
+            // Refined at half the wider grid's step, the top lies among
+            // settings close together: no longer clear, not failed.
+            EXPECT_EQ(step.verdict,
+                      c.captures > 6 ? VORNELFOCUS_VERDICT_DOUBTFUL : VORNELFOCUS_VERDICT_CLEAR);
             if (c.blur == 0) {
                 // Between the top and its higher neighbour, where the capture
                 // confirmed the top.

@@ -543,6 +543,16 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
                 return;
             }
         }
+        const bool checked = run->refined_setting != VORNELFOCUS_NO_PEAK;
+        if (checks_low_confidence(run) && checked && run->widens > 0 &&
+            run->fine_done < 1 + fixed_widened_rounds &&
+            j.confidence_permille < low_confidence_permille) {
+            ++run->fine_done;
+            run->phase = VORNELFOCUS_PHASE_FINE;
+            if (queue_refine(run, j.best_setting) > 0) {
+                return;
+            }
+        }
         if (checks_low_confidence(run) && run->fine_done == 0 &&
             j.confidence_permille < low_confidence_permille && peak_capture(run, j) != nullptr) {
             ++run->fine_done;

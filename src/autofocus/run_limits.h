@@ -94,6 +94,12 @@ constexpr bool fixed_trusts_agreeing_grids = false;
 // falls further, the top is not where the five put it, and the run fails
 // (no peak) instead of moving there.
 constexpr bool fixed_checks_low_confidence = true;
+// Such a peak on a wider grid (the first too flat or weak to show one: a
+// curve broad against the values' noise) is placed by that grid's coarse
+// step alone; once its check agrees, the fixed run refines it by as many
+// rounds as named here, each of two captures at half the step around the
+// best, before it moves.
+constexpr int fixed_widened_rounds = 1;
 
 } // namespace vornelfocus
 

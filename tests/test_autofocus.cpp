@@ -224,22 +224,83 @@ const run_case run_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Autofocus, RunEnds, ::testing::ValuesIn(run_cases),
                          [](const auto &tc) { return std::string(tc.param.name); });
 
-// The fixed run moves to a clear peak as the five judged place it: no
-// capture more at its top, where the gradient run takes one.
-TEST(Autofocus, TheFixedRunMovesOnTheClearPeakAsJudged)
+// The fixed run moves to a steep clear peak as the five judged place it,
+// with no capture more at its top, where the gradient run takes one. A
+// clear peak of low confidence (a broad one, or ends nearly as high as the
+// top) it checks by one capture at its best setting, and moves only where
+// that capture comes out no lower than the judgement's confidence allows;
+// one a wider grid found, it refines at half that grid's step once more.
+struct clear_peak_case {
+    const char *name;
+    int measure;
+    double blur;          // 0: the scripted detail below, the same at every setting
+    double refine_detail; // scripted: the detail away from the five settings
+    int action;
+    int captures;
+};
+
+TEST(Autofocus, AClearPeakIsMovedToAsFarAsItsConfidenceHolds)
 {
-    sweep_simulator sim;
-    sim.focus = 1234;
-    sim.blur = 400;
-    for (const int measure : {VORNELFOCUS_MEASURE_FIXED, VORNELFOCUS_MEASURE_GRADIENT}) {
+    // Scripted: five settings 1000 to 1400, the top at 1200, the end at 1000
+    // nearly as high (confidence 37 per mille), the end at 1400 far below;
+    // the capture at the best setting, between 1100 and 1200, as the case
+    // gives it.
+    const double scripted[] = {7700, 7900, 8000, 6000, 5000};
+    const int sim_focus = 1234;
+    const clear_peak_case cases[] = {
+        {"steep, fixed", VORNELFOCUS_MEASURE_FIXED, 150, 0, VORNELFOCUS_AUTOFOCUS_MOVE, 5},
+        {"steep, gradient", VORNELFOCUS_MEASURE_GRADIENT, 150, 0, VORNELFOCUS_AUTOFOCUS_MOVE, 6},
+        {"broad, fixed", VORNELFOCUS_MEASURE_FIXED, 400, 0, VORNELFOCUS_AUTOFOCUS_MOVE, 6},
+        {"broad, gradient", VORNELFOCUS_MEASURE_GRADIENT, 400, 0, VORNELFOCUS_AUTOFOCUS_MOVE, 6},
+        // Too broad for the first five to show a peak: the wider grid's (at
+        // twice the step) is checked, then refined at half its step.
+        {"broad past the first grid, fixed", VORNELFOCUS_MEASURE_FIXED, 1000, 0,
+         VORNELFOCUS_AUTOFOCUS_MOVE, 13},
+        {"a top the capture there confirms", VORNELFOCUS_MEASURE_FIXED, 0, 8100,
+         VORNELFOCUS_AUTOFOCUS_MOVE, 6},
+        {"a top the capture there falls below", VORNELFOCUS_MEASURE_FIXED, 0, 7000,
+         VORNELFOCUS_AUTOFOCUS_FAILED, 6},
+    };
+    for (const clear_peak_case &c : cases) {
+        SCOPED_TRACE(c.name);
         vornelfocus_autofocus_plan plan = plan_of(1000, 1400);
-        plan.measure = measure;
-        const run_trace t = run_over(plan, sim);
-        ASSERT_EQ(t.begun, 0);
-        EXPECT_EQ(t.last.action, VORNELFOCUS_AUTOFOCUS_MOVE) << "measure " << measure;
-        EXPECT_EQ(t.last.verdict, VORNELFOCUS_VERDICT_CLEAR) << "measure " << measure;
-        EXPECT_EQ(t.last.captures, measure == VORNELFOCUS_MEASURE_FIXED ? 5 : 6)
-            << "measure " << measure;
+        plan.measure = c.measure;
+        run_holder run(plan);
+        ASSERT_EQ(run.begun, 0);
+        vornelfocus_autofocus_step step = run.next();
+        for (int guard = 0; guard < 40 && step.action == VORNELFOCUS_AUTOFOCUS_CAPTURE; ++guard) {
+            sweep_simulator sim;
+            sim.focus = sim_focus;
+            sim.blur = c.blur;
+            if (c.blur == 0) {
+                // The same detail at every setting, as scripted for this one.
+                sim.blur = 1e12;
+                const int k = (step.setting - 1000) / 100;
+                const bool of_five = step.setting % 100 == 0 && k >= 0 && k < 5;
+                sim.contrast = of_five ? scripted[k] : c.refine_detail;
+            }
+            const image48 image = sim.capture(step.setting, step.exposure_permille);
+            vornelfocus_autofocus_feed(run.run, step.setting, image.header());
+            step = run.next();
+        }
+        EXPECT_EQ(step.action, c.action);
+        EXPECT_EQ(step.captures, c.captures);
+        if (c.action == VORNELFOCUS_AUTOFOCUS_MOVE) {
+            // Refined at half the wider grid's step, the top lies among
+            // settings close together: no longer clear, not failed.
+            EXPECT_EQ(step.verdict,
+                      c.captures > 6 ? VORNELFOCUS_VERDICT_DOUBTFUL : VORNELFOCUS_VERDICT_CLEAR);
+            if (c.blur == 0) {
+                // Between the top and its higher neighbour, where the capture
+                // confirmed the top.
+                EXPECT_GE(step.setting, 1100);
+                EXPECT_LE(step.setting, 1200);
+            } else {
+                EXPECT_LE(std::abs(step.setting - sim_focus), near_enough);
+            }
+        } else {
+            EXPECT_EQ(step.ending, VORNELFOCUS_ENDING_NO_PEAK);
+        }
     }
 }
 

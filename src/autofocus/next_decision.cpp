@@ -29,6 +29,14 @@ bool trusts_agreeing_grids(const vornelfocus_autofocus *run)
     return run->plan.measure != VORNELFOCUS_MEASURE_FIXED || fixed_trusts_agreeing_grids;
 }
 
+// Whether the run's measure has a clear peak of low confidence checked by
+// a capture at its interpolated best before it moves (a measure that
+// refines every clear peak needs no check).
+bool checks_low_confidence(const vornelfocus_autofocus *run)
+{
+    return !measure_refines_clear(run) && fixed_checks_low_confidence;
+}
+
 // The judged capture at the peak of the judgement, null when there is none.
 const vornelfocus_capture_report *peak_capture(const vornelfocus_autofocus *run,
                                                const vornelfocus_sweep_report &j)
@@ -163,6 +171,23 @@ int level_neighbour(const vornelfocus_autofocus *run, const vornelfocus_sweep_re
         return below_setting;
     }
     return above == 1 && !above_falls ? above_setting : VORNELFOCUS_NO_PEAK;
+}
+
+// The fixed measure's capture at the best setting of a clear peak of low
+// confidence, taken in the present grid, fell below the peak it refined by
+// more than the judgement's confidence: the top is not where the five put
+// it.
+bool refine_disagrees(const vornelfocus_autofocus *run)
+{
+    if (run->refined_setting == VORNELFOCUS_NO_PEAK) {
+        return false;
+    }
+    const int c = find_near(run, run->refined_setting);
+    if (c < 0) {
+        return false;
+    }
+    const std::int64_t value = figure(run, c, run->region)->value;
+    return value * 1000 < std::int64_t{run->refined_peak_value} * (1000 - run->refined_confidence);
 }
 
 // The run ends at the judgement's best setting, unless its values stay
@@ -440,6 +465,8 @@ void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int d
         return;
     }
     ++run->extends;
+    // The peak lies beyond: a refining of the old one says nothing of it.
+    run->refined_setting = VORNELFOCUS_NO_PEAK;
     run->phase = VORNELFOCUS_PHASE_EXTEND;
     if (queue_extend(run, end, direction) == 0) {
         fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
@@ -481,6 +508,13 @@ void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 // next, or end the run.
 void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 {
+    // The capture at a clear peak's best setting fell short of the peak:
+    // the five placed the top where it is not, and the run does not move
+    // on them, nor spend more captures on that grid.
+    if (refine_disagrees(run)) {
+        fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
+        return;
+    }
     // Dark captures whose peak may be noise alone say nothing of the shape
     // yet: while the exposure may rise, raise it before refining, extending
     // or widening on them.
@@ -508,6 +542,29 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
             if (queued > 0) {
                 return;
             }
+        }
+        const bool checked = run->refined_setting != VORNELFOCUS_NO_PEAK;
+        if (checks_low_confidence(run) && checked && run->widens > 0 &&
+            run->fine_done < 1 + fixed_widened_rounds &&
+            j.confidence_permille < low_confidence_permille) {
+            ++run->fine_done;
+            run->phase = VORNELFOCUS_PHASE_FINE;
+            if (queue_refine(run, j.best_setting) > 0) {
+                return;
+            }
+        }
+        if (checks_low_confidence(run) && run->fine_done == 0 &&
+            j.confidence_permille < low_confidence_permille && peak_capture(run, j) != nullptr) {
+            ++run->fine_done;
+            run->phase = VORNELFOCUS_PHASE_FINE;
+            run->refined_setting = j.best_setting;
+            run->refined_peak_value = peak_capture(run, j)->value;
+            run->refined_confidence = j.confidence_permille;
+            if (queue_setting(run, j.best_setting) > 0) {
+                return;
+            }
+            // A capture there already: it is in the grid judged.
+            run->refined_setting = VORNELFOCUS_NO_PEAK;
         }
         move_to_best(run, j);
         return;
@@ -573,6 +630,7 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
 void start_run(vornelfocus_autofocus *run)
 {
     run->weak_best = VORNELFOCUS_NO_PEAK;
+    run->refined_setting = VORNELFOCUS_NO_PEAK;
     run->exposure = first_exposure;
     run->phase = VORNELFOCUS_PHASE_COARSE;
     const std::int64_t span = std::int64_t{run->plan.last} - run->plan.first;

@@ -85,6 +85,21 @@ constexpr bool budget_moves_when_doubtful = false;
 // weak peak is never moved to (two grids agreeing on it or not).
 constexpr bool fixed_refines_clear = false;
 constexpr bool fixed_trusts_agreeing_grids = false;
+// Where the fixed measure's clear peak has a confidence below
+// low_confidence_permille (the higher end of the five nearly as high as the
+// top, so that noise could have made either the peak), true here has one
+// capture taken at its interpolated best, and the run moves only where that
+// capture agrees with the peak: it falls below the peak's value by no more
+// than the judgement's confidence (as far as the higher end fell). Where it
+// falls further, the top is not where the five put it, and the run fails
+// (no peak) instead of moving there.
+constexpr bool fixed_checks_low_confidence = true;
+// Such a peak on a wider grid (the first too flat or weak to show one: a
+// curve broad against the values' noise) is placed by that grid's coarse
+// step alone; once its check agrees, the fixed run refines it by as many
+// rounds as named here, each of two captures at half the step around the
+// best, before it moves.
+constexpr int fixed_widened_rounds = 1;
 
 } // namespace vornelfocus
 

@@ -76,6 +76,12 @@ struct vornelfocus_autofocus {
     int doubt_done;
     int travel_probes;
     int flat_probes;
+    // The fixed measure's refining of a clear peak of low confidence: the
+    // setting asked (NO_PEAK: none in the present grid), the value of the
+    // peak capture it refined and the judgement's confidence then.
+    int refined_setting;
+    int refined_peak_value;
+    int refined_confidence;
 
     // Settings to capture next, in order.
     int queue_count;

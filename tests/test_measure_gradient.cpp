@@ -219,6 +219,32 @@ TEST(GradientSweep, PeaksAtFocusWithClippedLight)
     }
 }
 
+// Only horizontal edges, and faint, slow ones (rows made constant, bands a
+// few dozen rows wide a little above the noise of single samples, over
+// light falling off down the frame): the value is clear at focus and falls
+// with every step of blur, where single samples' noise alone buries the
+// detail and the slope, which blur leaves as it is, outweighs it.
+TEST(GradientSweep, FaintSlowRowsPeakAtFocus)
+{
+    plane rows(width, height);
+    for (int y = 0; y < height; ++y) {
+        const double band = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979 * y / 48.0);
+        for (int x = 0; x < width; ++x) {
+            rows(x, y) = 6000.0 + 20.0 * y + 60.0 * band;
+        }
+    }
+    int previous = 0;
+    for (const int r : {0, 2, 4, 8}) {
+        const vornelfocus_capture_report rep = gradient_of(noisy(blurred(rows, r), 2, 60, 120 + r));
+        if (r == 0) {
+            EXPECT_EQ(rep.verdict, VORNELFOCUS_VERDICT_CLEAR);
+        } else {
+            EXPECT_LT(100 * rep.value, 97 * previous) << "blur " << r;
+        }
+        previous = rep.value;
+    }
+}
+
 // A capture so dark that its detail is far below the noise: every setting
 // is no detail, never a peak to move to.
 TEST(GradientSweep, OnlyNoiseInTheDarkIsNoDetail)

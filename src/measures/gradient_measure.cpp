@@ -6,6 +6,7 @@
 #include "measures/gradient_measure.h"
 
 #include "measures/gradient_blocks.h"
+#include "measures/gradient_coarse.h"
 #include "measures/gradient_noise.h"
 #include "platform/platform.h"
 
@@ -152,7 +153,7 @@ std::uint64_t mark_far_blocks(const gradient_block *blocks, std::size_t across, 
 // answers the weight the others count with, from 0 (not at all) to 1 (as
 // the far ones).
 double count_unclipped(const gradient_block *blocks, std::size_t across, std::size_t down,
-                       unsigned char *counted)
+                       unsigned char *counted, double *far_share)
 {
     std::uint64_t pixels = 0;
     for (std::size_t k = 0; k < across * down; ++k) {
@@ -162,6 +163,7 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
     mark_far_blocks(blocks, across, down, spreads_light, counted);
     const double share =
         pixels > 0 ? static_cast<double>(far_pixels) / static_cast<double>(pixels) : 1.0;
+    *far_share = share;
     if (share >= full_exclusion_share) {
         return 0.0;
     }
@@ -169,6 +171,31 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
         return 1.0;
     }
     return (full_exclusion_share - share) / (full_exclusion_share - no_exclusion_share);
+}
+
+// The coarse scale's energy counts with this weight. A slope of one unit a
+// sample gives a bin's Sobel responses 256 times the energy of a sample's
+// (a bin sums 16 samples, 4 apart), over a sixteenth of the pixels: at
+// 1/16 slow detail counts 17 times, against white noise 1 + 1/256 times.
+constexpr double coarse_weight = 1.0 / 2.0;
+
+// Where clipped light is near much of the region, the edges of the
+// clipped parts move as their light spreads, and the coarse scale sees that
+// more than the scene's detail: it counts in full with at least
+// coarse_full_share of the pixels far from clipping, not at all with at
+// most coarse_none_share, sliding between.
+constexpr double coarse_full_share = 0.98;
+constexpr double coarse_none_share = 0.9;
+
+double coarse_share(double far_share)
+{
+    if (far_share >= coarse_full_share) {
+        return 1.0;
+    }
+    if (far_share <= coarse_none_share) {
+        return 0.0;
+    }
+    return (far_share - coarse_none_share) / (coarse_full_share - coarse_none_share);
 }
 
 } // namespace
@@ -193,8 +220,11 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const std::uint64_t pass_bytes = gradient_pass_bytes(w);
     const std::uint64_t kept_bytes = aligned(block_count * sizeof(gradient_block));
     const std::uint64_t counted_bytes = aligned(block_count);
+    const std::uint64_t coarse_bytes = aligned(block_count * sizeof(coarse_block));
+    const std::uint64_t coarse_pass = coarse_pass_bytes(w);
     const std::uint64_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
-    const std::uint64_t total = 32 + pass_bytes + kept_bytes + counted_bytes + scratch_bytes;
+    const std::uint64_t total =
+        32 + pass_bytes + kept_bytes + counted_bytes + coarse_bytes + coarse_pass + scratch_bytes;
     if (total > SIZE_MAX) {
         return VORNELFOCUS_NO_MEMORY;
     }
@@ -206,29 +236,45 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     unsigned char *pass = take(&next, pass_bytes);
     auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
     auto *counted_blocks = take(&next, counted_bytes);
+    auto *coarse = reinterpret_cast<coarse_block *>(take(&next, coarse_bytes));
+    unsigned char *coarse_room = take(&next, coarse_pass);
     void *scratch = take(&next, scratch_bytes);
 
     const region_samples counted = gather_gradient_blocks(view, region, pass, kept);
     const auto kept_count = static_cast<std::size_t>(block_count);
+    gather_coarse_blocks(view, region, static_cast<std::size_t>(blocks_across),
+                         static_cast<std::size_t>(blocks_down), coarse_room, coarse);
+    double far_share = 1.0;
     const double share_weight =
         count_unclipped(kept, static_cast<std::size_t>(blocks_across),
-                        static_cast<std::size_t>(blocks_down), counted_blocks);
+                        static_cast<std::size_t>(blocks_down), counted_blocks, &far_share);
     wide_sum far_energy{0, 0};
     wide_sum near_energy{0, 0};
+    wide_sum far_coarse{0, 0};
+    wide_sum near_coarse{0, 0};
     for (std::size_t k = 0; k < kept_count; ++k) {
-        add_wide(counted_blocks[k] != 0 ? &far_energy : &near_energy, kept[k].energy);
+        const bool far = counted_blocks[k] != 0;
+        add_wide(far ? &far_energy : &near_energy, kept[k].energy);
+        add_wide(far ? &far_coarse : &near_coarse, coarse[k].energy);
     }
     gradient_noise noise;
-    estimate_gradient_noise(kept, counted_blocks, kept_count, scratch, &noise);
+    estimate_gradient_noise(kept, coarse, counted_blocks, kept_count, scratch, &noise);
     heap_release(memory);
 
     const double near_weight = share_weight;
     const double pixels = static_cast<double>((w - 2) * (h - 2));
-    const double energy = wide_to_double(far_energy) + near_weight * wide_to_double(near_energy);
-    const double noise_energy = noise.energy + near_weight * noise.other_energy;
+    const double fine = wide_to_double(far_energy) + near_weight * wide_to_double(near_energy);
+    const double coarse_energy =
+        wide_to_double(far_coarse) + near_weight * wide_to_double(near_coarse);
+    const double weight = coarse_weight * coarse_share(far_share);
+    const double energy = fine + weight * coarse_energy;
+    const double fine_noise = noise.energy + near_weight * noise.other_energy;
+    const double coarse_noise =
+        weight * (noise.coarse_energy + near_weight * noise.coarse_other_energy);
+    const double noise_energy = fine_noise + coarse_noise;
     const double detail = energy - noise_energy;
-    const double share = noise_share(
-        gradient_noise_deviation(noise, noise.pixels + near_weight * noise.other_pixels));
+    const double share = noise_share(gradient_noise_deviation(
+        noise, noise.pixels + near_weight * noise.other_pixels, fine_noise, coarse_noise));
     figures->rows = region.height;
     figures->first_column = region.left;
     figures->last_column = region.left + region.width - 1;

@@ -1,0 +1,111 @@
+// The gradient measure's coarse scale: one pass over the region's rows,
+// summing each row's samples four by four into a row of bins, and once
+// three rows of bins are whole, the Sobel responses of the middle one.
+// Portable C++; the sums are integers, so every target gives the same.
+#include "measures/gradient_coarse.h"
+
+#include "measures/gradient_noise.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vornelfocus {
+
+namespace {
+
+std::uint64_t aligned(std::uint64_t bytes)
+{
+    return (bytes + 31) / 32 * 32;
+}
+
+// A bin's sum is at most 16 x 65535, below 2^20: its Sobel responses are
+// below 2^23 in size, their squares and the two directions' sum below
+// 2^47, and a block's 16 bins below 2^51.
+using bin_sum = std::uint32_t;
+
+// The bins of one row of bins: the sums of samples 4j ... 4j + 3 of rows
+// 4i ... 4i + 3.
+void add_row_to_bins(const std::uint16_t *row, std::size_t bins, bin_sum *out)
+{
+    for (std::size_t j = 0; j < bins; ++j) {
+        const std::uint16_t *s = row + coarse_bin_side * j;
+        out[j] += static_cast<bin_sum>(s[0]) + s[1] + s[2] + s[3];
+    }
+}
+
+// The squared Sobel responses, both directions, of the bins of the middle
+// row (b) between rows a and c, added to the blocks they lie in.
+void add_sobel_row(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t bins,
+                   coarse_block *block_row, std::size_t blocks_across)
+{
+    const std::size_t bins_a_block = gradient_block_side / coarse_bin_side;
+    for (std::size_t j = 1; j + 1 < bins; ++j) {
+        // Second differences, [1 -2 1] one way and [1 2 1] the other: a
+        // slope (light falling off across the frame) gives none.
+        const std::int64_t up = a[j - 1] + 2 * static_cast<std::int64_t>(a[j]) + a[j + 1];
+        const std::int64_t middle = b[j - 1] + 2 * static_cast<std::int64_t>(b[j]) + b[j + 1];
+        const std::int64_t low = c[j - 1] + 2 * static_cast<std::int64_t>(c[j]) + c[j + 1];
+        const std::int64_t left = a[j - 1] + 2 * static_cast<std::int64_t>(b[j - 1]) + c[j - 1];
+        const std::int64_t centre = a[j] + 2 * static_cast<std::int64_t>(b[j]) + c[j];
+        const std::int64_t right = a[j + 1] + 2 * static_cast<std::int64_t>(b[j + 1]) + c[j + 1];
+        const std::int64_t across = left - 2 * centre + right;
+        const std::int64_t down = up - 2 * middle + low;
+        std::size_t x = j / bins_a_block;
+        x = x < blocks_across ? x : blocks_across - 1;
+        block_row[x].energy += static_cast<std::uint64_t>(across * across + down * down);
+        block_row[x].bins += 1;
+    }
+}
+
+} // namespace
+
+std::uint64_t coarse_pass_bytes(std::uint64_t width)
+{
+    const std::uint64_t bins = width / coarse_bin_side;
+    return aligned(width * sizeof(std::uint16_t)) + 3 * aligned(bins * sizeof(bin_sum));
+}
+
+void gather_coarse_blocks(const image_view &view, const vornelfocus_region &region,
+                          std::size_t blocks_across, std::size_t blocks_down, unsigned char *room,
+                          coarse_block *blocks)
+{
+    for (std::size_t k = 0; k < blocks_across * blocks_down; ++k) {
+        blocks[k] = coarse_block{0, 0};
+    }
+    const auto w = static_cast<std::size_t>(region.width);
+    const auto h = static_cast<std::size_t>(region.height);
+    const std::size_t bins_across = w / coarse_bin_side;
+    const std::size_t bins_down = h / coarse_bin_side;
+    if (bins_across < 3 || bins_down < 3 || blocks_across == 0 || blocks_down == 0) {
+        return;
+    }
+    auto *row = reinterpret_cast<std::uint16_t *>(room);
+    unsigned char *bin_room = room + aligned(w * sizeof(std::uint16_t));
+    const auto bin_bytes = static_cast<std::size_t>(aligned(bins_across * sizeof(bin_sum)));
+    bin_sum *ring[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        ring[k] = reinterpret_cast<bin_sum *>(bin_room + k * bin_bytes);
+    }
+    const std::size_t bins_a_block = gradient_block_side / coarse_bin_side;
+    const auto left = static_cast<std::size_t>(region.left);
+    const auto top = static_cast<std::size_t>(region.top);
+    for (std::size_t i = 0; i < bins_down; ++i) {
+        bin_sum *sums = ring[i % 3];
+        for (std::size_t j = 0; j < bins_across; ++j) {
+            sums[j] = 0;
+        }
+        for (std::size_t r = 0; r < coarse_bin_side; ++r) {
+            read_samples(view.form, pixel_at(view, left, top + coarse_bin_side * i + r),
+                         bins_across * coarse_bin_side, row);
+            add_row_to_bins(row, bins_across, sums);
+        }
+        if (i >= 2) {
+            std::size_t y = (i - 1) / bins_a_block;
+            y = y < blocks_down ? y : blocks_down - 1;
+            add_sobel_row(ring[(i - 2) % 3], ring[(i - 1) % 3], sums, bins_across,
+                          blocks + y * blocks_across, blocks_across);
+        }
+    }
+}
+
+} // namespace vornelfocus

@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0x640392c1975f070b);
+    EXPECT_DIGEST(d, 0x58b6ed9c8435d138);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The gradient measure's coarse scale: one pass over the region's rows,
 // summing each row's samples four by four into a row of bins, and once
-// three rows of bins are whole, the Sobel responses of the middle one.
+// three rows of bins are whole, the responses of the middle one.
 // Portable C++; the sums are integers, so every target gives the same.
 #include "measures/gradient_coarse.h"
 
@@ -18,9 +18,10 @@ std::uint64_t aligned(std::uint64_t bytes)
     return (bytes + 31) / 32 * 32;
 }
 
-// A bin's sum is at most 16 x 65535, below 2^20: its Sobel responses are
-// below 2^23 in size, their squares and the two directions' sum below
-// 2^47, and a block's 16 bins below 2^51.
+// A bin's sum is at most 16 x 65535, below 2^20: its responses (16 bins
+// weighed 1 or 2 with either sign) are below 2^24 in size, their squares
+// and the two directions' sum below 2^49, and a block's 16 bins below
+// 2^53.
 using bin_sum = std::uint32_t;
 
 // The bins of one row of bins: the sums of samples 4j ... 4j + 3 of rows
@@ -33,10 +34,10 @@ void add_row_to_bins(const std::uint16_t *row, std::size_t bins, bin_sum *out)
     }
 }
 
-// The squared Sobel responses, both directions, of the bins of the middle
-// row (b) between rows a and c, added to the blocks they lie in.
-void add_sobel_row(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t bins,
-                   coarse_block *block_row, std::size_t blocks_across)
+// The squared responses, both directions, of the bins of the middle row
+// (b) between rows a and c, added to the blocks they lie in.
+void add_response_row(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t bins,
+                      coarse_block *block_row, std::size_t blocks_across)
 {
     const std::size_t bins_a_block = gradient_block_side / coarse_bin_side;
     for (std::size_t j = 1; j + 1 < bins; ++j) {
@@ -102,8 +103,8 @@ void gather_coarse_blocks(const image_view &view, const vornelfocus_region &regi
         if (i >= 2) {
             std::size_t y = (i - 1) / bins_a_block;
             y = y < blocks_down ? y : blocks_down - 1;
-            add_sobel_row(ring[(i - 2) % 3], ring[(i - 1) % 3], sums, bins_across,
-                          blocks + y * blocks_across, blocks_across);
+            add_response_row(ring[(i - 2) % 3], ring[(i - 1) % 3], sums, bins_across,
+                             blocks + y * blocks_across, blocks_across);
         }
     }
 }

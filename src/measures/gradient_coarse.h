@@ -1,8 +1,10 @@
 // The gradient measure's coarse scale: the region binned 4 x 4 (each bin
-// the sum of its 16 samples), the Sobel responses of the bins in both
+// the sum of its 16 samples), the second differences of the bins in both
 // directions, squared and summed block by block. Slow detail that the
 // noise of single samples buries stands out there: a bin's noise is 16
-// samples', its detail (a slope) 64 times one sample's in energy.
+// samples' in energy, its detail 256 times one sample's; and a slope
+// (light falling off across the frame), which blur leaves as it is, gives
+// none.
 #ifndef VORNELFOCUS_GRADIENT_COARSE_H
 #define VORNELFOCUS_GRADIENT_COARSE_H
 
@@ -23,7 +25,7 @@ constexpr double coarse_noise_gain = 72.0 * static_cast<double>(coarse_bin_side 
 // What the coarse scale gathered over the bins whose centre lies in one
 // of the measure's blocks.
 struct coarse_block {
-    std::uint64_t energy; // sum of the squared Sobel responses of the bin sums
+    std::uint64_t energy; // sum of the squared responses of the bin sums, both directions
     std::uint32_t bins;   // interior bins
 };
 

@@ -1,8 +1,9 @@
 // The gradient measure over a region: Sobel responses in both directions,
-// squared and summed over the region's interior block by block, the blocks
-// beside clipped light that spreads left out (or counted in part), the
-// noise's share taken off (gradient_noise.cpp), as the root of the mean
-// per pixel.
+// squared and summed over the region's interior block by block, and the
+// same at a coarse scale (the region binned 4 x 4, gradient_coarse.cpp),
+// the blocks beside clipped light that spreads left out (or counted in
+// part), the noise's share taken off (gradient_noise.cpp), as the root of
+// the mean per pixel.
 #include "measures/gradient_measure.h"
 
 #include "measures/gradient_blocks.h"
@@ -153,7 +154,7 @@ std::uint64_t mark_far_blocks(const gradient_block *blocks, std::size_t across, 
 // answers the weight the others count with, from 0 (not at all) to 1 (as
 // the far ones).
 double count_unclipped(const gradient_block *blocks, std::size_t across, std::size_t down,
-                       unsigned char *counted, double *far_share)
+                       unsigned char *counted)
 {
     std::uint64_t pixels = 0;
     for (std::size_t k = 0; k < across * down; ++k) {
@@ -163,7 +164,6 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
     mark_far_blocks(blocks, across, down, spreads_light, counted);
     const double share =
         pixels > 0 ? static_cast<double>(far_pixels) / static_cast<double>(pixels) : 1.0;
-    *far_share = share;
     if (share >= full_exclusion_share) {
         return 0.0;
     }
@@ -173,29 +173,34 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
     return (full_exclusion_share - share) / (full_exclusion_share - no_exclusion_share);
 }
 
-// The coarse scale's energy counts with this weight. A slope of one unit a
-// sample gives a bin's Sobel responses 256 times the energy of a sample's
-// (a bin sums 16 samples, 4 apart), over a sixteenth of the pixels: at
-// 1/16 slow detail counts 17 times, against white noise 1 + 1/256 times.
-constexpr double coarse_weight = 1.0 / 2.0;
+// The coarse scale's energy counts with this weight. Its responses to
+// white noise of variance v are 72 x 16 v a bin, one bin for every 16
+// pixels: at 1/4 the noise's energy is 1.75 times the fine scale's alone
+// (24 v a pixel), while detail some ten samples across or wider, which a
+// bin's sums see 256 times as strongly as a sample does, counts many
+// times over, and a slope not at all.
+constexpr double coarse_weight = 1.0 / 4.0;
 
-// Where clipped light is near much of the region, the edges of the
-// clipped parts move as their light spreads, and the coarse scale sees that
-// more than the scene's detail: it counts in full with at least
-// coarse_full_share of the pixels far from clipping, not at all with at
-// most coarse_none_share, sliding between.
-constexpr double coarse_full_share = 0.98;
-constexpr double coarse_none_share = 0.9;
+// The coarse scale is for faint detail that the noise of single samples
+// buries; in a bright capture the fine scale sees enough, and the bright
+// parts are near clipping, where the edges of clipped light move as it
+// spreads, which the coarse scale sees more than the scene's detail. It
+// counts in full while the region's mean sample is at most
+// coarse_full_mean of full scale, not at all from coarse_none_mean on,
+// sliding between: the mean hardly changes with focus, so neither does
+// the coarse scale's weight.
+constexpr double coarse_full_mean = 0.4;
+constexpr double coarse_none_mean = 0.6;
 
-double coarse_share(double far_share)
+double coarse_share(double mean)
 {
-    if (far_share >= coarse_full_share) {
+    if (mean <= coarse_full_mean) {
         return 1.0;
     }
-    if (far_share <= coarse_none_share) {
+    if (mean >= coarse_none_mean) {
         return 0.0;
     }
-    return (far_share - coarse_none_share) / (coarse_full_share - coarse_none_share);
+    return (coarse_none_mean - mean) / (coarse_none_mean - coarse_full_mean);
 }
 
 } // namespace
@@ -244,10 +249,9 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const auto kept_count = static_cast<std::size_t>(block_count);
     gather_coarse_blocks(view, region, static_cast<std::size_t>(blocks_across),
                          static_cast<std::size_t>(blocks_down), coarse_room, coarse);
-    double far_share = 1.0;
     const double share_weight =
         count_unclipped(kept, static_cast<std::size_t>(blocks_across),
-                        static_cast<std::size_t>(blocks_down), counted_blocks, &far_share);
+                        static_cast<std::size_t>(blocks_down), counted_blocks);
     wide_sum far_energy{0, 0};
     wide_sum near_energy{0, 0};
     wide_sum far_coarse{0, 0};
@@ -266,7 +270,9 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const double fine = wide_to_double(far_energy) + near_weight * wide_to_double(near_energy);
     const double coarse_energy =
         wide_to_double(far_coarse) + near_weight * wide_to_double(near_coarse);
-    const double weight = coarse_weight * coarse_share(far_share);
+    const double mean = static_cast<double>(counted.sum) /
+                        (65535.0 * static_cast<double>(static_cast<std::uint64_t>(w) * h));
+    const double weight = coarse_weight * coarse_share(mean);
     const double energy = fine + weight * coarse_energy;
     const double fine_noise = noise.energy + near_weight * noise.other_energy;
     const double coarse_noise =

@@ -24,13 +24,23 @@ std::uint64_t aligned(std::uint64_t bytes)
 // 2^53.
 using bin_sum = std::uint32_t;
 
-// The bins of one row of bins: the sums of samples 4j ... 4j + 3 of rows
-// 4i ... 4i + 3.
-void add_row_to_bins(const std::uint16_t *row, std::size_t bins, bin_sum *out)
+// Adds a row of count samples to the columns' sums; a loop of its own for
+// each width of sample, so that the compiler vectorises each.
+template <typename sample>
+void add_to_columns(const sample *row, std::size_t count, bin_sum *columns)
+{
+    for (std::size_t x = 0; x < count; ++x) {
+        columns[x] += row[x];
+    }
+}
+
+// The bins of one row of bins from its columns' sums, each sample counted
+// scale times (257: 8-bit samples on the 16-bit scale).
+void bins_of_columns(const bin_sum *columns, std::size_t bins, bin_sum scale, bin_sum *out)
 {
     for (std::size_t j = 0; j < bins; ++j) {
-        const std::uint16_t *s = row + coarse_bin_side * j;
-        out[j] += static_cast<bin_sum>(s[0]) + s[1] + s[2] + s[3];
+        const bin_sum *c = columns + coarse_bin_side * j;
+        out[j] = scale * (c[0] + c[1] + c[2] + c[3]);
     }
 }
 
@@ -63,7 +73,8 @@ void add_response_row(const bin_sum *a, const bin_sum *b, const bin_sum *c, std:
 std::uint64_t coarse_pass_bytes(std::uint64_t width)
 {
     const std::uint64_t bins = width / coarse_bin_side;
-    return aligned(width * sizeof(std::uint16_t)) + 3 * aligned(bins * sizeof(bin_sum));
+    return aligned(width * sizeof(std::uint16_t)) + aligned(width * sizeof(bin_sum)) +
+           3 * aligned(bins * sizeof(bin_sum));
 }
 
 void gather_coarse_blocks(const image_view &view, const vornelfocus_region &region,
@@ -80,26 +91,51 @@ void gather_coarse_blocks(const image_view &view, const vornelfocus_region &regi
     if (bins_across < 3 || bins_down < 3 || blocks_across == 0 || blocks_down == 0) {
         return;
     }
-    auto *row = reinterpret_cast<std::uint16_t *>(room);
-    unsigned char *bin_room = room + aligned(w * sizeof(std::uint16_t));
+    // Rows of 16-bit grey samples aligned as 16-bit words, and of 8-bit grey
+    // ones, are read where the image holds them; the others are read into
+    // row as 16-bit samples, or 8-bit ones as they are.
+    const image_form &form = view.form;
+    const bool narrow = form.eight_bit;
+    const bool in_place =
+        narrow ? form.pixel_bytes == 1
+               : form.pixel_bytes == 2 && reinterpret_cast<std::uintptr_t>(view.pixels) % 2 == 0;
+    unsigned char *row = room;
+    auto *columns = reinterpret_cast<bin_sum *>(room + aligned(w * sizeof(std::uint16_t)));
+    unsigned char *bin_room =
+        room + aligned(w * sizeof(std::uint16_t)) + aligned(w * sizeof(bin_sum));
     const auto bin_bytes = static_cast<std::size_t>(aligned(bins_across * sizeof(bin_sum)));
     bin_sum *ring[3];
     for (std::size_t k = 0; k < 3; ++k) {
         ring[k] = reinterpret_cast<bin_sum *>(bin_room + k * bin_bytes);
     }
     const std::size_t bins_a_block = gradient_block_side / coarse_bin_side;
+    const std::size_t used = bins_across * coarse_bin_side;
     const auto left = static_cast<std::size_t>(region.left);
     const auto top = static_cast<std::size_t>(region.top);
     for (std::size_t i = 0; i < bins_down; ++i) {
-        bin_sum *sums = ring[i % 3];
-        for (std::size_t j = 0; j < bins_across; ++j) {
-            sums[j] = 0;
+        for (std::size_t x = 0; x < used; ++x) {
+            columns[x] = 0;
         }
         for (std::size_t r = 0; r < coarse_bin_side; ++r) {
-            read_samples(view.form, pixel_at(view, left, top + coarse_bin_side * i + r),
-                         bins_across * coarse_bin_side, row);
-            add_row_to_bins(row, bins_across, sums);
+            const unsigned char *first = pixel_at(view, left, top + coarse_bin_side * i + r);
+            const unsigned char *own = first + form.sample_at;
+            if (narrow) {
+                const unsigned char *samples = own;
+                if (!in_place) {
+                    read_narrow_samples(form, first, used, row);
+                    samples = row;
+                }
+                add_to_columns(samples, used, columns);
+            } else if (in_place) {
+                add_to_columns(reinterpret_cast<const std::uint16_t *>(own), used, columns);
+            } else {
+                auto *samples = reinterpret_cast<std::uint16_t *>(row);
+                read_samples(form, first, used, samples);
+                add_to_columns(static_cast<const std::uint16_t *>(samples), used, columns);
+            }
         }
+        bin_sum *sums = ring[i % 3];
+        bins_of_columns(columns, bins_across, narrow ? 257u : 1u, sums);
         if (i >= 2) {
             std::size_t y = (i - 1) / bins_a_block;
             y = y < blocks_down ? y : blocks_down - 1;

@@ -6,6 +6,7 @@
 
 #include "measures/gradient_noise.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,21 +51,31 @@ void add_response_row(const bin_sum *a, const bin_sum *b, const bin_sum *c, std:
                       coarse_block *block_row, std::size_t blocks_across)
 {
     const std::size_t bins_a_block = gradient_block_side / coarse_bin_side;
-    for (std::size_t j = 1; j + 1 < bins; ++j) {
-        // Second differences, [1 -2 1] one way and [1 2 1] the other: a
-        // slope (light falling off across the frame) gives none.
-        const std::int64_t up = a[j - 1] + 2 * static_cast<std::int64_t>(a[j]) + a[j + 1];
-        const std::int64_t middle = b[j - 1] + 2 * static_cast<std::int64_t>(b[j]) + b[j + 1];
-        const std::int64_t low = c[j - 1] + 2 * static_cast<std::int64_t>(c[j]) + c[j + 1];
-        const std::int64_t left = a[j - 1] + 2 * static_cast<std::int64_t>(b[j - 1]) + c[j - 1];
-        const std::int64_t centre = a[j] + 2 * static_cast<std::int64_t>(b[j]) + c[j];
-        const std::int64_t right = a[j + 1] + 2 * static_cast<std::int64_t>(b[j + 1]) + c[j + 1];
-        const std::int64_t across = left - 2 * centre + right;
-        const std::int64_t down = up - 2 * middle + low;
-        std::size_t x = j / bins_a_block;
-        x = x < blocks_across ? x : blocks_across - 1;
-        block_row[x].energy += static_cast<std::uint64_t>(across * across + down * down);
-        block_row[x].bins += 1;
+    // Block x takes the bins from bins_a_block x on, the last one every bin
+    // to the end; a block's sum is kept in a register until it is whole.
+    for (std::size_t x = 0; x < blocks_across; ++x) {
+        const std::size_t first = x == 0 ? 1 : bins_a_block * x;
+        const std::size_t end =
+            x + 1 == blocks_across ? bins - 1 : std::min(bins - 1, bins_a_block * (x + 1));
+        std::uint64_t energy = 0;
+        for (std::size_t j = first; j < end; ++j) {
+            // Second differences, [1 -2 1] one way and [1 2 1] the other: a
+            // slope (light falling off across the frame) gives none.
+            const std::int64_t up = a[j - 1] + 2 * static_cast<std::int64_t>(a[j]) + a[j + 1];
+            const std::int64_t middle = b[j - 1] + 2 * static_cast<std::int64_t>(b[j]) + b[j + 1];
+            const std::int64_t low = c[j - 1] + 2 * static_cast<std::int64_t>(c[j]) + c[j + 1];
+            const std::int64_t left = a[j - 1] + 2 * static_cast<std::int64_t>(b[j - 1]) + c[j - 1];
+            const std::int64_t centre = a[j] + 2 * static_cast<std::int64_t>(b[j]) + c[j];
+            const std::int64_t right =
+                a[j + 1] + 2 * static_cast<std::int64_t>(b[j + 1]) + c[j + 1];
+            const std::int64_t across = left - 2 * centre + right;
+            const std::int64_t down = up - 2 * middle + low;
+            energy += static_cast<std::uint64_t>(across * across + down * down);
+        }
+        if (end > first) {
+            block_row[x].energy += energy;
+            block_row[x].bins += static_cast<std::uint32_t>(end - first);
+        }
     }
 }
 

@@ -139,8 +139,9 @@ TEST(GradientNoise, PhotonNoiseGrowingWithBrightness)
 
 // A focus sweep: sharpest at focus (blur 0), on the captures the fixed
 // measure cannot judge: horizontal edges only (the value falls with every
-// step of blur), and a dark noisy capture (far above every blurred one,
-// which are at most a little above their noise).
+// step of blur), and a dark noisy capture (the value falls with every step
+// of blur, and from a blur of 2 on is no detail: the patches' edges stand
+// above the noise at a blur of 1 still, the grain only at focus).
 TEST(GradientSweep, PeaksAtFocus)
 {
     plane edges(width, height);
@@ -166,10 +167,14 @@ TEST(GradientSweep, PeaksAtFocus)
     const vornelfocus_capture_report focus = gradient_of(noisy(dark, 0.5, 100, 70));
     EXPECT_NE(focus.verdict, VORNELFOCUS_VERDICT_FAILED);
     EXPECT_NE(focus.warnings & VORNELFOCUS_WARN_DARK, 0u);
+    previous = focus.value;
     for (const int r : {1, 2, 4, 8}) {
         const vornelfocus_capture_report rep =
             gradient_of(noisy(blurred(dark, r), 0.5, 100, 70 + r));
-        EXPECT_GT(2 * focus.value, 3 * rep.value) << "blur " << r;
+        EXPECT_GT(4 * focus.value, 5 * rep.value) << "blur " << r;
+        EXPECT_LT(rep.value, previous) << "blur " << r;
+        EXPECT_EQ(no_detail(rep), r >= 2) << "blur " << r;
+        previous = rep.value;
     }
 }
 
@@ -216,6 +221,32 @@ TEST(GradientSweep, PeaksAtFocusWithClippedLight)
             }
             previous = rep.value;
         }
+    }
+}
+
+// Only horizontal edges, and faint, slow ones (rows made constant, bands a
+// 20 rows apart, a little above the noise of single samples, over
+// light falling off down the frame): the value is clear at focus and falls
+// with every step of blur, where single samples' noise alone buries the
+// detail and the slope, which blur leaves as it is, outweighs it.
+TEST(GradientSweep, FaintSlowRowsPeakAtFocus)
+{
+    plane rows(width, height);
+    for (int y = 0; y < height; ++y) {
+        const double band = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979 * y / 20.0);
+        for (int x = 0; x < width; ++x) {
+            rows(x, y) = 6000.0 + 20.0 * y + 60.0 * band;
+        }
+    }
+    int previous = 0;
+    for (const int r : {0, 2, 4, 8}) {
+        const vornelfocus_capture_report rep = gradient_of(noisy(blurred(rows, r), 2, 60, 120 + r));
+        if (r == 0) {
+            EXPECT_EQ(rep.verdict, VORNELFOCUS_VERDICT_CLEAR);
+        } else {
+            EXPECT_LT(100 * rep.value, 97 * previous) << "blur " << r;
+        }
+        previous = rep.value;
     }
 }
 
@@ -282,7 +313,7 @@ void expect_every_kernel_as_portable(const sample_image &image, const vornelfocu
     vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region, &expected);
     for (const auto kernel :
          {vornelfocus::gradient_kernel::sse2, vornelfocus::gradient_kernel::avx2,
-          vornelfocus::gradient_kernel::neon}) {
+          vornelfocus::gradient_kernel::avx512, vornelfocus::gradient_kernel::neon}) {
         if (!vornelfocus::gradient_kernel_available(kernel)) {
             continue;
         }
@@ -363,15 +394,15 @@ TEST(GradientKernels, SameIntegersOnEveryTarget)
         int noise_value;
     };
     const pinned expected[] = {
-        {"Width16", 0, 3087},
-        {"Width17", 14241, 2022},
-        {"Width33", 1347, 2145},
-        {"Width300", 26827, 1144},
-        {"Width301Region", 46039, 8017},
-        {"Width1000", 45899, 5687},
-        {"Width645Region", 46997, 6587},
-        {"Grey16Width700", 27220, 1203},
-        {"Grey8Width700Region", 45307, 7076},
+        {"Width16", 0, 3516},
+        {"Width17", 43669, 2436},
+        {"Width33", 1153, 2660},
+        {"Width300", 92941, 1542},
+        {"Width301Region", 92080, 11018},
+        {"Width1000", 120158, 7709},
+        {"Width645Region", 90915, 8830},
+        {"Grey16Width700", 80808, 1582},
+        {"Grey8Width700Region", 97321, 9497},
     };
     for (std::size_t k = 0; k < sizeof kernel_cases / sizeof kernel_cases[0]; ++k) {
         const auto &c = kernel_cases[k];

@@ -1,11 +1,13 @@
 // The gradient measure over a region: Sobel responses in both directions,
-// squared and summed over the region's interior block by block, the blocks
-// beside clipped light that spreads left out (or counted in part), the
-// noise's share taken off (gradient_noise.cpp), as the root of the mean
-// per pixel.
+// squared and summed over the region's interior block by block, and the
+// same at a coarse scale (the region binned 4 x 4, gradient_coarse.cpp),
+// the blocks beside clipped light that spreads left out (or counted in
+// part), the noise's share taken off (gradient_noise.cpp), as the root of
+// the mean per pixel.
 #include "measures/gradient_measure.h"
 
 #include "measures/gradient_blocks.h"
+#include "measures/gradient_coarse.h"
 #include "measures/gradient_noise.h"
 #include "platform/platform.h"
 
@@ -171,6 +173,36 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
     return (full_exclusion_share - share) / (full_exclusion_share - no_exclusion_share);
 }
 
+// The coarse scale's energy counts with this weight. Its responses to
+// white noise of variance v are 72 x 16 v a bin, one bin for every 16
+// pixels: at 1/4 the noise's energy is 1.75 times the fine scale's alone
+// (24 v a pixel), while detail some ten samples across or wider, which a
+// bin's sums see 256 times as strongly as a sample does, counts many
+// times over, and a slope not at all.
+constexpr double coarse_weight = 1.0 / 4.0;
+
+// The coarse scale is for faint detail that the noise of single samples
+// buries; in a bright capture the fine scale sees enough, and the bright
+// parts are near clipping, where the edges of clipped light move as it
+// spreads, which the coarse scale sees more than the scene's detail. It
+// counts in full while the region's mean sample is at most
+// coarse_full_mean of full scale, not at all from coarse_none_mean on,
+// sliding between: the mean hardly changes with focus, so neither does
+// the coarse scale's weight.
+constexpr double coarse_full_mean = 0.4;
+constexpr double coarse_none_mean = 0.6;
+
+double coarse_share(double mean)
+{
+    if (mean <= coarse_full_mean) {
+        return 1.0;
+    }
+    if (mean >= coarse_none_mean) {
+        return 0.0;
+    }
+    return (coarse_none_mean - mean) / (coarse_none_mean - coarse_full_mean);
+}
+
 } // namespace
 
 int measure_gradient(const image_view &view, const vornelfocus_region &region,
@@ -193,8 +225,11 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const std::uint64_t pass_bytes = gradient_pass_bytes(w);
     const std::uint64_t kept_bytes = aligned(block_count * sizeof(gradient_block));
     const std::uint64_t counted_bytes = aligned(block_count);
+    const std::uint64_t coarse_bytes = aligned(block_count * sizeof(coarse_block));
+    const std::uint64_t coarse_pass = coarse_pass_bytes(w);
     const std::uint64_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
-    const std::uint64_t total = 32 + pass_bytes + kept_bytes + counted_bytes + scratch_bytes;
+    const std::uint64_t total =
+        32 + pass_bytes + kept_bytes + counted_bytes + coarse_bytes + coarse_pass + scratch_bytes;
     if (total > SIZE_MAX) {
         return VORNELFOCUS_NO_MEMORY;
     }
@@ -206,29 +241,46 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     unsigned char *pass = take(&next, pass_bytes);
     auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
     auto *counted_blocks = take(&next, counted_bytes);
+    auto *coarse = reinterpret_cast<coarse_block *>(take(&next, coarse_bytes));
+    unsigned char *coarse_room = take(&next, coarse_pass);
     void *scratch = take(&next, scratch_bytes);
 
     const region_samples counted = gather_gradient_blocks(view, region, pass, kept);
     const auto kept_count = static_cast<std::size_t>(block_count);
+    gather_coarse_blocks(view, region, static_cast<std::size_t>(blocks_across),
+                         static_cast<std::size_t>(blocks_down), coarse_room, coarse);
     const double share_weight =
         count_unclipped(kept, static_cast<std::size_t>(blocks_across),
                         static_cast<std::size_t>(blocks_down), counted_blocks);
     wide_sum far_energy{0, 0};
     wide_sum near_energy{0, 0};
+    wide_sum far_coarse{0, 0};
+    wide_sum near_coarse{0, 0};
     for (std::size_t k = 0; k < kept_count; ++k) {
-        add_wide(counted_blocks[k] != 0 ? &far_energy : &near_energy, kept[k].energy);
+        const bool far = counted_blocks[k] != 0;
+        add_wide(far ? &far_energy : &near_energy, kept[k].energy);
+        add_wide(far ? &far_coarse : &near_coarse, coarse[k].energy);
     }
     gradient_noise noise;
-    estimate_gradient_noise(kept, counted_blocks, kept_count, scratch, &noise);
+    estimate_gradient_noise(kept, coarse, counted_blocks, kept_count, scratch, &noise);
     heap_release(memory);
 
     const double near_weight = share_weight;
     const double pixels = static_cast<double>((w - 2) * (h - 2));
-    const double energy = wide_to_double(far_energy) + near_weight * wide_to_double(near_energy);
-    const double noise_energy = noise.energy + near_weight * noise.other_energy;
+    const double fine = wide_to_double(far_energy) + near_weight * wide_to_double(near_energy);
+    const double coarse_energy =
+        wide_to_double(far_coarse) + near_weight * wide_to_double(near_coarse);
+    const double mean = static_cast<double>(counted.sum) /
+                        (65535.0 * static_cast<double>(static_cast<std::uint64_t>(w) * h));
+    const double weight = coarse_weight * coarse_share(mean);
+    const double energy = fine + weight * coarse_energy;
+    const double fine_noise = noise.energy + near_weight * noise.other_energy;
+    const double coarse_noise =
+        weight * (noise.coarse_energy + near_weight * noise.coarse_other_energy);
+    const double noise_energy = fine_noise + coarse_noise;
     const double detail = energy - noise_energy;
-    const double share = noise_share(
-        gradient_noise_deviation(noise, noise.pixels + near_weight * noise.other_pixels));
+    const double share = noise_share(gradient_noise_deviation(
+        noise, noise.pixels + near_weight * noise.other_pixels, fine_noise, coarse_noise));
     figures->rows = region.height;
     figures->first_column = region.left;
     figures->last_column = region.left + region.width - 1;

@@ -163,10 +163,28 @@ double gradient_noise_deviation(const gradient_noise &noise, double pixels)
     return std::sqrt(sobel_spread / pixels + checker_spread / noise.flat_pixels);
 }
 
-void estimate_gradient_noise(const gradient_block *blocks, const unsigned char *counted,
-                             std::size_t count, void *scratch, gradient_noise *out)
+double gradient_noise_deviation(const gradient_noise &noise, double pixels, double fine_energy,
+                                double coarse_energy)
 {
-    *out = gradient_noise{0.0, 0.0, 0.0, 0.0, 0.0};
+    const double total = fine_energy + coarse_energy;
+    if (!(pixels > 0.0) || !(noise.flat_pixels > 0.0) || !(total > 0.0)) {
+        return 0.0;
+    }
+    // The two scales' responses to white noise hardly correlate (the fine
+    // ones are mostly of the highest frequencies, which a bin takes away);
+    // the coarse one rests on a sixteenth of the pixels.
+    const double bins_a_pixel = 1.0 / static_cast<double>(coarse_bin_side * coarse_bin_side);
+    const double by_chance =
+        (fine_energy * fine_energy + coarse_energy * coarse_energy / bins_a_pixel) /
+        (total * total);
+    return std::sqrt(sobel_spread / pixels * by_chance + checker_spread / noise.flat_pixels);
+}
+
+void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *coarse,
+                             const unsigned char *counted, std::size_t count, void *scratch,
+                             gradient_noise *out)
+{
+    *out = gradient_noise{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     // The blocks that give an estimate, gathered bin by bin in the order of
     // the capture.
     std::size_t in_bin[bin_count + 1] = {};
@@ -230,13 +248,21 @@ void estimate_gradient_noise(const gradient_block *blocks, const unsigned char *
         }
         const double mean = static_cast<double>(b.brightness) / static_cast<double>(b.count);
         const double unclipped = static_cast<double>(b.count - b.clipped);
-        const double energy = unclipped * (sobel_gain * variance_at(bounded, point_count, mean));
+        const double variance = variance_at(bounded, point_count, mean);
+        const double energy = unclipped * (sobel_gain * variance);
+        // A bin sums 16 samples: its noise is 16 times one's; a clipped
+        // sample adds none.
+        const double coarse_energy = static_cast<double>(coarse[k].bins) *
+                                     (unclipped / static_cast<double>(b.count)) *
+                                     (coarse_noise_gain * variance);
         if (counted[k] != 0) {
             out->energy += energy;
             out->pixels += unclipped;
+            out->coarse_energy += coarse_energy;
         } else {
             out->other_energy += energy;
             out->other_pixels += unclipped;
+            out->coarse_other_energy += coarse_energy;
         }
     }
 }

@@ -5,6 +5,8 @@
 #ifndef VORNELFOCUS_GRADIENT_NOISE_H
 #define VORNELFOCUS_GRADIENT_NOISE_H
 
+#include "measures/gradient_coarse.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -29,24 +31,34 @@ std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count);
 // The gradient energy (squared Sobel responses in both directions, summed
 // over every pixel of the blocks) that the capture's noise alone gives,
 // apart for the blocks counted and the others, with the pixels behind each
-// (clipped ones add no noise) and the flat pixels the estimate rests on.
+// (clipped ones add no noise) and the flat pixels the estimate rests on;
+// and the same for the coarse scale's bins (gradient_coarse.h).
 struct gradient_noise {
     double energy;
     double other_energy;
     double pixels;
     double other_pixels;
     double flat_pixels;
+    double coarse_energy;
+    double coarse_other_energy;
 };
 
 // The relative deviation of the noise's energy over pixels pixels, by
 // chance and from the estimate's own flat pixels.
 double gradient_noise_deviation(const gradient_noise &noise, double pixels);
 
+// The relative deviation of the sum of the noise's energy at both scales,
+// fine (over pixels pixels) and coarse (over a bin for every 16 of them),
+// by chance and from the estimate's own flat pixels.
+double gradient_noise_deviation(const gradient_noise &noise, double pixels, double fine_energy,
+                                double coarse_energy);
+
 // The model of the noise is made from every block; counted[k] says which
-// part block k's energy goes to. scratch holds
+// part block k's energy goes to, coarse[k] holds its bins. scratch holds
 // gradient_noise_scratch_bytes(count) bytes, aligned for a double.
-void estimate_gradient_noise(const gradient_block *blocks, const unsigned char *counted,
-                             std::size_t count, void *scratch, gradient_noise *out);
+void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *coarse,
+                             const unsigned char *counted, std::size_t count, void *scratch,
+                             gradient_noise *out);
 
 } // namespace vornelfocus
 

@@ -329,7 +329,7 @@ TEST(Determinism, AutofocusRunsOfSimulatedSweeps)
             }
         }
     }
-    EXPECT_DIGEST(d, 0x0);
+    EXPECT_DIGEST(d, 0xa449075074b05e4a);
 }
 
 } // namespace

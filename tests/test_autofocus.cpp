@@ -152,6 +152,26 @@ const run_case run_cases[] = {
     // the edge of a plateau.
     {"AFlatTopBetweenTheFirstTwoSettings", [](sweep_simulator &s, auto &) { s.focus = 1051; },
      VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
+    // A top as broad as the grid's step, level from the peak to the first
+    // setting: the run looks a step beyond before it calls it a plateau.
+    {"ABroadTopLevelToTheFirstSetting",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 1051;
+         s.blur = 600;
+         p.measure = VORNELFOCUS_MEASURE_GRADIENT;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_FINE},
+    // A travel so short that the first five span it: the values stay too
+    // flat to call a peak, the wider grid can add no more than the end,
+    // and both fall away from the same best on both sides.
+    {"ABroadTopOverAShortTravel",
+     [](sweep_simulator &s, auto &p) {
+         s.focus = 998;
+         s.blur = 200;
+         p = plan_of(963, 1035, 963, 1038);
+         p.measure = VORNELFOCUS_MEASURE_GRADIENT;
+     },
+     VORNELFOCUS_AUTOFOCUS_MOVE, VORNELFOCUS_ENDING_FOCUSED, VORNELFOCUS_PHASE_WIDEN},
     // Values that rise to a plateau and stay level: its edge is no peak.
     {"ValuesLevelAboveTheirRise",
      [](sweep_simulator &s, auto &) {
@@ -237,6 +257,8 @@ struct clear_peak_case {
     double refine_detail; // scripted: the detail away from the five settings
     int action;
     int captures;
+    int verdict = -1;   // of the move; -1: clear, or doubtful once refined past six
+    int lands_near = 0; // scripted: the move lies within 25 of this (0: 1100 to 1200)
 };
 
 TEST(Autofocus, AClearPeakIsMovedToAsFarAsItsConfidenceHolds)
@@ -260,6 +282,12 @@ TEST(Autofocus, AClearPeakIsMovedToAsFarAsItsConfidenceHolds)
          VORNELFOCUS_AUTOFOCUS_MOVE, 6},
         {"a top the capture there falls below", VORNELFOCUS_MEASURE_FIXED, 0, 7000,
          VORNELFOCUS_AUTOFOCUS_FAILED, 6},
+        // The gradient run's capture there falls below half the peak: the
+        // top is narrower than the step, and the run refines at half the
+        // step around the best (and on the doubt that leaves, twice more)
+        // before it moves to the top.
+        {"a top the capture there falls far below, gradient", VORNELFOCUS_MEASURE_GRADIENT, 0, 3000,
+         VORNELFOCUS_AUTOFOCUS_MOVE, 12, VORNELFOCUS_VERDICT_CLEAR, 1200},
     };
     for (const clear_peak_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,9 +316,12 @@ TEST(Autofocus, AClearPeakIsMovedToAsFarAsItsConfidenceHolds)
         if (c.action == VORNELFOCUS_AUTOFOCUS_MOVE) {
             // Refined at half the wider grid's step, the top lies among
             // settings close together: no longer clear, not failed.
-            EXPECT_EQ(step.verdict,
-                      c.captures > 6 ? VORNELFOCUS_VERDICT_DOUBTFUL : VORNELFOCUS_VERDICT_CLEAR);
-            if (c.blur == 0) {
+            const int refined =
+                c.captures > 6 ? VORNELFOCUS_VERDICT_DOUBTFUL : VORNELFOCUS_VERDICT_CLEAR;
+            EXPECT_EQ(step.verdict, c.verdict >= 0 ? c.verdict : refined);
+            if (c.lands_near != 0) {
+                EXPECT_LE(std::abs(step.setting - c.lands_near), 25);
+            } else if (c.blur == 0) {
                 // Between the top and its higher neighbour, where the capture
                 // confirmed the top.
                 EXPECT_GE(step.setting, 1100);

@@ -145,6 +145,13 @@ bool level_on_one_side(const vornelfocus_autofocus *run, const vornelfocus_sweep
     return (!below_falls && (single || below != 1)) || (!above_falls && (single || above != 1));
 }
 
+// Some judged capture on each side of the peak falls below it by
+// plateau_fall_permille of its value.
+bool falls_on_both_sides(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    return j.peak_index >= 0 && !level_on_one_side(run, j, true);
+}
+
 // The setting of the one judged capture beside the peak as high as it,
 // NO_PEAK when there is none or more than one.
 int level_neighbour(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
@@ -173,21 +180,65 @@ int level_neighbour(const vornelfocus_autofocus *run, const vornelfocus_sweep_re
     return above == 1 && !above_falls ? above_setting : VORNELFOCUS_NO_PEAK;
 }
 
+// Where the captures stay level on one side of the peak only, and that side
+// reaches no further than the grid's step from it: the setting a step
+// beyond its furthest capture, inside the travel (a top as broad as the
+// step is not yet a plateau). NO_PEAK otherwise.
+int beyond_short_level(const vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
+{
+    const int peak_setting = run->judged_settings[j.peak_index];
+    const std::int64_t fallen =
+        std::int64_t{run->judged_values[j.peak_index]} * (1000 - plateau_fall_permille);
+    bool below_falls = false, above_falls = false;
+    std::int64_t lowest = peak_setting, highest = peak_setting;
+    for (int k = 0; k < j.count; ++k) {
+        const int s = run->judged_settings[k];
+        const bool falls = std::int64_t{run->judged_values[k]} * 1000 < fallen;
+        below_falls = below_falls || (falls && s < peak_setting);
+        above_falls = above_falls || (falls && s > peak_setting);
+        lowest = s < lowest ? s : lowest;
+        highest = s > highest ? s : highest;
+    }
+    if (below_falls == above_falls) {
+        return VORNELFOCUS_NO_PEAK;
+    }
+    const std::int64_t far = below_falls ? highest : lowest;
+    const std::int64_t reach = far > peak_setting ? far - peak_setting : peak_setting - far;
+    const std::int64_t beyond = below_falls ? far + run->step : far - run->step;
+    if (reach == 0 || reach > run->step || beyond < run->plan.lowest ||
+        beyond > run->plan.highest) {
+        return VORNELFOCUS_NO_PEAK;
+    }
+    return static_cast<int>(beyond);
+}
+
+// The value of the capture at setting in the present region; false where
+// the run has none there (or setting is NO_PEAK).
+bool value_at(const vornelfocus_autofocus *run, int setting, std::int64_t *value)
+{
+    const int c = setting == VORNELFOCUS_NO_PEAK ? -1 : find_near(run, setting);
+    *value = c < 0 ? 0 : figure(run, c, run->region)->value;
+    return c >= 0;
+}
+
 // The fixed measure's capture at the best setting of a clear peak of low
 // confidence, taken in the present grid, fell below the peak it refined by
 // more than the judgement's confidence: the top is not where the five put
 // it.
 bool refine_disagrees(const vornelfocus_autofocus *run)
 {
-    if (run->refined_setting == VORNELFOCUS_NO_PEAK) {
-        return false;
-    }
-    const int c = find_near(run, run->refined_setting);
-    if (c < 0) {
-        return false;
-    }
-    const std::int64_t value = figure(run, c, run->region)->value;
-    return value * 1000 < std::int64_t{run->refined_peak_value} * (1000 - run->refined_confidence);
+    std::int64_t value = 0;
+    return value_at(run, run->refined_setting, &value) &&
+           value * 1000 < std::int64_t{run->refined_peak_value} * (1000 - run->refined_confidence);
+}
+
+// The gradient run's capture at a clear peak's best setting fell below the
+// peak by more than clear_short_percent of its value.
+bool clear_capture_short(const vornelfocus_autofocus *run)
+{
+    std::int64_t value = 0;
+    return value_at(run, run->clear_setting, &value) &&
+           value * 100 < std::int64_t{run->clear_peak_value} * (100 - clear_short_percent);
 }
 
 // The run ends at the judgement's best setting, unless its values stay
@@ -205,6 +256,14 @@ void move_to_best(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
             const std::int64_t between =
                 (std::int64_t{beside} + run->judged_settings[j.peak_index]) / 2;
             if (queue_setting(run, static_cast<int>(between)) > 0) {
+                return;
+            }
+        }
+        const int beyond = beyond_short_level(run, j);
+        if (beyond != VORNELFOCUS_NO_PEAK && run->level_probes < level_probes) {
+            ++run->level_probes;
+            run->phase = VORNELFOCUS_PHASE_FINE;
+            if (queue_setting(run, beyond) > 0) {
                 return;
             }
         }
@@ -467,6 +526,7 @@ void extend(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j, int d
     ++run->extends;
     // The peak lies beyond: a refining of the old one says nothing of it.
     run->refined_setting = VORNELFOCUS_NO_PEAK;
+    run->clear_setting = VORNELFOCUS_NO_PEAK;
     run->phase = VORNELFOCUS_PHASE_EXTEND;
     if (queue_extend(run, end, direction) == 0) {
         fail(run, j, VORNELFOCUS_ENDING_NO_PEAK);
@@ -480,8 +540,13 @@ void widen(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         // The wider grid shows a weak peak within its step of where the
         // narrower one had its best: two grids agree on where the focus
         // lies, so the run refines there instead of giving up.
+        // A flat one counts as well where its values fall away from the
+        // best on both sides (a top broad against a short travel, not a
+        // plateau's edge).
         const std::int64_t moved = std::int64_t{j.best_setting} - run->weak_best;
-        if (trusts_agreeing_grids(run) && has_best && j.cause == VORNELFOCUS_WARN_WEAK_PEAK &&
+        const bool shaped = j.cause == VORNELFOCUS_WARN_WEAK_PEAK ||
+                            (j.cause == VORNELFOCUS_WARN_FLAT && falls_on_both_sides(run, j));
+        if (trusts_agreeing_grids(run) && has_best && shaped &&
             run->weak_best != VORNELFOCUS_NO_PEAK && (moved < 0 ? -moved : moved) <= run->step) {
             refine_doubt(run, j);
             return;
@@ -537,9 +602,20 @@ void decide(vornelfocus_autofocus *run, const vornelfocus_sweep_report &j)
         if ((first_round || flat_top) && measure_refines_clear(run)) {
             ++run->fine_done;
             run->phase = VORNELFOCUS_PHASE_FINE;
+            if (first_round && peak_capture(run, j) != nullptr) {
+                run->clear_setting = j.best_setting;
+                run->clear_peak_value = peak_capture(run, j)->value;
+            }
             const int queued = first_round ? queue_setting(run, j.best_setting)
                                            : queue_refine(run, j.best_setting);
             if (queued > 0) {
+                return;
+            }
+        }
+        if (clear_capture_short(run) && run->short_rounds < clear_short_rounds) {
+            ++run->short_rounds;
+            run->phase = VORNELFOCUS_PHASE_FINE;
+            if (queue_refine(run, j.best_setting) > 0) {
                 return;
             }
         }
@@ -631,6 +707,7 @@ void start_run(vornelfocus_autofocus *run)
 {
     run->weak_best = VORNELFOCUS_NO_PEAK;
     run->refined_setting = VORNELFOCUS_NO_PEAK;
+    run->clear_setting = VORNELFOCUS_NO_PEAK;
     run->exposure = first_exposure;
     run->phase = VORNELFOCUS_PHASE_COARSE;
     const std::int64_t span = std::int64_t{run->plan.last} - run->plan.first;

@@ -30,6 +30,14 @@ constexpr int most_widens = 1;
 // focus (light spreading into the rows) as toward it.
 constexpr int low_confidence_permille = 150;
 constexpr int low_confidence_rounds = 0;
+// Where the capture at a clear peak's best setting falls below the peak's
+// value by more than this many per cent, the top is narrower than the
+// grid's step (the peak capture stands on its flank, or alone above values
+// the measure left out): the run refines by as many rounds more as named
+// here, each of two captures at half the step around the best, before it
+// moves.
+constexpr int clear_short_percent = 50;
+constexpr int clear_short_rounds = 1;
 // Rounds of refining on a doubtful shape (a tie, a second rise).
 constexpr int doubt_rounds = 2;
 
@@ -71,6 +79,10 @@ constexpr int plateau_fall_permille = 10;
 // Captures at most between a peak and the one capture beside it as high as
 // it, before the run calls the two a plateau's edge.
 constexpr int flat_top_probes = 1;
+// Captures at most a step beyond a level side that reaches no further than
+// the grid's step from the peak, before the run calls it a plateau: a top
+// as broad as the step falls beyond it, a plateau stays level.
+constexpr int level_probes = 1;
 
 // After the refining it allows, a shape that still falls and rises again
 // is moved to when this is true; otherwise the run fails (no peak).

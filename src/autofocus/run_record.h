@@ -76,12 +76,20 @@ struct vornelfocus_autofocus {
     int doubt_done;
     int travel_probes;
     int flat_probes;
+    int level_probes;
     // The fixed measure's refining of a clear peak of low confidence: the
     // setting asked (NO_PEAK: none in the present grid), the value of the
     // peak capture it refined and the judgement's confidence then.
     int refined_setting;
     int refined_peak_value;
     int refined_confidence;
+    // The gradient run's first capture at a clear peak's best setting (the
+    // setting, NO_PEAK: none in the present grid; the peak capture's value
+    // then), and the rounds it refined again because that capture fell
+    // short.
+    int clear_setting;
+    int clear_peak_value;
+    int short_rounds;
 
     // Settings to capture next, in order.
     int queue_count;

@@ -48,6 +48,7 @@ void new_grid(vornelfocus_autofocus *run)
 {
     run->queue_count = 0;
     run->refined_setting = VORNELFOCUS_NO_PEAK;
+    run->clear_setting = VORNELFOCUS_NO_PEAK;
     for (int c = 0; c < run->count; ++c) {
         run->captures[c].in_grid = false;
     }

@@ -27,30 +27,32 @@ using bin_sum = coarse_bin_sum;
 
 // The first row of a group sets the columns' sums, the others add to them;
 // a loop of its own for each width of sample, so that the compiler
-// vectorises each.
-template <typename sample>
-void set_columns(const sample *row, std::size_t count, bin_sum *columns)
+// vectorises each. Four 8-bit samples sum to at most 1020: their columns
+// are 16 bits wide, twice as many to a vector.
+template <typename sample, typename column>
+void set_columns(const sample *row, std::size_t count, column *columns)
 {
     for (std::size_t x = 0; x < count; ++x) {
         columns[x] = row[x];
     }
 }
 
-template <typename sample>
-void add_to_columns(const sample *row, std::size_t count, bin_sum *columns)
+template <typename sample, typename column>
+void add_to_columns(const sample *row, std::size_t count, column *columns)
 {
     for (std::size_t x = 0; x < count; ++x) {
-        columns[x] += row[x];
+        columns[x] = static_cast<column>(columns[x] + row[x]);
     }
 }
 
 // The bins of one row of bins from its columns' sums, each sample counted
 // scale times (257: 8-bit samples on the 16-bit scale).
-void bins_of_columns(const bin_sum *columns, std::size_t bins, bin_sum scale, bin_sum *out)
+template <typename column>
+void bins_of_columns(const column *columns, std::size_t bins, bin_sum scale, bin_sum *out)
 {
     for (std::size_t j = 0; j < bins; ++j) {
-        const bin_sum *c = columns + coarse_bin_side * j;
-        out[j] = scale * (c[0] + c[1] + c[2] + c[3]);
+        const column *c = columns + coarse_bin_side * j;
+        out[j] = scale * (bin_sum{c[0]} + c[1] + c[2] + c[3]);
     }
 }
 
@@ -91,24 +93,25 @@ void add_response_row(const bin_sum *a, const bin_sum *b, const bin_sum *c, std:
 // Row y: into the columns of its group; the group's last row makes a row
 // of bins, and from the third row of bins on, the responses of the one
 // before.
-template <typename sample>
+template <typename column, typename sample>
 void add_row(coarse_pass *pass, const sample *row, std::size_t y, bin_sum scale)
 {
+    auto *columns = reinterpret_cast<column *>(pass->columns);
     const std::size_t i = y / coarse_bin_side;
     if (i >= pass->bins_down) {
         return;
     }
     const std::size_t r = y % coarse_bin_side;
     if (r == 0) {
-        set_columns(row, pass->used, pass->columns);
+        set_columns(row, pass->used, columns);
         return;
     }
-    add_to_columns(row, pass->used, pass->columns);
+    add_to_columns(row, pass->used, columns);
     if (r + 1 < coarse_bin_side) {
         return;
     }
     bin_sum *sums = pass->ring[i % 3];
-    bins_of_columns(pass->columns, pass->bins_across, scale, sums);
+    bins_of_columns(static_cast<const column *>(columns), pass->bins_across, scale, sums);
     if (i >= 2) {
         const std::size_t bins_a_block = gradient_block_side / coarse_bin_side;
         const std::size_t down = (i - 1) / bins_a_block;
@@ -142,7 +145,7 @@ coarse_pass start_coarse_pass(std::size_t width, std::size_t height, std::size_t
     pass.blocks_across = blocks_across;
     pass.blocks_down = blocks_down;
     pass.blocks = blocks;
-    pass.columns = reinterpret_cast<bin_sum *>(room);
+    pass.columns = room;
     unsigned char *bin_room =
         room + static_cast<std::size_t>(aligned(std::uint64_t{width} * sizeof(bin_sum)));
     const auto bin_bytes = static_cast<std::size_t>(aligned(pass.bins_across * sizeof(bin_sum)));
@@ -154,12 +157,12 @@ coarse_pass start_coarse_pass(std::size_t width, std::size_t height, std::size_t
 
 void add_coarse_row(coarse_pass *pass, const std::uint16_t *row, std::size_t y)
 {
-    add_row(pass, row, y, 1u);
+    add_row<bin_sum>(pass, row, y, 1u);
 }
 
 void add_coarse_row(coarse_pass *pass, const std::uint8_t *row, std::size_t y)
 {
-    add_row(pass, row, y, 257u);
+    add_row<std::uint16_t>(pass, row, y, 257u);
 }
 
 } // namespace vornelfocus

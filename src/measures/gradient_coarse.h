@@ -34,7 +34,7 @@ using coarse_bin_sum = std::uint32_t;
 // by one from the top: the columns' sums of the 4-row group at hand, the
 // last three rows of bins, and where the figures go.
 struct coarse_pass {
-    coarse_bin_sum *columns;
+    unsigned char *columns; // 32-bit sums, or 16-bit ones over 8-bit rows
     coarse_bin_sum *ring[3];
     std::size_t bins_across;
     std::size_t bins_down; // 0 when the region has fewer than 3 whole bins a way

@@ -2,7 +2,8 @@
 // time (its 16 rows and one above and below) goes to the kernels
 // (gradient_sums.cpp): 16-bit grey rows as the image holds them, 8-bit grey
 // rows too (the kernels that sum 8-bit samples as they are), every other
-// form through rows of samples read from it.
+// form through rows of samples read from it. Each row, as it is read, goes
+// to the coarse scale too (gradient_coarse.cpp).
 #include "measures/gradient_blocks.h"
 
 #include "measures/gradient_sums.h"
@@ -45,24 +46,32 @@ struct row_source {
     bool narrow;   // 8-bit samples as they are, else 16-bit ones
     bool in_place; // the image's own rows
     unsigned char *slots[row_slots];
+    coarse_pass *coarse;
 };
 
 // Row y of the region, in slot y % row_slots unless the image's own row
-// serves.
+// serves; the rows come in turn from 0 on, and each goes to the coarse
+// scale while it is at hand.
 const unsigned char *row_of(const row_source &source, std::size_t y)
 {
     const unsigned char *first = pixel_at(*source.view, source.left, source.top + y);
-    if (source.in_place) {
-        return first + source.view->form.sample_at;
+    const unsigned char *row = first + source.view->form.sample_at;
+    if (!source.in_place) {
+        unsigned char *slot = source.slots[y % row_slots];
+        if (source.narrow) {
+            read_narrow_samples(source.view->form, first, source.width, slot);
+        } else {
+            read_samples(source.view->form, first, source.width,
+                         reinterpret_cast<std::uint16_t *>(slot));
+        }
+        row = slot;
     }
-    unsigned char *slot = source.slots[y % row_slots];
     if (source.narrow) {
-        read_narrow_samples(source.view->form, first, source.width, slot);
+        add_coarse_row(source.coarse, row, y);
     } else {
-        read_samples(source.view->form, first, source.width,
-                     reinterpret_cast<std::uint16_t *>(slot));
+        add_coarse_row(source.coarse, reinterpret_cast<const std::uint16_t *>(row), y);
     }
-    return slot;
+    return row;
 }
 
 // Counts samples first ... end - 1 of a row.
@@ -91,11 +100,13 @@ void count_samples(const row_source &source, const unsigned char *row, std::size
 
 std::uint64_t gradient_pass_bytes(std::uint64_t width)
 {
-    return row_slots * slot_bytes_of(width) + block_row_bytes(blocks_across_of(width));
+    return row_slots * slot_bytes_of(width) + block_row_bytes(blocks_across_of(width)) +
+           coarse_pass_bytes(width);
 }
 
 region_samples gather_gradient_blocks(const image_view &view, const vornelfocus_region &region,
-                                      unsigned char *room, gradient_block *blocks)
+                                      unsigned char *room, gradient_block *blocks,
+                                      coarse_block *coarse)
 {
     const auto w = static_cast<std::size_t>(region.width);
     const auto h = static_cast<std::size_t>(region.height);
@@ -121,7 +132,12 @@ region_samples gather_gradient_blocks(const image_view &view, const vornelfocus_
                       (source.narrow ? form.pixel_bytes == 1
                                      : form.pixel_bytes == 2 &&
                                            reinterpret_cast<std::uintptr_t>(view.pixels) % 2 == 0);
+    const auto sums_bytes = static_cast<std::size_t>(block_row_bytes(blocks_across));
     const block_row sums = block_row_at(room + row_slots * slot_bytes, blocks_across);
+    const std::size_t blocks_down = (h - 2 + gradient_block_side - 1) / gradient_block_side;
+    coarse_pass coarse_rows = start_coarse_pass(w, h, blocks_across, blocks_down,
+                                                room + row_slots * slot_bytes + sums_bytes, coarse);
+    source.coarse = &coarse_rows;
 
     // The samples of the interior pixels are counted with their blocks;
     // those of the border here.

@@ -1,6 +1,7 @@
-// The gradient measure's coarse scale: one pass over the region's rows,
-// summing each row's samples four by four into a row of bins, and once
-// three rows of bins are whole, the responses of the middle one.
+// The gradient measure's coarse scale, fed by the measure's pass one row
+// at a time: each row's samples added into the columns' sums of its 4-row
+// group, the group's columns summed four by four into a row of bins, and
+// once three rows of bins are whole, the responses of the middle one.
 // Portable C++; the sums are integers, so every target gives the same.
 #include "measures/gradient_coarse.h"
 
@@ -19,29 +20,39 @@ std::uint64_t aligned(std::uint64_t bytes)
     return (bytes + 31) / 32 * 32;
 }
 
-// A bin's sum is at most 16 x 65535, below 2^20: its responses (16 bins
-// weighed 1 or 2 with either sign) are below 2^24 in size, their squares
-// and the two directions' sum below 2^49, and a block's 16 bins below
-// 2^53.
-using bin_sum = std::uint32_t;
+// A bin's sum is below 2^20: its responses (16 bins weighed 1 or 2 with
+// either sign) are below 2^24 in size, their squares and the two
+// directions' sum below 2^49, and a block's 16 bins below 2^53.
+using bin_sum = coarse_bin_sum;
 
-// Adds a row of count samples to the columns' sums; a loop of its own for
-// each width of sample, so that the compiler vectorises each.
-template <typename sample>
-void add_to_columns(const sample *row, std::size_t count, bin_sum *columns)
+// The first row of a group sets the columns' sums, the others add to them;
+// a loop of its own for each width of sample, so that the compiler
+// vectorises each. Four 8-bit samples sum to at most 1020: their columns
+// are 16 bits wide, twice as many to a vector.
+template <typename sample, typename column>
+void set_columns(const sample *row, std::size_t count, column *columns)
 {
     for (std::size_t x = 0; x < count; ++x) {
-        columns[x] += row[x];
+        columns[x] = row[x];
+    }
+}
+
+template <typename sample, typename column>
+void add_to_columns(const sample *row, std::size_t count, column *columns)
+{
+    for (std::size_t x = 0; x < count; ++x) {
+        columns[x] = static_cast<column>(columns[x] + row[x]);
     }
 }
 
 // The bins of one row of bins from its columns' sums, each sample counted
 // scale times (257: 8-bit samples on the 16-bit scale).
-void bins_of_columns(const bin_sum *columns, std::size_t bins, bin_sum scale, bin_sum *out)
+template <typename column>
+void bins_of_columns(const column *columns, std::size_t bins, bin_sum scale, bin_sum *out)
 {
     for (std::size_t j = 0; j < bins; ++j) {
-        const bin_sum *c = columns + coarse_bin_side * j;
-        out[j] = scale * (c[0] + c[1] + c[2] + c[3]);
+        const column *c = columns + coarse_bin_side * j;
+        out[j] = scale * (bin_sum{c[0]} + c[1] + c[2] + c[3]);
     }
 }
 
@@ -79,81 +90,79 @@ void add_response_row(const bin_sum *a, const bin_sum *b, const bin_sum *c, std:
     }
 }
 
+// Row y: into the columns of its group; the group's last row makes a row
+// of bins, and from the third row of bins on, the responses of the one
+// before.
+template <typename column, typename sample>
+void add_row(coarse_pass *pass, const sample *row, std::size_t y, bin_sum scale)
+{
+    auto *columns = reinterpret_cast<column *>(pass->columns);
+    const std::size_t i = y / coarse_bin_side;
+    if (i >= pass->bins_down) {
+        return;
+    }
+    const std::size_t r = y % coarse_bin_side;
+    if (r == 0) {
+        set_columns(row, pass->used, columns);
+        return;
+    }
+    add_to_columns(row, pass->used, columns);
+    if (r + 1 < coarse_bin_side) {
+        return;
+    }
+    bin_sum *sums = pass->ring[i % 3];
+    bins_of_columns(static_cast<const column *>(columns), pass->bins_across, scale, sums);
+    if (i >= 2) {
+        const std::size_t bins_a_block = gradient_block_side / coarse_bin_side;
+        const std::size_t down = (i - 1) / bins_a_block;
+        const std::size_t block_y = down < pass->blocks_down ? down : pass->blocks_down - 1;
+        add_response_row(pass->ring[(i - 2) % 3], pass->ring[(i - 1) % 3], sums, pass->bins_across,
+                         pass->blocks + block_y * pass->blocks_across, pass->blocks_across);
+    }
+}
+
 } // namespace
 
 std::uint64_t coarse_pass_bytes(std::uint64_t width)
 {
     const std::uint64_t bins = width / coarse_bin_side;
-    return aligned(width * sizeof(std::uint16_t)) + aligned(width * sizeof(bin_sum)) +
-           3 * aligned(bins * sizeof(bin_sum));
+    return aligned(width * sizeof(bin_sum)) + 3 * aligned(bins * sizeof(bin_sum));
 }
 
-void gather_coarse_blocks(const image_view &view, const vornelfocus_region &region,
-                          std::size_t blocks_across, std::size_t blocks_down, unsigned char *room,
-                          coarse_block *blocks)
+coarse_pass start_coarse_pass(std::size_t width, std::size_t height, std::size_t blocks_across,
+                              std::size_t blocks_down, unsigned char *room, coarse_block *blocks)
 {
     for (std::size_t k = 0; k < blocks_across * blocks_down; ++k) {
         blocks[k] = coarse_block{0, 0};
     }
-    const auto w = static_cast<std::size_t>(region.width);
-    const auto h = static_cast<std::size_t>(region.height);
-    const std::size_t bins_across = w / coarse_bin_side;
-    const std::size_t bins_down = h / coarse_bin_side;
-    if (bins_across < 3 || bins_down < 3 || blocks_across == 0 || blocks_down == 0) {
-        return;
+    coarse_pass pass{};
+    pass.bins_across = width / coarse_bin_side;
+    pass.bins_down = height / coarse_bin_side;
+    if (pass.bins_across < 3 || pass.bins_down < 3 || blocks_across == 0 || blocks_down == 0) {
+        pass.bins_down = 0;
     }
-    // Rows of 16-bit grey samples aligned as 16-bit words, and of 8-bit grey
-    // ones, are read where the image holds them; the others are read into
-    // row as 16-bit samples, or 8-bit ones as they are.
-    const image_form &form = view.form;
-    const bool narrow = form.eight_bit;
-    const bool in_place =
-        narrow ? form.pixel_bytes == 1
-               : form.pixel_bytes == 2 && reinterpret_cast<std::uintptr_t>(view.pixels) % 2 == 0;
-    unsigned char *row = room;
-    auto *columns = reinterpret_cast<bin_sum *>(room + aligned(w * sizeof(std::uint16_t)));
+    pass.used = pass.bins_across * coarse_bin_side;
+    pass.blocks_across = blocks_across;
+    pass.blocks_down = blocks_down;
+    pass.blocks = blocks;
+    pass.columns = room;
     unsigned char *bin_room =
-        room + aligned(w * sizeof(std::uint16_t)) + aligned(w * sizeof(bin_sum));
-    const auto bin_bytes = static_cast<std::size_t>(aligned(bins_across * sizeof(bin_sum)));
-    bin_sum *ring[3];
+        room + static_cast<std::size_t>(aligned(std::uint64_t{width} * sizeof(bin_sum)));
+    const auto bin_bytes = static_cast<std::size_t>(aligned(pass.bins_across * sizeof(bin_sum)));
     for (std::size_t k = 0; k < 3; ++k) {
-        ring[k] = reinterpret_cast<bin_sum *>(bin_room + k * bin_bytes);
+        pass.ring[k] = reinterpret_cast<bin_sum *>(bin_room + k * bin_bytes);
     }
-    const std::size_t bins_a_block = gradient_block_side / coarse_bin_side;
-    const std::size_t used = bins_across * coarse_bin_side;
-    const auto left = static_cast<std::size_t>(region.left);
-    const auto top = static_cast<std::size_t>(region.top);
-    for (std::size_t i = 0; i < bins_down; ++i) {
-        for (std::size_t x = 0; x < used; ++x) {
-            columns[x] = 0;
-        }
-        for (std::size_t r = 0; r < coarse_bin_side; ++r) {
-            const unsigned char *first = pixel_at(view, left, top + coarse_bin_side * i + r);
-            const unsigned char *own = first + form.sample_at;
-            if (narrow) {
-                const unsigned char *samples = own;
-                if (!in_place) {
-                    read_narrow_samples(form, first, used, row);
-                    samples = row;
-                }
-                add_to_columns(samples, used, columns);
-            } else if (in_place) {
-                add_to_columns(reinterpret_cast<const std::uint16_t *>(own), used, columns);
-            } else {
-                auto *samples = reinterpret_cast<std::uint16_t *>(row);
-                read_samples(form, first, used, samples);
-                add_to_columns(static_cast<const std::uint16_t *>(samples), used, columns);
-            }
-        }
-        bin_sum *sums = ring[i % 3];
-        bins_of_columns(columns, bins_across, narrow ? 257u : 1u, sums);
-        if (i >= 2) {
-            std::size_t y = (i - 1) / bins_a_block;
-            y = y < blocks_down ? y : blocks_down - 1;
-            add_response_row(ring[(i - 2) % 3], ring[(i - 1) % 3], sums, bins_across,
-                             blocks + y * blocks_across, blocks_across);
-        }
-    }
+    return pass;
+}
+
+void add_coarse_row(coarse_pass *pass, const std::uint16_t *row, std::size_t y)
+{
+    add_row<bin_sum>(pass, row, y, 1u);
+}
+
+void add_coarse_row(coarse_pass *pass, const std::uint8_t *row, std::size_t y)
+{
+    add_row<std::uint16_t>(pass, row, y, 257u);
 }
 
 } // namespace vornelfocus

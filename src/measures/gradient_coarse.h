@@ -8,8 +8,6 @@
 #ifndef VORNELFOCUS_GRADIENT_COARSE_H
 #define VORNELFOCUS_GRADIENT_COARSE_H
 
-#include "measures/image_samples.h"
-
 #include <cstddef>
 #include <cstdint>
 
@@ -29,17 +27,39 @@ struct coarse_block {
     std::uint32_t bins;   // interior bins
 };
 
+// A bin's sum is at most 16 x 65535, below 2^20.
+using coarse_bin_sum = std::uint32_t;
+
+// The coarse scale as the measure's pass gives it the region's rows, one
+// by one from the top: the columns' sums of the 4-row group at hand, the
+// last three rows of bins, and where the figures go.
+struct coarse_pass {
+    unsigned char *columns; // 32-bit sums, or 16-bit ones over 8-bit rows
+    coarse_bin_sum *ring[3];
+    std::size_t bins_across;
+    std::size_t bins_down; // 0 when the region has fewer than 3 whole bins a way
+    std::size_t used;      // the samples of a row that fall in a bin
+    std::size_t blocks_across;
+    std::size_t blocks_down;
+    coarse_block *blocks;
+};
+
 // The room the pass needs over a region width samples wide, in bytes (a
 // whole number of 32).
 std::uint64_t coarse_pass_bytes(std::uint64_t width);
 
-// Fills blocks (every block of the measure, row by row, blocks_across
-// across and blocks_down down) with the coarse figures of the region,
-// using room (coarse_pass_bytes(width) bytes, 32-byte aligned). A region
-// with fewer than 3 whole bins in a direction leaves every block 0.
-void gather_coarse_blocks(const image_view &view, const vornelfocus_region &region,
-                          std::size_t blocks_across, std::size_t blocks_down, unsigned char *room,
-                          coarse_block *blocks);
+// A pass over a region width x height, using room (coarse_pass_bytes(width)
+// bytes, 32-byte aligned), that fills blocks (every block of the measure,
+// row by row, blocks_across across and blocks_down down); it starts them
+// at 0. A region with fewer than 3 whole bins in a direction leaves every
+// block 0.
+coarse_pass start_coarse_pass(std::size_t width, std::size_t height, std::size_t blocks_across,
+                              std::size_t blocks_down, unsigned char *room, coarse_block *blocks);
+
+// Row y of the region (every row from 0 on, in turn), as 16-bit samples or
+// 8-bit ones (each counted as sample x 257).
+void add_coarse_row(coarse_pass *pass, const std::uint16_t *row, std::size_t y);
+void add_coarse_row(coarse_pass *pass, const std::uint8_t *row, std::size_t y);
 
 } // namespace vornelfocus
 

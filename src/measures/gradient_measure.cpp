@@ -218,18 +218,17 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const std::uint64_t blocks_down = (h - 2 + gradient_block_side - 1) / gradient_block_side;
     const std::uint64_t block_count = blocks_across * blocks_down;
 
-    // One heap request: the pass's rows and sums, the figures of every
-    // block, and the noise estimate's room; each part starts on a 32-byte
-    // boundary. Sizes in 64 bits: a region the address space cannot hold
-    // the figures of is refused as the heap would.
+    // One heap request: the pass's rows and sums (the coarse scale's
+    // too), the figures of every block, fine and coarse, and the noise
+    // estimate's room; each part starts on a 32-byte boundary. Sizes in 64 bits: a region the
+    // address space cannot hold the figures of is refused as the heap would.
     const std::uint64_t pass_bytes = gradient_pass_bytes(w);
     const std::uint64_t kept_bytes = aligned(block_count * sizeof(gradient_block));
     const std::uint64_t counted_bytes = aligned(block_count);
     const std::uint64_t coarse_bytes = aligned(block_count * sizeof(coarse_block));
-    const std::uint64_t coarse_pass = coarse_pass_bytes(w);
     const std::uint64_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
     const std::uint64_t total =
-        32 + pass_bytes + kept_bytes + counted_bytes + coarse_bytes + coarse_pass + scratch_bytes;
+        32 + pass_bytes + kept_bytes + counted_bytes + coarse_bytes + scratch_bytes;
     if (total > SIZE_MAX) {
         return VORNELFOCUS_NO_MEMORY;
     }
@@ -242,13 +241,10 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
     auto *counted_blocks = take(&next, counted_bytes);
     auto *coarse = reinterpret_cast<coarse_block *>(take(&next, coarse_bytes));
-    unsigned char *coarse_room = take(&next, coarse_pass);
     void *scratch = take(&next, scratch_bytes);
 
-    const region_samples counted = gather_gradient_blocks(view, region, pass, kept);
+    const region_samples counted = gather_gradient_blocks(view, region, pass, kept, coarse);
     const auto kept_count = static_cast<std::size_t>(block_count);
-    gather_coarse_blocks(view, region, static_cast<std::size_t>(blocks_across),
-                         static_cast<std::size_t>(blocks_down), coarse_room, coarse);
     const double share_weight =
         count_unclipped(kept, static_cast<std::size_t>(blocks_across),
                         static_cast<std::size_t>(blocks_down), counted_blocks);

@@ -732,28 +732,36 @@ typedef struct vornelfocus_region {
  * standing in for green), its columns told in the image's.
  *
  * The gradient measure: over the region's pixels but its border, the Sobel
- * responses across and down, squared and added; from their total the
- * energy the capture's own noise gives is taken off; the value is the root
- * of what remains per pixel, a quarter of it (a step of one sample unit
- * gives a response of 4), in tenths, 0 or more. The noise is the variance
- * of one sample as a function of brightness (photon and read noise, and
- * what clipping at 0 leaves of them), estimated in bins of brightness from
- * the capture's flattest 16 x 16 blocks (the least Sobel energy, measured
- * by the checkerboard response [1 -2 1] x [1 -2 1], which texture seen
- * through a lens barely reaches); a bin's estimate is held down to that of
- * any brighter bin and to the chord of any darker and brighter pair, beyond
+ * responses across and down, squared and added, in 16 x 16 blocks; beside
+ * them the same at a coarse scale, the region binned 4 x 4 (each bin the
+ * sum of its 16 samples) and the second differences of the bins both ways
+ * ([1 -2 1] x [1 2 1]), squared, at a quarter of their energy while the
+ * region's mean sample is at most 40 % of full scale, sliding to none at
+ * 60 %: slow, faint detail that the noise of single samples buries counts
+ * there, and a slope of light counts nowhere. Blocks within two blocks of
+ * clipped light that spreads as focus is lost (a block half at 65535, or
+ * clipped with the rest below half of full scale) are left out, or count
+ * in part where clipping is everywhere. From the total the energy the
+ * capture's own noise gives is taken off; the value is the root of what
+ * remains per pixel, a quarter of it (a step of one sample unit gives a
+ * response of 4), in tenths, 0 or more. The noise is the variance of one
+ * sample as a function of brightness (photon and read noise, and what
+ * clipping at 0 leaves of them), estimated in bins of brightness from the
+ * capture's flattest blocks (the least Sobel energy, measured by the
+ * checkerboard response [1 -2 1] x [1 -2 1], which texture seen through a
+ * lens barely reaches); a bin's estimate is held down to that of any
+ * brighter bin and to the chord of any darker and brighter pair, beyond
  * their deviation by chance (the noise never falls with brightness and
  * grows along a line), and taken between bins along straight lines; each
- * block's pixels add the noise of the block's mean brightness, samples at
- * 65535 none. noise_value is the value the noise alone can leave when its
- * estimate is off by a tenth of the noise's energy (a quarter of the value
- * of the noise before it is taken off), or by four of the estimate's
- * deviations by chance when they are more (a small region, few flat
- * blocks), and at least 1: no_detail (a value at most 125 % of it) is
- * detail of at most about a tenth of the noise's energy, or not told from
- * chance. rows_measured and the columns are the region's; mean_green and
- * clipped_permille count every sample of it. The region must be at least
- * 16 x 16 pixels.
+ * block's pixels (and bins) add the noise of the block's mean brightness,
+ * samples at 65535 none. noise_value is the value the noise alone can
+ * leave when its estimate is off by a twentieth of the noise's energy, or
+ * by four of the estimate's deviations by chance when they are more (a
+ * small region, few flat blocks), and at least 1: no_detail (a value at
+ * most 125 % of it) is detail of at most about a twentieth of the noise's
+ * energy, or not told from chance. rows_measured and the columns are the
+ * region's; mean_green and clipped_permille count every sample of it. The
+ * region must be at least 16 x 16 pixels.
  *
  *   [in]  measure     a VORNELFOCUS_MEASURE_.
  *   [in]  span_level  the fixed measure: chooses the columns within the

@@ -138,26 +138,37 @@ constexpr gradient_kernel every_kernel[] = {gradient_kernel::portable, gradient_
                                             gradient_kernel::avx2, gradient_kernel::avx512,
                                             gradient_kernel::neon};
 
+// Every kernel this processor has, pinned in turn, adds the rows (16- or
+// 8-bit samples) to sums equal to the expected ones.
+template <typename Sample>
+void expect_every_kernel_gives(const std::vector<std::vector<Sample>> &rows, std::size_t width,
+                               const sums &expected,
+                               void (*add)(const Sample *const *, std::size_t, std::size_t,
+                                           const vornelfocus::block_row &))
+{
+    std::vector<const Sample *> pointers;
+    for (const auto &r : rows) {
+        pointers.push_back(r.data());
+    }
+    for (const gradient_kernel kernel : every_kernel) {
+        if (!vornelfocus::gradient_kernel_available(kernel)) {
+            continue;
+        }
+        vornelfocus::force_gradient_kernel(kernel);
+        sums got(width);
+        add(pointers.data(), pointers.size(), width, got.row);
+        expect_same(got, expected, "kernel " + std::to_string(static_cast<int>(kernel)));
+    }
+    vornelfocus::force_gradient_kernel(gradient_kernel::automatic);
+}
+
 TEST(GradientKernelSums, WideRowsAsThePortableKernel)
 {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto rows = rows_of(c, 65535);
-        const sums expected = reference_of(rows, c.width);
-        std::vector<const std::uint16_t *> pointers;
-        for (const auto &r : rows) {
-            pointers.push_back(r.data());
-        }
-        for (const gradient_kernel kernel : every_kernel) {
-            if (!vornelfocus::gradient_kernel_available(kernel)) {
-                continue;
-            }
-            vornelfocus::force_gradient_kernel(kernel);
-            sums got(c.width);
-            vornelfocus::add_block_rows(pointers.data(), pointers.size(), c.width, got.row);
-            expect_same(got, expected, "kernel " + std::to_string(static_cast<int>(kernel)));
-        }
-        vornelfocus::force_gradient_kernel(gradient_kernel::automatic);
+        expect_every_kernel_gives(rows, c.width, reference_of(rows, c.width),
+                                  vornelfocus::add_block_rows);
     }
 }
 
@@ -176,21 +187,8 @@ TEST(GradientKernelSums, NarrowRowsAsThePortableKernelOnTheWideScale)
                 scaled.back()[x] = static_cast<std::uint16_t>(257u * r[x]);
             }
         }
-        const sums expected = reference_of(scaled, c.width);
-        std::vector<const std::uint8_t *> pointers;
-        for (const auto &r : bytes) {
-            pointers.push_back(r.data());
-        }
-        for (const gradient_kernel kernel : every_kernel) {
-            if (!vornelfocus::gradient_kernel_available(kernel)) {
-                continue;
-            }
-            vornelfocus::force_gradient_kernel(kernel);
-            sums got(c.width);
-            vornelfocus::add_narrow_block_rows(pointers.data(), pointers.size(), c.width, got.row);
-            expect_same(got, expected, "kernel " + std::to_string(static_cast<int>(kernel)));
-        }
-        vornelfocus::force_gradient_kernel(gradient_kernel::automatic);
+        expect_every_kernel_gives(bytes, c.width, reference_of(scaled, c.width),
+                                  vornelfocus::add_narrow_block_rows);
     }
 }
 

@@ -18,34 +18,11 @@
 #include "measures/gradient_sums.h"
 
 #include "measures/gradient_noise.h"
+#include "measures/vector_intrinsics.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-// GCC 12 takes the AVX-512 intrinsics' undefined pass-through lanes for
-// values used uninitialized.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
-// An AVX-512 kernel (AVX-512F and BW), chosen at run time, on x86-64 built
-// with GCC or Clang: for 16-bit rows 16 lanes of 32 bits, a whole block a
-// register; for 8-bit rows 32 lanes of 16 bits, two blocks. Windows is
-// left out as for AVX2.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-#define VORNELFOCUS_HAS_AVX512_KERNEL 1
-#else
-#define VORNELFOCUS_HAS_AVX512_KERNEL 0
-#endif
 #if defined(__aarch64__)
 #include <arm_neon.h>
 #define VORNELFOCUS_HAS_NEON_KERNEL 1
@@ -817,6 +794,8 @@ __attribute__((target("avx2"))) void narrow_block_rows_avx2(const std::uint8_t *
 
 #endif
 
+// The AVX-512 kernel: for 16-bit rows 16 lanes of 32 bits, a whole block a
+// register; for 8-bit rows 32 lanes of 16 bits, two blocks.
 #if VORNELFOCUS_HAS_AVX512_KERNEL
 
 // The AVX2 kernel's strip (strip_avx2), 16 pixels wide.

@@ -1,17 +1,11 @@
 // The green-sum kernels of cal_fpal and their choice at run time.
 #include "measures/green_sums.h"
 
+#include "measures/vector_intrinsics.h"
 #include "platform/bytes.h"
 
 #include <cstddef>
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-#include <immintrin.h>
-#endif
 
 namespace vornelfocus {
 

@@ -2,33 +2,10 @@
 
 #include "measures/gradient_sums.h"
 #include "measures/green_sums.h"
+#include "measures/vector_intrinsics.h"
 #include "platform/bytes.h"
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if VORNELFOCUS_HAS_AVX2_KERNEL
-// GCC 12 takes the AVX-512 intrinsics' undefined pass-through lanes for
-// values used uninitialized.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
-
-// The reads by AVX-512 byte and word permutes, on x86-64 (as the gradient
-// kernels').
-#if VORNELFOCUS_HAS_AVX2_KERNEL && defined(__x86_64__)
-#define VORNELFOCUS_HAS_AVX512_SAMPLES 1
-#else
-#define VORNELFOCUS_HAS_AVX512_SAMPLES 0
-#endif
 
 namespace vornelfocus {
 
@@ -164,7 +141,7 @@ __attribute__((target("avx2"))) std::size_t keep_narrow3_avx2(const unsigned cha
 
 #endif
 
-#if VORNELFOCUS_HAS_AVX512_SAMPLES
+#if VORNELFOCUS_HAS_AVX512_KERNEL
 
 // 32 pixels of 6 bytes (192 bytes, three registers) a step: green i is
 // 16-bit word 1 + 3 i from the first pixel on; greens 0 ... 20 lie in the
@@ -308,7 +285,7 @@ void read_narrow_samples(const image_form &form, const unsigned char *first, std
     std::size_t done = 0;
     switch (form.pixel_bytes) {
     case 3:
-#if VORNELFOCUS_HAS_AVX512_SAMPLES
+#if VORNELFOCUS_HAS_AVX512_KERNEL
         if (kernel == gradient_kernel::avx512 && has_avx512_bytes()) {
             done = keep_narrow3_avx512(sample, count, out);
         }
@@ -369,7 +346,7 @@ void read_samples(const image_form &form, const unsigned char *first, std::size_
     }
     default: {
         std::size_t done = 0;
-#if VORNELFOCUS_HAS_AVX512_SAMPLES
+#if VORNELFOCUS_HAS_AVX512_KERNEL
         if (kernel == gradient_kernel::avx512) {
             done = read_wide6_avx512(sample, count, out);
         }

@@ -200,13 +200,12 @@ keep_narrow3_avx512(const unsigned char *sample, std::size_t count, std::uint8_t
     return x;
 }
 
+// Asked each time, as the kernels' choice is: a local static would need
+// the C++ runtime's guard, which the library does not link.
 bool has_avx512_bytes()
 {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512vbmi") != 0;
-    }();
-    return has;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512vbmi") != 0;
 }
 
 #endif

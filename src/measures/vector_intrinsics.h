@@ -11,10 +11,12 @@
 #endif
 #if VORNELFOCUS_HAS_AVX2_KERNEL
 // GCC 12 takes the AVX-512 intrinsics' undefined pass-through lanes for
-// values used uninitialized.
+// values used uninitialized (maybe, or surely where they are inlined at
+// low optimisation); the warnings are told at the intrinsics' own lines.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 #if defined(__GNUC__) && !defined(__clang__)

@@ -45,6 +45,7 @@ struct row_source {
     std::size_t width;
     bool narrow;   // 8-bit samples as they are, else 16-bit ones
     bool in_place; // the image's own rows
+    bool plain;    // else rows of the image's own samples, copied to their slot
     unsigned char *slots[row_slots];
     coarse_pass *coarse;
 };
@@ -56,6 +57,17 @@ const unsigned char *row_of(const row_source &source, std::size_t y)
 {
     const unsigned char *first = pixel_at(*source.view, source.left, source.top + y);
     const unsigned char *row = first + source.view->form.sample_at;
+    if (source.plain) {
+        // Copied and added to the coarse scale in one pass over the row.
+        unsigned char *slot = source.slots[y % row_slots];
+        if (source.narrow) {
+            copy_coarse_row(source.coarse, row, y, slot);
+        } else {
+            copy_coarse_row(source.coarse, reinterpret_cast<const std::uint16_t *>(row), y,
+                            reinterpret_cast<std::uint16_t *>(slot));
+        }
+        return slot;
+    }
     if (!source.in_place) {
         unsigned char *slot = source.slots[y % row_slots];
         if (source.narrow) {
@@ -128,10 +140,11 @@ region_samples gather_gradient_blocks(const image_view &view, const vornelfocus_
     // would fall in the same few sets of the first level cache, and rows
     // read are faster.
     const std::size_t image_row_bytes = form.pixel_bytes * static_cast<std::size_t>(view.width);
-    source.in_place = image_row_bytes % 1024 != 0 &&
-                      (source.narrow ? form.pixel_bytes == 1
-                                     : form.pixel_bytes == 2 &&
-                                           reinterpret_cast<std::uintptr_t>(view.pixels) % 2 == 0);
+    const bool grey = source.narrow ? form.pixel_bytes == 1
+                                    : form.pixel_bytes == 2 &&
+                                          reinterpret_cast<std::uintptr_t>(view.pixels) % 2 == 0;
+    source.in_place = grey && image_row_bytes % 1024 != 0;
+    source.plain = grey && !source.in_place;
     const auto sums_bytes = static_cast<std::size_t>(block_row_bytes(blocks_across));
     const block_row sums = block_row_at(room + row_slots * slot_bytes, blocks_across);
     const std::size_t blocks_down = (h - 2 + gradient_block_side - 1) / gradient_block_side;

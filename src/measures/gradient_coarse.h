@@ -8,6 +8,8 @@
 #ifndef VORNELFOCUS_GRADIENT_COARSE_H
 #define VORNELFOCUS_GRADIENT_COARSE_H
 
+#include "measures/gradient_sums.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -31,14 +33,14 @@ struct coarse_block {
 using coarse_bin_sum = std::uint32_t;
 
 // The coarse scale as the measure's pass gives it the region's rows, one
-// by one from the top: the columns' sums of the 4-row group at hand, the
-// last three rows of bins, and where the figures go.
+// by one from the top: the last three rows of bins (the last one gathering
+// the rows of its group as they come), and where the figures go.
 struct coarse_pass {
-    unsigned char *columns; // 32-bit sums, or 16-bit ones over 8-bit rows
+    gradient_kernel kernel; // the one chosen when the pass starts
     coarse_bin_sum *ring[3];
+    std::size_t width;
     std::size_t bins_across;
     std::size_t bins_down; // 0 when the region has fewer than 3 whole bins a way
-    std::size_t used;      // the samples of a row that fall in a bin
     std::size_t blocks_across;
     std::size_t blocks_down;
     coarse_block *blocks;
@@ -60,6 +62,12 @@ coarse_pass start_coarse_pass(std::size_t width, std::size_t height, std::size_t
 // 8-bit ones (each counted as sample x 257).
 void add_coarse_row(coarse_pass *pass, const std::uint16_t *row, std::size_t y);
 void add_coarse_row(coarse_pass *pass, const std::uint8_t *row, std::size_t y);
+
+// The same, copying the row's width samples to out on the way (the row is
+// read once).
+void copy_coarse_row(coarse_pass *pass, const std::uint16_t *row, std::size_t y,
+                     std::uint16_t *out);
+void copy_coarse_row(coarse_pass *pass, const std::uint8_t *row, std::size_t y, std::uint8_t *out);
 
 } // namespace vornelfocus
 

@@ -173,10 +173,13 @@ inline std::uint64_t four_bin_energy_sse2(const bin_sum *a, const bin_sum *b, co
     return total_sse2(_mm_add_epi64(squares_sse2(across), squares_sse2(down)));
 }
 
-void response_row_sse2(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t bins,
-                       coarse_block *block_row, std::size_t blocks_across)
+// The responses of blocks from ... end_block - 1, as response_row gives
+// them.
+void blocks_response_sse2(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t bins,
+                          coarse_block *block_row, std::size_t blocks_across, std::size_t from,
+                          std::size_t end_block)
 {
-    for (std::size_t x = 0; x < blocks_across; ++x) {
+    for (std::size_t x = from; x < end_block; ++x) {
         const std::size_t first = first_bin_of(x);
         const std::size_t end = end_bin_of(x, bins, blocks_across);
         std::uint64_t energy = 0;
@@ -189,6 +192,31 @@ void response_row_sse2(const bin_sum *a, const bin_sum *b, const bin_sum *c, std
         }
         add_to_block(block_row + x, energy, first, end);
     }
+}
+
+// The blocks after the first whose bins_a_block bins all have both
+// neighbours in the row, the last block left out (it may take more):
+// blocks 1 ... whole_blocks_end - 1, which the wider kernels take a few at
+// a time.
+std::size_t whole_blocks_end(std::size_t bins, std::size_t blocks_across)
+{
+    return std::max<std::size_t>(1, std::min(blocks_across - 1, (bins - 1) / bins_a_block));
+}
+
+// The energies of count whole blocks from block_row on, each bins_a_block
+// bins.
+void add_whole_blocks(const std::uint64_t *energy, std::size_t count, coarse_block *block_row)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        block_row[k].energy += energy[k];
+        block_row[k].bins += bins_a_block;
+    }
+}
+
+void response_row_sse2(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t bins,
+                       coarse_block *block_row, std::size_t blocks_across)
+{
+    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, 0, blocks_across);
 }
 
 // A row's bin sums of a vector's bins into sums, as row_bins does.
@@ -261,6 +289,71 @@ std::size_t row_bins_sse2(const sample *row, std::size_t bins, std::size_t place
 
 #if VORNELFOCUS_HAS_AVX2_KERNEL
 
+__attribute__((target("avx2"))) inline __m256i load8(const bin_sum *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+__attribute__((target("avx2"))) inline __m256i smooth_avx2(__m256i a, __m256i b, __m256i c)
+{
+    return _mm256_add_epi32(_mm256_add_epi32(a, c), _mm256_add_epi32(b, b));
+}
+
+__attribute__((target("avx2"))) inline __m256i second_avx2(__m256i a, __m256i b, __m256i c)
+{
+    return _mm256_sub_epi32(_mm256_add_epi32(a, c), _mm256_add_epi32(b, b));
+}
+
+// The squares of eight signed lanes (below 2^24 in size), added pairwise
+// as four 64-bit lanes.
+__attribute__((target("avx2"))) inline __m256i squares_avx2(__m256i v)
+{
+    const __m256i size = _mm256_abs_epi32(v);
+    const __m256i odd = _mm256_srli_epi64(size, 32);
+    return _mm256_add_epi64(_mm256_mul_epu32(size, size), _mm256_mul_epu32(odd, odd));
+}
+
+// The responses, both directions, of bins j ... j + 7 squared, as four
+// 64-bit lanes of two bins each.
+__attribute__((target("avx2"))) inline __m256i
+eight_bin_energy_avx2(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t j)
+{
+    const __m256i a0 = load8(a + j - 1);
+    const __m256i a1 = load8(a + j);
+    const __m256i a2 = load8(a + j + 1);
+    const __m256i b0 = load8(b + j - 1);
+    const __m256i b1 = load8(b + j);
+    const __m256i b2 = load8(b + j + 1);
+    const __m256i c0 = load8(c + j - 1);
+    const __m256i c1 = load8(c + j);
+    const __m256i c2 = load8(c + j + 1);
+    const __m256i across =
+        second_avx2(smooth_avx2(a0, b0, c0), smooth_avx2(a1, b1, c1), smooth_avx2(a2, b2, c2));
+    const __m256i down =
+        second_avx2(smooth_avx2(a0, a1, a2), smooth_avx2(b0, b1, b2), smooth_avx2(c0, c1, c2));
+    return _mm256_add_epi64(squares_avx2(across), squares_avx2(down));
+}
+
+// Two whole blocks at a time.
+__attribute__((target("avx2"))) void response_row_avx2(const bin_sum *a, const bin_sum *b,
+                                                       const bin_sum *c, std::size_t bins,
+                                                       coarse_block *block_row,
+                                                       std::size_t blocks_across)
+{
+    const std::size_t whole_end = whole_blocks_end(bins, blocks_across);
+    std::size_t x = 1;
+    for (; x + 2 <= whole_end; x += 2) {
+        const __m256i pairs = eight_bin_energy_avx2(a, b, c, bins_a_block * x);
+        const __m256i blocks = _mm256_add_epi64(pairs, _mm256_srli_si256(pairs, 8));
+        alignas(32) std::uint64_t lanes[4];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), blocks);
+        const std::uint64_t energy[2] = {lanes[0], lanes[2]};
+        add_whole_blocks(energy, 2, block_row + x);
+    }
+    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, 0, 1);
+    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, x, blocks_across);
+}
+
 template <typename sample>
 __attribute__((target("avx2"))) inline void finish_bins_avx2(__m256i row_sums, std::size_t place,
                                                              bin_sum *sums)
@@ -329,6 +422,57 @@ row_bins_avx2(const sample *row, std::size_t bins, std::size_t place, bin_sum *s
 #endif
 
 #if VORNELFOCUS_HAS_AVX512_KERNEL
+
+__attribute__((target("avx512f"))) inline __m512i smooth_avx512(__m512i a, __m512i b, __m512i c)
+{
+    return _mm512_add_epi32(_mm512_add_epi32(a, c), _mm512_add_epi32(b, b));
+}
+
+__attribute__((target("avx512f"))) inline __m512i second_avx512(__m512i a, __m512i b, __m512i c)
+{
+    return _mm512_sub_epi32(_mm512_add_epi32(a, c), _mm512_add_epi32(b, b));
+}
+
+__attribute__((target("avx512f"))) inline __m512i squares_avx512(__m512i v)
+{
+    const __m512i size = _mm512_abs_epi32(v);
+    const __m512i odd = _mm512_srli_epi64(size, 32);
+    return _mm512_add_epi64(_mm512_mul_epu32(size, size), _mm512_mul_epu32(odd, odd));
+}
+
+// Four whole blocks at a time.
+__attribute__((target("avx512f"))) void response_row_avx512(const bin_sum *a, const bin_sum *b,
+                                                            const bin_sum *c, std::size_t bins,
+                                                            coarse_block *block_row,
+                                                            std::size_t blocks_across)
+{
+    const std::size_t whole_end = whole_blocks_end(bins, blocks_across);
+    std::size_t x = 1;
+    for (; x + 4 <= whole_end; x += 4) {
+        const std::size_t j = bins_a_block * x;
+        const __m512i a0 = _mm512_loadu_si512(a + j - 1);
+        const __m512i a1 = _mm512_loadu_si512(a + j);
+        const __m512i a2 = _mm512_loadu_si512(a + j + 1);
+        const __m512i b0 = _mm512_loadu_si512(b + j - 1);
+        const __m512i b1 = _mm512_loadu_si512(b + j);
+        const __m512i b2 = _mm512_loadu_si512(b + j + 1);
+        const __m512i c0 = _mm512_loadu_si512(c + j - 1);
+        const __m512i c1 = _mm512_loadu_si512(c + j);
+        const __m512i c2 = _mm512_loadu_si512(c + j + 1);
+        const __m512i across = second_avx512(smooth_avx512(a0, b0, c0), smooth_avx512(a1, b1, c1),
+                                             smooth_avx512(a2, b2, c2));
+        const __m512i down = second_avx512(smooth_avx512(a0, a1, a2), smooth_avx512(b0, b1, b2),
+                                           smooth_avx512(c0, c1, c2));
+        const __m512i pairs = _mm512_add_epi64(squares_avx512(across), squares_avx512(down));
+        const __m512i blocks = _mm512_add_epi64(pairs, _mm512_shuffle_epi32(pairs, _MM_PERM_BADC));
+        alignas(64) std::uint64_t lanes[8];
+        _mm512_store_si512(lanes, blocks);
+        const std::uint64_t energy[4] = {lanes[0], lanes[2], lanes[4], lanes[6]};
+        add_whole_blocks(energy, 4, block_row + x);
+    }
+    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, 0, 1);
+    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, x, blocks_across);
+}
 
 template <typename sample>
 __attribute__((target("avx512f,avx512bw"))) inline void
@@ -428,14 +572,26 @@ void kernel_response_row(gradient_kernel kernel, const bin_sum *a, const bin_sum
                          const bin_sum *c, std::size_t bins, coarse_block *block_row,
                          std::size_t blocks_across)
 {
+    switch (kernel) {
+#if VORNELFOCUS_HAS_AVX512_KERNEL
+    case gradient_kernel::avx512:
+        response_row_avx512(a, b, c, bins, block_row, blocks_across);
+        return;
+#endif
+#if VORNELFOCUS_HAS_AVX2_KERNEL
+    case gradient_kernel::avx2:
+        response_row_avx2(a, b, c, bins, block_row, blocks_across);
+        return;
+#endif
 #if defined(__SSE2__)
-    if (kernel != gradient_kernel::portable) {
+    case gradient_kernel::sse2:
         response_row_sse2(a, b, c, bins, block_row, blocks_across);
         return;
-    }
 #endif
-    static_cast<void>(kernel);
-    response_row(a, b, c, bins, block_row, blocks_across);
+    default:
+        response_row(a, b, c, bins, block_row, blocks_across);
+        return;
+    }
 }
 
 // Row y: into the bins of its group (copied to out first, when out is not

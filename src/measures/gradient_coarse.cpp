@@ -3,13 +3,14 @@
 // 4-row group (the group's first row sets them, the others add to them),
 // and once three rows of bins are whole, the responses of the middle one.
 //
-// The portable code is the reference; the vector kernels give the same
-// integers, as every sum is exact:
+// The portable code is the reference; the vector kernels (SSE2, AVX2,
+// AVX-512, NEON) give the same integers, as every sum is exact:
 // - A bin's sum is below 2^20, so a row's 4-sample sums and the bins are
 //   32-bit lanes. 16-bit samples are summed in pairs by a signed multiply-
 //   add of the samples less 32768 (each pair 65536 short, each bin of a
 //   row 131072, put back once); 8-bit ones four at a time by the sums of
-//   absolute differences against 0 (at most 1020).
+//   absolute differences against 0 (at most 1020). NEON adds neighbouring
+//   lanes into wider ones.
 // - The responses (at most 16 x 2^20 = 2^24 in size) are 32-bit lanes too,
 //   their squares (below 2^48) unsigned 32 x 32 -> 64-bit products of the
 //   sizes.
@@ -24,6 +25,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#define VORNELFOCUS_HAS_NEON_KERNEL 1
+#else
+#define VORNELFOCUS_HAS_NEON_KERNEL 0
+#endif
 
 namespace vornelfocus {
 
@@ -116,6 +124,51 @@ void response_row(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::siz
     }
 }
 
+// The energies of bins j ... j + 3, added up, by a kernel.
+using four_bin_energy = std::uint64_t (*)(const bin_sum *, const bin_sum *, const bin_sum *,
+                                          std::size_t);
+
+// The responses of blocks from ... end_block - 1, as response_row gives
+// them, four bins at a time by four.
+template <four_bin_energy four>
+void blocks_response(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t bins,
+                     coarse_block *block_row, std::size_t blocks_across, std::size_t from,
+                     std::size_t end_block)
+{
+    for (std::size_t x = from; x < end_block; ++x) {
+        const std::size_t first = first_bin_of(x);
+        const std::size_t end = end_bin_of(x, bins, blocks_across);
+        std::uint64_t energy = 0;
+        std::size_t j = first;
+        for (; j + 4 <= end; j += 4) {
+            energy += four(a, b, c, j);
+        }
+        for (; j < end; ++j) {
+            energy += bin_energy(a, b, c, j);
+        }
+        add_to_block(block_row + x, energy, first, end);
+    }
+}
+
+// The blocks after the first whose bins_a_block bins all have both
+// neighbours in the row, the last block left out (it may take more):
+// blocks 1 ... whole_blocks_end - 1, which the wider kernels take a few at
+// a time.
+std::size_t whole_blocks_end(std::size_t bins, std::size_t blocks_across)
+{
+    return std::max<std::size_t>(1, std::min(blocks_across - 1, (bins - 1) / bins_a_block));
+}
+
+// The energies of count whole blocks from block_row on, each bins_a_block
+// bins.
+void add_whole_blocks(const std::uint64_t *energy, std::size_t count, coarse_block *block_row)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        block_row[k].energy += energy[k];
+        block_row[k].bins += bins_a_block;
+    }
+}
+
 #if defined(__SSE2__)
 
 inline __m128i load4(const bin_sum *p)
@@ -154,8 +207,8 @@ inline std::uint64_t total_sse2(__m128i v)
 }
 
 // bin_energy of bins j ... j + 3, added up.
-inline std::uint64_t four_bin_energy_sse2(const bin_sum *a, const bin_sum *b, const bin_sum *c,
-                                          std::size_t j)
+std::uint64_t four_bin_energy_sse2(const bin_sum *a, const bin_sum *b, const bin_sum *c,
+                                   std::size_t j)
 {
     const __m128i a0 = load4(a + j - 1);
     const __m128i a1 = load4(a + j);
@@ -173,50 +226,11 @@ inline std::uint64_t four_bin_energy_sse2(const bin_sum *a, const bin_sum *b, co
     return total_sse2(_mm_add_epi64(squares_sse2(across), squares_sse2(down)));
 }
 
-// The responses of blocks from ... end_block - 1, as response_row gives
-// them.
-void blocks_response_sse2(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t bins,
-                          coarse_block *block_row, std::size_t blocks_across, std::size_t from,
-                          std::size_t end_block)
-{
-    for (std::size_t x = from; x < end_block; ++x) {
-        const std::size_t first = first_bin_of(x);
-        const std::size_t end = end_bin_of(x, bins, blocks_across);
-        std::uint64_t energy = 0;
-        std::size_t j = first;
-        for (; j + 4 <= end; j += 4) {
-            energy += four_bin_energy_sse2(a, b, c, j);
-        }
-        for (; j < end; ++j) {
-            energy += bin_energy(a, b, c, j);
-        }
-        add_to_block(block_row + x, energy, first, end);
-    }
-}
-
-// The blocks after the first whose bins_a_block bins all have both
-// neighbours in the row, the last block left out (it may take more):
-// blocks 1 ... whole_blocks_end - 1, which the wider kernels take a few at
-// a time.
-std::size_t whole_blocks_end(std::size_t bins, std::size_t blocks_across)
-{
-    return std::max<std::size_t>(1, std::min(blocks_across - 1, (bins - 1) / bins_a_block));
-}
-
-// The energies of count whole blocks from block_row on, each bins_a_block
-// bins.
-void add_whole_blocks(const std::uint64_t *energy, std::size_t count, coarse_block *block_row)
-{
-    for (std::size_t k = 0; k < count; ++k) {
-        block_row[k].energy += energy[k];
-        block_row[k].bins += bins_a_block;
-    }
-}
-
 void response_row_sse2(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::size_t bins,
                        coarse_block *block_row, std::size_t blocks_across)
 {
-    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, 0, blocks_across);
+    blocks_response<four_bin_energy_sse2>(a, b, c, bins, block_row, blocks_across, 0,
+                                          blocks_across);
 }
 
 // A row's bin sums of a vector's bins into sums, as row_bins does.
@@ -350,8 +364,9 @@ __attribute__((target("avx2"))) void response_row_avx2(const bin_sum *a, const b
         const std::uint64_t energy[2] = {lanes[0], lanes[2]};
         add_whole_blocks(energy, 2, block_row + x);
     }
-    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, 0, 1);
-    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, x, blocks_across);
+    blocks_response<four_bin_energy_sse2>(a, b, c, bins, block_row, blocks_across, 0, 1);
+    blocks_response<four_bin_energy_sse2>(a, b, c, bins, block_row, blocks_across, x,
+                                          blocks_across);
 }
 
 template <typename sample>
@@ -470,8 +485,9 @@ __attribute__((target("avx512f"))) void response_row_avx512(const bin_sum *a, co
         const std::uint64_t energy[4] = {lanes[0], lanes[2], lanes[4], lanes[6]};
         add_whole_blocks(energy, 4, block_row + x);
     }
-    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, 0, 1);
-    blocks_response_sse2(a, b, c, bins, block_row, blocks_across, x, blocks_across);
+    blocks_response<four_bin_energy_sse2>(a, b, c, bins, block_row, blocks_across, 0, 1);
+    blocks_response<four_bin_energy_sse2>(a, b, c, bins, block_row, blocks_across, x,
+                                          blocks_across);
 }
 
 template <typename sample>
@@ -543,6 +559,101 @@ row_bins_avx512(const sample *row, std::size_t bins, std::size_t place, bin_sum 
 
 #endif
 
+#if VORNELFOCUS_HAS_NEON_KERNEL
+
+inline int32x4_t load4_neon(const bin_sum *p)
+{
+    return vreinterpretq_s32_u32(vld1q_u32(p));
+}
+
+inline int32x4_t smooth_neon(int32x4_t a, int32x4_t b, int32x4_t c)
+{
+    return vaddq_s32(vaddq_s32(a, c), vaddq_s32(b, b));
+}
+
+inline int32x4_t second_neon(int32x4_t a, int32x4_t b, int32x4_t c)
+{
+    return vsubq_s32(vaddq_s32(a, c), vaddq_s32(b, b));
+}
+
+// The squares of four signed lanes, added pairwise as two 64-bit lanes.
+inline int64x2_t squares_neon(int32x4_t v)
+{
+    return vaddq_s64(vmull_s32(vget_low_s32(v), vget_low_s32(v)), vmull_high_s32(v, v));
+}
+
+std::uint64_t four_bin_energy_neon(const bin_sum *a, const bin_sum *b, const bin_sum *c,
+                                   std::size_t j)
+{
+    const int32x4_t a0 = load4_neon(a + j - 1);
+    const int32x4_t a1 = load4_neon(a + j);
+    const int32x4_t a2 = load4_neon(a + j + 1);
+    const int32x4_t b0 = load4_neon(b + j - 1);
+    const int32x4_t b1 = load4_neon(b + j);
+    const int32x4_t b2 = load4_neon(b + j + 1);
+    const int32x4_t c0 = load4_neon(c + j - 1);
+    const int32x4_t c1 = load4_neon(c + j);
+    const int32x4_t c2 = load4_neon(c + j + 1);
+    const int32x4_t across =
+        second_neon(smooth_neon(a0, b0, c0), smooth_neon(a1, b1, c1), smooth_neon(a2, b2, c2));
+    const int32x4_t down =
+        second_neon(smooth_neon(a0, a1, a2), smooth_neon(b0, b1, b2), smooth_neon(c0, c1, c2));
+    return static_cast<std::uint64_t>(
+        vaddvq_s64(vaddq_s64(squares_neon(across), squares_neon(down))));
+}
+
+template <typename sample>
+inline void finish_bins_neon(uint32x4_t row_sums, std::size_t place, bin_sum *sums)
+{
+    if (place == 0) {
+        vst1q_u32(sums, row_sums);
+        return;
+    }
+    uint32x4_t total = vaddq_u32(vld1q_u32(sums), row_sums);
+    if (sizeof(sample) == 1 && place + 1 == coarse_bin_side) {
+        total = vaddq_u32(vshlq_n_u32(total, 8), total);
+    }
+    vst1q_u32(sums, total);
+}
+
+// The 4 bins of 16 16-bit samples: pairs widened and added, then the
+// pairs' pairs.
+template <bool copy>
+inline uint32x4_t four_bins_neon(const std::uint16_t *row, std::uint16_t *out)
+{
+    const uint16x8_t v0 = vld1q_u16(row);
+    const uint16x8_t v1 = vld1q_u16(row + 8);
+    if constexpr (copy) {
+        vst1q_u16(out, v0);
+        vst1q_u16(out + 8, v1);
+    }
+    return vpaddq_u32(vpaddlq_u16(v0), vpaddlq_u16(v1));
+}
+
+template <bool copy>
+inline uint32x4_t four_bins_neon(const std::uint8_t *row, std::uint8_t *out)
+{
+    const uint8x16_t v = vld1q_u8(row);
+    if constexpr (copy) {
+        vst1q_u8(out, v);
+    }
+    return vpaddlq_u16(vpaddlq_u8(v));
+}
+
+template <bool copy, typename sample>
+std::size_t row_bins_neon(const sample *row, std::size_t bins, std::size_t place, bin_sum *sums,
+                          sample *out)
+{
+    std::size_t j = 0;
+    for (; j + 4 <= bins; j += 4) {
+        const std::size_t x = coarse_bin_side * j;
+        finish_bins_neon<sample>(four_bins_neon<copy>(row + x, out + x), place, sums + j);
+    }
+    return j;
+}
+
+#endif
+
 // The bins of the row by the pass's kernel, as row_bins does, copying
 // their samples to out if copy; answers the bins done, the rest left to
 // the portable code.
@@ -562,6 +673,10 @@ std::size_t kernel_row_bins(gradient_kernel kernel, const sample *row, std::size
 #if defined(__SSE2__)
     case gradient_kernel::sse2:
         return row_bins_sse2<copy>(row, bins, place, sums, out);
+#endif
+#if VORNELFOCUS_HAS_NEON_KERNEL
+    case gradient_kernel::neon:
+        return row_bins_neon<copy>(row, bins, place, sums, out);
 #endif
     default:
         return 0;
@@ -586,6 +701,12 @@ void kernel_response_row(gradient_kernel kernel, const bin_sum *a, const bin_sum
 #if defined(__SSE2__)
     case gradient_kernel::sse2:
         response_row_sse2(a, b, c, bins, block_row, blocks_across);
+        return;
+#endif
+#if VORNELFOCUS_HAS_NEON_KERNEL
+    case gradient_kernel::neon:
+        blocks_response<four_bin_energy_neon>(a, b, c, bins, block_row, blocks_across, 0,
+                                              blocks_across);
         return;
 #endif
     default:

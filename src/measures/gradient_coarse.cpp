@@ -150,25 +150,6 @@ void blocks_response(const bin_sum *a, const bin_sum *b, const bin_sum *c, std::
     }
 }
 
-// The blocks after the first whose bins_a_block bins all have both
-// neighbours in the row, the last block left out (it may take more):
-// blocks 1 ... whole_blocks_end - 1, which the wider kernels take a few at
-// a time.
-std::size_t whole_blocks_end(std::size_t bins, std::size_t blocks_across)
-{
-    return std::max<std::size_t>(1, std::min(blocks_across - 1, (bins - 1) / bins_a_block));
-}
-
-// The energies of count whole blocks from block_row on, each bins_a_block
-// bins.
-void add_whole_blocks(const std::uint64_t *energy, std::size_t count, coarse_block *block_row)
-{
-    for (std::size_t k = 0; k < count; ++k) {
-        block_row[k].energy += energy[k];
-        block_row[k].bins += bins_a_block;
-    }
-}
-
 #if defined(__SSE2__)
 
 inline __m128i load4(const bin_sum *p)
@@ -302,6 +283,25 @@ std::size_t row_bins_sse2(const sample *row, std::size_t bins, std::size_t place
 #endif
 
 #if VORNELFOCUS_HAS_AVX2_KERNEL
+
+// The blocks after the first whose bins_a_block bins all have both
+// neighbours in the row, the last block left out (it may take more):
+// blocks 1 ... whole_blocks_end - 1, which the wider kernels take a few at
+// a time.
+std::size_t whole_blocks_end(std::size_t bins, std::size_t blocks_across)
+{
+    return std::max<std::size_t>(1, std::min(blocks_across - 1, (bins - 1) / bins_a_block));
+}
+
+// The energies of count whole blocks from block_row on, each bins_a_block
+// bins.
+void add_whole_blocks(const std::uint64_t *energy, std::size_t count, coarse_block *block_row)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        block_row[k].energy += energy[k];
+        block_row[k].bins += bins_a_block;
+    }
+}
 
 __attribute__((target("avx2"))) inline __m256i load8(const bin_sum *p)
 {

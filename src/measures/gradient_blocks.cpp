@@ -138,7 +138,8 @@ region_samples gather_gradient_blocks(const image_view &view, const vornelfocus_
     // 16-bit words, and 8-bit grey rows, unless the image's rows are a
     // whole number of 1024 bytes apart: then the rows of a row of blocks
     // would fall in the same few sets of the first level cache, and rows
-    // read are faster.
+    // copied to the slots are faster (the coarse scale copies them as it
+    // sums them, so that each is read from the image once).
     const std::size_t image_row_bytes = form.pixel_bytes * static_cast<std::size_t>(view.width);
     const bool grey = source.narrow ? form.pixel_bytes == 1
                                     : form.pixel_bytes == 2 &&

@@ -38,86 +38,202 @@ constexpr int bin_root_width = 8;
 constexpr std::size_t quietest_share = 16;
 constexpr double clean_margin = 1.5;
 
-struct estimate {
-    double energy;   // Sobel energy per pixel
-    double variance; // of one sample, from the checkerboard energy
-    double mean;     // sample
-    double pixels;
-};
-
-// A block's rank among the blocks of its bin: by Sobel energy, then by its
-// place (so that no two are equal and any selection gives the same set).
-struct rank_key {
-    double energy;
-    std::size_t place;
-};
-
-bool operator<(const rank_key &a, const rank_key &b)
-{
-    return a.energy < b.energy || (a.energy == b.energy && a.place < b.place);
-}
-
 struct point {
     double mean;
     double variance;
     double pixels; // the flat pixels behind the estimate
 };
 
-int bin_of(double mean)
+// The blocks' brightness bins are by the root of the mean sample: bin b >=
+// 1 holds the means whose correctly rounded root is at least 8 b, those
+// from bin_edges[b] on (the root never falls as the mean grows). The edge
+// is (8 b)^2, or the double just below it where the root of that one
+// rounds up to 8 b already; mean_bin gives the bin of the truncated root
+// / 8 without taking it.
+constexpr double bin_edges[bin_count] = {0.0,
+                                         0x1p+6,
+                                         0x1p+8,
+                                         0x1.2p+9,
+                                         0x1p+10,
+                                         0x1.8ffffffffffffp+10,
+                                         0x1.2p+11,
+                                         0x1.88p+11,
+                                         0x1p+12,
+                                         0x1.43fffffffffffp+12,
+                                         0x1.8ffffffffffffp+12,
+                                         0x1.e3fffffffffffp+12,
+                                         0x1.2p+13,
+                                         0x1.52p+13,
+                                         0x1.88p+13,
+                                         0x1.c2p+13,
+                                         0x1p+14,
+                                         0x1.20fffffffffffp+14,
+                                         0x1.43fffffffffffp+14,
+                                         0x1.68fffffffffffp+14,
+                                         0x1.8ffffffffffffp+14,
+                                         0x1.b8fffffffffffp+14,
+                                         0x1.e3fffffffffffp+14,
+                                         0x1.088p+15,
+                                         0x1.2p+15,
+                                         0x1.388p+15,
+                                         0x1.52p+15,
+                                         0x1.6c8p+15,
+                                         0x1.88p+15,
+                                         0x1.a48p+15,
+                                         0x1.c2p+15,
+                                         0x1.e08p+15};
+
+// bin_edges[b] <= mean for b up to the bin, by halves.
+int mean_bin(double mean)
 {
-    const int root = static_cast<int>(std::sqrt(mean));
-    const int bin = root / bin_root_width;
-    return bin < bin_count ? bin : bin_count - 1;
+    int bin = 0;
+    for (int step = bin_count / 2; step > 0; step /= 2) {
+        bin += bin_edges[bin + step] <= mean ? step : 0;
+    }
+    return bin;
 }
 
-// The flat blocks of one bin (members, in the order of the capture): their
-// pixel-weighted mean brightness and noise variance, every sum taken in
-// that order. keys is room for members rank keys.
-point bin_point(const estimate *e, std::size_t members, rank_key *keys)
+// A block of 16 x 16 interior pixels divides by 256, which a product by
+// 1/256 does exactly; the others divide.
+constexpr std::uint32_t whole_block_pixels = gradient_block_side * gradient_block_side;
+constexpr double whole_block_share = 1.0 / static_cast<double>(whole_block_pixels);
+
+double per_pixel(std::uint64_t sum, std::uint32_t pixels)
 {
-    std::size_t taken = members / quietest_share;
-    taken = taken < 1 ? 1 : taken;
-    for (std::size_t k = 0; k < members; ++k) {
-        keys[k] = rank_key{e[k].energy, k};
+    return pixels == whole_block_pixels ? static_cast<double>(sum) * whole_block_share
+                                        : static_cast<double>(sum) / static_cast<double>(pixels);
+}
+
+double mean_of(const gradient_block &b)
+{
+    return per_pixel(b.brightness, b.count);
+}
+
+double energy_of(const gradient_block &b)
+{
+    return per_pixel(b.energy, b.count);
+}
+
+double variance_of(const gradient_block &b)
+{
+    const double pixels = static_cast<double>(b.count);
+    return static_cast<double>(b.checker_energy) / (checker_gain * pixels);
+}
+
+bool gives_estimate(const gradient_block &b)
+{
+    return b.count >= fewest_estimate_pixels && b.clipped == 0;
+}
+
+// Each block's bin in the scratch, with a flag once it is among its bin's
+// quietest; blocks that give no estimate are marked apart.
+constexpr unsigned char no_bin = 0xff;
+constexpr unsigned char quietest_flag = 0x80;
+constexpr unsigned char bin_mask = 0x1f;
+
+// The flat blocks of every bin: the quietest of each (by Sobel energy,
+// then by place in the capture: no two are equal, so the set is one) and
+// those whose energy is within clean_margin of what their noise gives;
+// their pixel-weighted mean brightness and noise variance, every sum of a
+// bin taken in the order of the capture. energies is room for a double a
+// block that gives an estimate; in_bin[b] ... in_bin[b + 1] - 1 are bin
+// b's. Answers the points, by brightness.
+std::size_t bin_points(const gradient_block *blocks, std::size_t count, unsigned char *bins,
+                       const std::size_t *in_bin, double *energies, point *points)
+{
+    // Each bin's energies together; the one at rank taken - 1 bounds the
+    // quietest, and of the blocks of that energy, the first quota in the
+    // capture are taken.
+    std::size_t next[bin_count];
+    for (int bin = 0; bin < bin_count; ++bin) {
+        next[bin] = in_bin[bin];
     }
-    std::nth_element(keys, keys + (taken - 1), keys + members);
-    const rank_key last_taken = keys[taken - 1];
-    double pixels = 0.0;
-    double variance = 0.0;
-    for (std::size_t k = 0; k < members; ++k) {
-        if (!(last_taken < rank_key{e[k].energy, k})) {
-            pixels += e[k].pixels;
-            variance += e[k].variance * e[k].pixels;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (bins[k] != no_bin) {
+            energies[next[bins[k]]++] = energy_of(blocks[k]);
         }
     }
-    const double limit = clean_margin * sobel_gain * (variance / pixels);
-    pixels = 0.0;
-    variance = 0.0;
-    double mean = 0.0;
-    for (std::size_t k = 0; k < members; ++k) {
-        if (!(last_taken < rank_key{e[k].energy, k}) || e[k].energy <= limit) {
-            pixels += e[k].pixels;
-            variance += e[k].variance * e[k].pixels;
-            mean += e[k].mean * e[k].pixels;
+    double last_taken[bin_count];
+    std::size_t quota[bin_count];
+    for (int bin = 0; bin < bin_count; ++bin) {
+        const std::size_t members = in_bin[bin + 1] - in_bin[bin];
+        if (members == 0) {
+            continue;
+        }
+        std::size_t taken = members / quietest_share;
+        taken = taken < 1 ? 1 : taken;
+        double *e = energies + in_bin[bin];
+        std::nth_element(e, e + (taken - 1), e + members);
+        last_taken[bin] = e[taken - 1];
+        std::size_t below = 0;
+        for (std::size_t j = 0; j + 1 < taken; ++j) {
+            below += e[j] < last_taken[bin] ? 1u : 0u;
+        }
+        quota[bin] = taken - below;
+    }
+
+    double pixels[bin_count] = {};
+    double variance[bin_count] = {};
+    for (std::size_t k = 0; k < count; ++k) {
+        if (bins[k] == no_bin) {
+            continue;
+        }
+        const int bin = bins[k];
+        const double energy = energy_of(blocks[k]);
+        if (energy > last_taken[bin]) {
+            continue;
+        }
+        if (energy == last_taken[bin]) {
+            if (quota[bin] == 0) {
+                continue;
+            }
+            --quota[bin];
+        }
+        bins[k] = static_cast<unsigned char>(bins[k] | quietest_flag);
+        const double p = static_cast<double>(blocks[k].count);
+        pixels[bin] += p;
+        variance[bin] += variance_of(blocks[k]) * p;
+    }
+    double limit[bin_count];
+    for (int bin = 0; bin < bin_count; ++bin) {
+        limit[bin] = in_bin[bin + 1] > in_bin[bin]
+                         ? clean_margin * sobel_gain * (variance[bin] / pixels[bin])
+                         : 0.0;
+        pixels[bin] = 0.0;
+        variance[bin] = 0.0;
+    }
+    double mean[bin_count] = {};
+    for (std::size_t k = 0; k < count; ++k) {
+        if (bins[k] == no_bin) {
+            continue;
+        }
+        const int bin = bins[k] & bin_mask;
+        if ((bins[k] & quietest_flag) != 0 || energy_of(blocks[k]) <= limit[bin]) {
+            const double p = static_cast<double>(blocks[k].count);
+            pixels[bin] += p;
+            variance[bin] += variance_of(blocks[k]) * p;
+            mean[bin] += mean_of(blocks[k]) * p;
         }
     }
-    return point{mean / pixels, variance / pixels, pixels};
+    std::size_t point_count = 0;
+    for (int bin = 0; bin < bin_count; ++bin) {
+        if (in_bin[bin + 1] > in_bin[bin]) {
+            points[point_count++] =
+                point{mean[bin] / pixels[bin], variance[bin] / pixels[bin], pixels[bin]};
+        }
+    }
+    return point_count;
 }
 
 // The least the variance of point k may be raised to by the others, were
-// their estimates as high as chance lets them be (bound_deviations of their
-// relative deviation above): that of any brighter one (the noise never
-// falls with brightness), and the chord of any darker and brighter pair
-// (it grows along a line, photon and read noise, or bends below it where
-// clipping takes some away). A bin whose flattest blocks still hold
+// their estimates as high as chance lets them be (high, bound_deviations
+// of their relative deviation above): that of any brighter one (the noise
+// never falls with brightness), and the chord of any darker and brighter
+// pair (it grows along a line, photon and read noise, or bends below it
+// where clipping takes some away). A bin whose flattest blocks still hold
 // texture lies far above them.
-double bounded_variance(const point *points, std::size_t count, std::size_t k)
+double bounded_variance(const point *points, const double *high, std::size_t count, std::size_t k)
 {
-    double high[bin_count];
-    for (std::size_t j = 0; j < count; ++j) {
-        const double deviation = std::sqrt(checker_spread / points[j].pixels);
-        high[j] = points[j].variance * (1.0 + bound_deviations * deviation);
-    }
     double least = points[k].variance;
     for (std::size_t j = k + 1; j < count; ++j) {
         least = high[j] < least ? high[j] : least;
@@ -131,28 +247,78 @@ double bounded_variance(const point *points, std::size_t count, std::size_t k)
     return least;
 }
 
-// The variance at mean between the points (count, by mean), along straight
-// lines; beyond the ends, the end's.
-double variance_at(const point *points, std::size_t count, double mean)
+// The variance between the points along straight lines, beyond the ends
+// the end's: the points' means (those past the last infinite, so that a
+// search by halves over all of them finds the first at least a mean), and
+// each line's span and rise from the point before.
+constexpr std::size_t curve_room = 2 * bin_count;
+
+struct noise_curve {
+    double mean[curve_room];
+    double variance[curve_room];
+    double span[curve_room];
+    double rise[curve_room];
+    std::size_t count;
+    bool in_order; // the means never fall: the search by halves holds
+};
+
+void make_curve(const point *points, std::size_t count, noise_curve *curve)
 {
-    if (mean <= points[0].mean) {
-        return points[0].variance;
-    }
-    for (std::size_t k = 1; k < count; ++k) {
-        if (mean <= points[k].mean) {
-            const double span = points[k].mean - points[k - 1].mean;
-            const double share = span > 0.0 ? (mean - points[k - 1].mean) / span : 1.0;
-            return points[k - 1].variance + share * (points[k].variance - points[k - 1].variance);
+    curve->count = count;
+    curve->in_order = true;
+    for (std::size_t k = 0; k < curve_room; ++k) {
+        const bool real = k < count;
+        curve->mean[k] = real ? points[k].mean : HUGE_VAL;
+        curve->variance[k] = real ? points[k].variance : 0.0;
+        curve->span[k] = real && k > 0 ? points[k].mean - points[k - 1].mean : 0.0;
+        curve->rise[k] = real && k > 0 ? points[k].variance - points[k - 1].variance : 0.0;
+        if (real && k > 0 && !(points[k - 1].mean <= points[k].mean)) {
+            curve->in_order = false;
         }
     }
-    return points[count - 1].variance;
+}
+
+// The first point whose mean is at least mean (count where none is).
+std::size_t first_point_at_least(const noise_curve &curve, double mean)
+{
+    if (!curve.in_order) {
+        std::size_t k = 0;
+        while (k < curve.count && !(mean <= curve.mean[k])) {
+            ++k;
+        }
+        return k;
+    }
+    std::size_t k = 0;
+    for (std::size_t step = curve_room / 2; step > 0; step /= 2) {
+        k += curve.mean[k + step - 1] < mean ? step : 0;
+    }
+    return k;
+}
+
+double variance_at(const noise_curve &curve, double mean)
+{
+    const std::size_t k = first_point_at_least(curve, mean);
+    if (k == 0) {
+        return curve.variance[0];
+    }
+    if (k == curve.count) {
+        return curve.variance[k - 1];
+    }
+    const double span = curve.span[k];
+    const double share = span > 0.0 ? (mean - curve.mean[k - 1]) / span : 1.0;
+    return curve.variance[k - 1] + share * curve.rise[k];
 }
 
 } // namespace
 
 std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count)
 {
-    return count * (sizeof(estimate) + sizeof(rank_key));
+    return count * (sizeof(double) + sizeof(unsigned char));
+}
+
+int gradient_brightness_bin(double mean)
+{
+    return mean_bin(mean);
 }
 
 double gradient_noise_deviation(const gradient_noise &noise, double pixels)
@@ -185,38 +351,26 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
                              gradient_noise *out)
 {
     *out = gradient_noise{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    // The blocks that give an estimate, gathered bin by bin in the order of
-    // the capture.
+    // The blocks that give an estimate, counted bin by bin; each block's
+    // bin kept.
+    auto *energies = static_cast<double *>(scratch);
+    auto *bins = reinterpret_cast<unsigned char *>(energies + count);
     std::size_t in_bin[bin_count + 1] = {};
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
-        if (b.count >= fewest_estimate_pixels && b.clipped == 0) {
-            ++in_bin[bin_of(static_cast<double>(b.brightness) / static_cast<double>(b.count)) + 1];
+        if (gives_estimate(b)) {
+            const int bin = mean_bin(mean_of(b));
+            bins[k] = static_cast<unsigned char>(bin);
+            ++in_bin[bin + 1];
+        } else {
+            bins[k] = no_bin;
         }
     }
     for (int bin = 0; bin < bin_count; ++bin) {
         in_bin[bin + 1] += in_bin[bin];
     }
-    const std::size_t n = in_bin[bin_count];
-    if (n == 0) {
+    if (in_bin[bin_count] == 0) {
         return;
-    }
-    auto *estimates = static_cast<estimate *>(scratch);
-    auto *keys = reinterpret_cast<rank_key *>(estimates + count);
-    std::size_t next[bin_count];
-    for (int bin = 0; bin < bin_count; ++bin) {
-        next[bin] = in_bin[bin];
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        const gradient_block &b = blocks[k];
-        if (b.count < fewest_estimate_pixels || b.clipped != 0) {
-            continue;
-        }
-        const double pixels = static_cast<double>(b.count);
-        const double mean = static_cast<double>(b.brightness) / pixels;
-        estimates[next[bin_of(mean)]++] =
-            estimate{static_cast<double>(b.energy) / pixels,
-                     static_cast<double>(b.checker_energy) / (checker_gain * pixels), mean, pixels};
     }
 
     // One point a bin, in order of brightness, and their lower hull: the
@@ -224,18 +378,19 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
     // bin of texture lies above it, and blocks of dark and bright rows
     // mixed lie on the chord between the two.
     point points[bin_count];
-    std::size_t point_count = 0;
-    for (int bin = 0; bin < bin_count; ++bin) {
-        const std::size_t members = in_bin[bin + 1] - in_bin[bin];
-        if (members > 0) {
-            points[point_count++] = bin_point(estimates + in_bin[bin], members, keys);
-        }
+    const std::size_t point_count = bin_points(blocks, count, bins, in_bin, energies, points);
+    double high[bin_count];
+    for (std::size_t j = 0; j < point_count; ++j) {
+        const double deviation = std::sqrt(checker_spread / points[j].pixels);
+        high[j] = points[j].variance * (1.0 + bound_deviations * deviation);
     }
     point bounded[bin_count];
     for (std::size_t k = 0; k < point_count; ++k) {
         bounded[k] = points[k];
-        bounded[k].variance = bounded_variance(points, point_count, k);
+        bounded[k].variance = bounded_variance(points, high, point_count, k);
     }
+    noise_curve curve;
+    make_curve(bounded, point_count, &curve);
 
     // Every block's pixels at its brightness (clipped ones add no noise).
     for (std::size_t k = 0; k < point_count; ++k) {
@@ -246,15 +401,15 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
         if (b.count == 0 || b.clipped >= b.count) {
             continue;
         }
-        const double mean = static_cast<double>(b.brightness) / static_cast<double>(b.count);
+        const double variance = variance_at(curve, mean_of(b));
         const double unclipped = static_cast<double>(b.count - b.clipped);
-        const double variance = variance_at(bounded, point_count, mean);
         const double energy = unclipped * (sobel_gain * variance);
         // A bin sums 16 samples: its noise is 16 times one's; a clipped
-        // sample adds none.
-        const double coarse_energy = static_cast<double>(coarse[k].bins) *
-                                     (unclipped / static_cast<double>(b.count)) *
-                                     (coarse_noise_gain * variance);
+        // sample adds none (with none clipped, the share is 1 exactly).
+        const double unclipped_share =
+            b.clipped == 0 ? 1.0 : unclipped / static_cast<double>(b.count);
+        const double coarse_energy =
+            static_cast<double>(coarse[k].bins) * unclipped_share * (coarse_noise_gain * variance);
         if (counted[k] != 0) {
             out->energy += energy;
             out->pixels += unclipped;

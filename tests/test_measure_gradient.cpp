@@ -594,6 +594,20 @@ TEST(GradientNoise, BrightnessBinAsTheRootGivesIt)
         EXPECT_EQ(vornelfocus::gradient_brightness_bin(mean), plain::bin_of(mean))
             << std::hexfloat << mean;
     }
+    // A block's bin from its sums: around the sums whose mean is a bin's
+    // edge, for whole blocks and short ones, and at full scale.
+    for (const std::uint32_t pixels : {256u, 255u, 224u, 70u, 64u, 14u, 1u}) {
+        for (std::uint64_t root = 0; root <= 264; root += 8) {
+            const std::uint64_t edge = root * root * pixels;
+            for (const std::uint64_t brightness :
+                 {edge, edge + 1, edge > 0 ? edge - 1 : 0, edge > 1 ? edge - 2 : 0,
+                  std::uint64_t{65535} * pixels}) {
+                EXPECT_EQ(vornelfocus::gradient_block_bin(brightness, pixels),
+                          plain::bin_of(static_cast<double>(brightness) / pixels))
+                    << brightness << " / " << pixels;
+            }
+        }
+    }
 }
 
 // Blocks made to order: count of them, their pixels, means at the edges of

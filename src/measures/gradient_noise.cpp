@@ -42,6 +42,7 @@ struct point {
     double mean;
     double variance;
     double pixels; // the flat pixels behind the estimate
+    int bin;
 };
 
 // The blocks' brightness bins are by the root of the mean sample: bin b >=
@@ -93,6 +94,14 @@ int mean_bin(double mean)
     return bin;
 }
 
+// A block's sums are far below 2^63 (its brightness below 2^24, its
+// energies below 2^49): as signed integers they give the same doubles, in
+// one instruction.
+double to_double(std::uint64_t sum)
+{
+    return static_cast<double>(static_cast<std::int64_t>(sum));
+}
+
 // A block of 16 x 16 interior pixels divides by 256, which a product by
 // 1/256 does exactly; the others divide.
 constexpr std::uint32_t whole_block_pixels = gradient_block_side * gradient_block_side;
@@ -100,8 +109,44 @@ constexpr double whole_block_share = 1.0 / static_cast<double>(whole_block_pixel
 
 double per_pixel(std::uint64_t sum, std::uint32_t pixels)
 {
-    return pixels == whole_block_pixels ? static_cast<double>(sum) * whole_block_share
-                                        : static_cast<double>(sum) / static_cast<double>(pixels);
+    return pixels == whole_block_pixels ? to_double(sum) * whole_block_share
+                                        : to_double(sum) / static_cast<double>(pixels);
+}
+
+// The mean of a whole block is its brightness B / 256 exactly, a whole
+// number of 256ths, and no such number lies between an edge of a bin and
+// the square just above it: so the mean reaches bin b's edge (8 b)^2 when
+// B >= 16384 b^2, when B / 16384 (truncated) is at least b^2. The bins of
+// those quotients (the largest is 255 x 65535 / 16384 < 1024):
+constexpr std::uint64_t whole_block_quotient_shift = 14;
+constexpr std::size_t whole_block_quotients = 1024;
+
+struct quotient_bins {
+    unsigned char of[whole_block_quotients];
+};
+
+constexpr quotient_bins make_quotient_bins()
+{
+    quotient_bins bins{};
+    for (std::size_t q = 0; q < whole_block_quotients; ++q) {
+        std::size_t bin = 0;
+        while (bin + 1 < static_cast<std::size_t>(bin_count) && (bin + 1) * (bin + 1) <= q) {
+            ++bin;
+        }
+        bins.of[q] = static_cast<unsigned char>(bin);
+    }
+    return bins;
+}
+
+constexpr quotient_bins whole_block_bins = make_quotient_bins();
+
+int block_bin(std::uint64_t brightness, std::uint32_t pixels)
+{
+    if (pixels != whole_block_pixels) {
+        return mean_bin(per_pixel(brightness, pixels));
+    }
+    const std::uint64_t q = brightness >> whole_block_quotient_shift;
+    return whole_block_bins.of[q < whole_block_quotients ? q : whole_block_quotients - 1];
 }
 
 double mean_of(const gradient_block &b)
@@ -117,7 +162,7 @@ double energy_of(const gradient_block &b)
 double variance_of(const gradient_block &b)
 {
     const double pixels = static_cast<double>(b.count);
-    return static_cast<double>(b.checker_energy) / (checker_gain * pixels);
+    return to_double(b.checker_energy) / (checker_gain * pixels);
 }
 
 bool gives_estimate(const gradient_block &b)
@@ -219,7 +264,7 @@ std::size_t bin_points(const gradient_block *blocks, std::size_t count, unsigned
     for (int bin = 0; bin < bin_count; ++bin) {
         if (in_bin[bin + 1] > in_bin[bin]) {
             points[point_count++] =
-                point{mean[bin] / pixels[bin], variance[bin] / pixels[bin], pixels[bin]};
+                point{mean[bin] / pixels[bin], variance[bin] / pixels[bin], pixels[bin], bin};
         }
     }
     return point_count;
@@ -259,6 +304,11 @@ struct noise_curve {
     double span[curve_room];
     double rise[curve_room];
     std::size_t count;
+    // Where every point's mean lies in its own bin, those of the bins
+    // below a mean's bin lie below it and those above above it: the first
+    // point at least the mean is the first from its bin on, or the next.
+    bool in_own_bins;
+    std::size_t from_bin[bin_count];
     bool in_order; // the means never fall: the search by halves holds
 };
 
@@ -266,6 +316,7 @@ void make_curve(const point *points, std::size_t count, noise_curve *curve)
 {
     curve->count = count;
     curve->in_order = true;
+    curve->in_own_bins = true;
     for (std::size_t k = 0; k < curve_room; ++k) {
         const bool real = k < count;
         curve->mean[k] = real ? points[k].mean : HUGE_VAL;
@@ -275,12 +326,27 @@ void make_curve(const point *points, std::size_t count, noise_curve *curve)
         if (real && k > 0 && !(points[k - 1].mean <= points[k].mean)) {
             curve->in_order = false;
         }
+        if (real && mean_bin(points[k].mean) != points[k].bin) {
+            curve->in_own_bins = false;
+        }
+    }
+    std::size_t k = 0;
+    for (int bin = 0; bin < bin_count; ++bin) {
+        while (k < count && points[k].bin < bin) {
+            ++k;
+        }
+        curve->from_bin[bin] = k;
     }
 }
 
-// The first point whose mean is at least mean (count where none is).
-std::size_t first_point_at_least(const noise_curve &curve, double mean)
+// The first point whose mean is at least mean (count where none is); bin
+// is the mean's.
+std::size_t first_point_at_least(const noise_curve &curve, int bin, double mean)
 {
+    if (curve.in_own_bins) {
+        const std::size_t k = curve.from_bin[bin];
+        return k + (curve.mean[k] < mean ? 1u : 0u);
+    }
     if (!curve.in_order) {
         std::size_t k = 0;
         while (k < curve.count && !(mean <= curve.mean[k])) {
@@ -295,9 +361,9 @@ std::size_t first_point_at_least(const noise_curve &curve, double mean)
     return k;
 }
 
-double variance_at(const noise_curve &curve, double mean)
+double variance_at(const noise_curve &curve, int bin, double mean)
 {
-    const std::size_t k = first_point_at_least(curve, mean);
+    const std::size_t k = first_point_at_least(curve, bin, mean);
     if (k == 0) {
         return curve.variance[0];
     }
@@ -319,6 +385,11 @@ std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count)
 int gradient_brightness_bin(double mean)
 {
     return mean_bin(mean);
+}
+
+int gradient_block_bin(std::uint64_t brightness, std::uint32_t pixels)
+{
+    return block_bin(brightness, pixels);
 }
 
 double gradient_noise_deviation(const gradient_noise &noise, double pixels)
@@ -359,7 +430,7 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
         if (gives_estimate(b)) {
-            const int bin = mean_bin(mean_of(b));
+            const int bin = block_bin(b.brightness, b.count);
             bins[k] = static_cast<unsigned char>(bin);
             ++in_bin[bin + 1];
         } else {
@@ -401,7 +472,7 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
         if (b.count == 0 || b.clipped >= b.count) {
             continue;
         }
-        const double variance = variance_at(curve, mean_of(b));
+        const double variance = variance_at(curve, block_bin(b.brightness, b.count), mean_of(b));
         const double unclipped = static_cast<double>(b.count - b.clipped);
         const double energy = unclipped * (sobel_gain * variance);
         // A bin sums 16 samples: its noise is 16 times one's; a clipped

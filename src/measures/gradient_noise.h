@@ -33,6 +33,10 @@ std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count);
 // the truncated root of the mean / 8, at most 31.
 int gradient_brightness_bin(double mean);
 
+// The brightness bin of a block of pixels pixels (at least 1) whose
+// samples sum to brightness, as that of its mean.
+int gradient_block_bin(std::uint64_t brightness, std::uint32_t pixels);
+
 // The gradient energy (squared Sobel responses in both directions, summed
 // over every pixel of the blocks) that the capture's noise alone gives,
 // apart for the blocks counted and the others, with the pixels behind each

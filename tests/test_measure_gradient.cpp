@@ -650,8 +650,10 @@ block_set blocks_of(const block_fixture &f)
         }
         // Ties: a few energies, each far above what the noise of the
         // quietest gives, so that which of the tied blocks are taken shows.
-        const std::uint64_t energy = f.energy_kind == 0 ? std::uint64_t{next()} * 64
-                                                        : std::uint64_t{7 + next() % 3} * 100000;
+        std::uint64_t energy = f.energy_kind == 0 ? std::uint64_t{next()} * 64
+                                                  : std::uint64_t{7 + next() % 3} * 100000;
+        // Every 32nd block of none: a sample at even steps sees those only.
+        energy = f.energy_kind == 2 ? (k % 32 == 0 ? 0 : std::uint64_t{next()} * 64) : energy;
         const std::uint64_t checker =
             f.energy_kind == 0 ? std::uint64_t{next()} * 16 + energy : std::uint64_t{next() % 4096};
         const std::uint32_t clipped =
@@ -680,6 +682,8 @@ TEST(GradientNoise, EstimateAsPlainlyComputed)
         {"AnyMeanShortBlocks", 4000, {256, 256, 256, 112, 70, 30}, 0, 0, 11},
         {"FewerThanSixteenABin", 40, {256, 96}, 0, 1, 0},
         {"ManyTies", 20000, {256}, 0, 1, 3},
+        {"OneBinQuietAtEvenSteps", 8192, {256}, 2, 2, 0},
+        {"OneBinManyBlocks", 30000, {256}, 2, 0, 0},
     };
     for (const auto &f : fixtures) {
         SCOPED_TRACE(f.name);

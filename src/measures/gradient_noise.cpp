@@ -176,6 +176,53 @@ constexpr unsigned char no_bin = 0xff;
 constexpr unsigned char quietest_flag = 0x80;
 constexpr unsigned char bin_mask = 0x1f;
 
+// Below this many energies a selection sorts them in part at once.
+constexpr std::size_t fewest_sampled = 1024;
+// A sample of this many energies at even steps bounds the one sought.
+constexpr std::size_t sample_size = 256;
+// The bound lies this many places of the sample above the sought rank's
+// place there: enough that the sought energy lies below it all but never.
+constexpr std::size_t sample_margin = 24;
+
+// Moves the energies at most bound to the front (the order of both parts
+// changes), without a branch on any energy; answers how many there are.
+std::size_t gather_at_most(double *e, std::size_t count, double bound)
+{
+    std::size_t front = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double value = e[k];
+        e[k] = e[front];
+        e[front] = value;
+        front += value <= bound ? 1u : 0u;
+    }
+    return front;
+}
+
+// Puts the energy of rank rank (from 0) in place rank, those ranked below
+// it before it, as std::nth_element does. The energies sought lie at the
+// low end (a sixteenth): one pass moves those below a bound taken from a
+// sample to the front, and the selection runs over them alone (over all,
+// were the bound ever too low).
+void select_rank(double *e, std::size_t count, std::size_t rank)
+{
+    if (count >= fewest_sampled) {
+        double sample[sample_size];
+        const std::size_t step = count / sample_size;
+        for (std::size_t k = 0; k < sample_size; ++k) {
+            sample[k] = e[k * step];
+        }
+        std::size_t place = rank / step + sample_margin;
+        place = place < sample_size ? place : sample_size - 1;
+        std::nth_element(sample, sample + place, sample + sample_size);
+        const std::size_t front = gather_at_most(e, count, sample[place]);
+        if (front > rank) {
+            std::nth_element(e, e + rank, e + front);
+            return;
+        }
+    }
+    std::nth_element(e, e + rank, e + count);
+}
+
 // The flat blocks of every bin: the quietest of each (by Sobel energy,
 // then by place in the capture: no two are equal, so the set is one) and
 // those whose energy is within clean_margin of what their noise gives;
@@ -208,7 +255,7 @@ std::size_t bin_points(const gradient_block *blocks, std::size_t count, unsigned
         std::size_t taken = members / quietest_share;
         taken = taken < 1 ? 1 : taken;
         double *e = energies + in_bin[bin];
-        std::nth_element(e, e + (taken - 1), e + members);
+        select_rank(e, members, taken - 1);
         last_taken[bin] = e[taken - 1];
         std::size_t below = 0;
         for (std::size_t j = 0; j + 1 < taken; ++j) {

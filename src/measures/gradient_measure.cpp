@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vornelfocus {
 
@@ -157,8 +158,15 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
                        unsigned char *counted)
 {
     std::uint64_t pixels = 0;
+    bool any_clipped = false;
     for (std::size_t k = 0; k < across * down; ++k) {
         pixels += blocks[k].count;
+        any_clipped = any_clipped || is_clipped(blocks[k]);
+    }
+    // Without a clipped block none spreads light: every block is far.
+    if (!any_clipped) {
+        std::memset(counted, 1, across * down);
+        return 0.0;
     }
     const std::uint64_t far_pixels = mark_far_blocks(blocks, across, down, is_clipped, counted);
     mark_far_blocks(blocks, across, down, spreads_light, counted);

@@ -176,6 +176,15 @@ constexpr unsigned char no_bin = 0xff;
 constexpr unsigned char quietest_flag = 0x80;
 constexpr unsigned char bin_mask = 0x1f;
 
+// Where each bin's energies go: bin b's from first[b] on, in lanes by the
+// block's place (next[lane][b], the next of that lane).
+constexpr std::size_t lanes = 4;
+
+struct bin_places {
+    std::size_t first[bin_count + 1];
+    std::size_t next[lanes][bin_count];
+};
+
 // Below this many energies a selection sorts them in part at once.
 constexpr std::size_t fewest_sampled = 1024;
 // A sample of this many energies at even steps bounds the one sought.
@@ -228,21 +237,17 @@ void select_rank(double *e, std::size_t count, std::size_t rank)
 // those whose energy is within clean_margin of what their noise gives;
 // their pixel-weighted mean brightness and noise variance, every sum of a
 // bin taken in the order of the capture. energies is room for a double a
-// block that gives an estimate; in_bin[b] ... in_bin[b + 1] - 1 are bin
-// b's. Answers the points, by brightness.
+// block that gives an estimate, placed by places. Answers the points, by brightness.
 std::size_t bin_points(const gradient_block *blocks, std::size_t count, unsigned char *bins,
-                       const std::size_t *in_bin, double *energies, point *points)
+                       bin_places *places, double *energies, point *points)
 {
     // Each bin's energies together; the one at rank taken - 1 bounds the
     // quietest, and of the blocks of that energy, the first quota in the
     // capture are taken.
-    std::size_t next[bin_count];
-    for (int bin = 0; bin < bin_count; ++bin) {
-        next[bin] = in_bin[bin];
-    }
+    const std::size_t *in_bin = places->first;
     for (std::size_t k = 0; k < count; ++k) {
         if (bins[k] != no_bin) {
-            energies[next[bins[k]]++] = energy_of(blocks[k]);
+            energies[places->next[k % lanes][bins[k]]++] = energy_of(blocks[k]);
         }
     }
     double last_taken[bin_count];
@@ -473,20 +478,30 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
     // bin kept.
     auto *energies = static_cast<double *>(scratch);
     auto *bins = reinterpret_cast<unsigned char *>(energies + count);
-    std::size_t in_bin[bin_count + 1] = {};
+    // Counted and placed in lanes by the block's place, so that blocks one
+    // after the other in a bin add to different counters.
+    std::size_t in_lane[lanes][bin_count] = {};
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
         if (gives_estimate(b)) {
             const int bin = block_bin(b.brightness, b.count);
             bins[k] = static_cast<unsigned char>(bin);
-            ++in_bin[bin + 1];
+            ++in_lane[k % lanes][bin];
         } else {
             bins[k] = no_bin;
         }
     }
+    bin_places places;
+    places.first[0] = 0;
     for (int bin = 0; bin < bin_count; ++bin) {
-        in_bin[bin + 1] += in_bin[bin];
+        std::size_t next = places.first[bin];
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            places.next[lane][bin] = next;
+            next += in_lane[lane][bin];
+        }
+        places.first[bin + 1] = next;
     }
+    const std::size_t *in_bin = places.first;
     if (in_bin[bin_count] == 0) {
         return;
     }
@@ -496,7 +511,7 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
     // bin of texture lies above it, and blocks of dark and bright rows
     // mixed lie on the chord between the two.
     point points[bin_count];
-    const std::size_t point_count = bin_points(blocks, count, bins, in_bin, energies, points);
+    const std::size_t point_count = bin_points(blocks, count, bins, &places, energies, points);
     double high[bin_count];
     for (std::size_t j = 0; j < point_count; ++j) {
         const double deviation = std::sqrt(checker_spread / points[j].pixels);
@@ -510,10 +525,14 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
     noise_curve curve;
     make_curve(bounded, point_count, &curve);
 
-    // Every block's pixels at its brightness (clipped ones add no noise).
+    // Every block's pixels at its brightness (clipped ones add no noise),
+    // summed in registers (out could hold the blocks, for all the
+    // compiler knows).
+    double flat_pixels = 0.0;
     for (std::size_t k = 0; k < point_count; ++k) {
-        out->flat_pixels += points[k].pixels;
+        flat_pixels += points[k].pixels;
     }
+    double sums[2][3] = {}; // energy, pixels, coarse energy: of the others, of those counted
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
         if (b.count == 0 || b.clipped >= b.count) {
@@ -528,16 +547,13 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
             b.clipped == 0 ? 1.0 : unclipped / static_cast<double>(b.count);
         const double coarse_energy =
             static_cast<double>(coarse[k].bins) * unclipped_share * (coarse_noise_gain * variance);
-        if (counted[k] != 0) {
-            out->energy += energy;
-            out->pixels += unclipped;
-            out->coarse_energy += coarse_energy;
-        } else {
-            out->other_energy += energy;
-            out->other_pixels += unclipped;
-            out->coarse_other_energy += coarse_energy;
-        }
+        double *part = sums[counted[k] != 0 ? 1 : 0];
+        part[0] += energy;
+        part[1] += unclipped;
+        part[2] += coarse_energy;
     }
+    *out = gradient_noise{sums[1][0],  sums[0][0], sums[1][1], sums[0][1],
+                          flat_pixels, sums[1][2], sums[0][2]};
 }
 
 } // namespace vornelfocus

@@ -117,7 +117,7 @@ double per_pixel(std::uint64_t sum, std::uint32_t pixels)
 // number of 256ths, and no such number lies between an edge of a bin and
 // the square just above it: so the mean reaches bin b's edge (8 b)^2 when
 // B >= 16384 b^2, when B / 16384 (truncated) is at least b^2. The bins of
-// those quotients (the largest is 255 x 65535 / 16384 < 1024):
+// those quotients (the largest is 256 x 65535 / 16384 < 1024):
 constexpr std::uint64_t whole_block_quotient_shift = 14;
 constexpr std::size_t whole_block_quotients = 1024;
 

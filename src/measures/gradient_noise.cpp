@@ -526,13 +526,19 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
     make_curve(bounded, point_count, &curve);
 
     // Every block's pixels at its brightness (clipped ones add no noise),
-    // summed in registers (out could hold the blocks, for all the
-    // compiler knows).
+    // summed in registers: through out (which could hold the blocks, for
+    // all the compiler knows) or an array chosen block by block, each sum
+    // would wait on the last one's store.
     double flat_pixels = 0.0;
     for (std::size_t k = 0; k < point_count; ++k) {
         flat_pixels += points[k].pixels;
     }
-    double sums[2][3] = {}; // energy, pixels, coarse energy: of the others, of those counted
+    double energy_counted = 0.0;
+    double pixels_counted = 0.0;
+    double coarse_counted = 0.0;
+    double energy_other = 0.0;
+    double pixels_other = 0.0;
+    double coarse_other = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
         if (b.count == 0 || b.clipped >= b.count) {
@@ -547,13 +553,18 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
             b.clipped == 0 ? 1.0 : unclipped / static_cast<double>(b.count);
         const double coarse_energy =
             static_cast<double>(coarse[k].bins) * unclipped_share * (coarse_noise_gain * variance);
-        double *part = sums[counted[k] != 0 ? 1 : 0];
-        part[0] += energy;
-        part[1] += unclipped;
-        part[2] += coarse_energy;
+        if (counted[k] != 0) {
+            energy_counted += energy;
+            pixels_counted += unclipped;
+            coarse_counted += coarse_energy;
+        } else {
+            energy_other += energy;
+            pixels_other += unclipped;
+            coarse_other += coarse_energy;
+        }
     }
-    *out = gradient_noise{sums[1][0],  sums[0][0], sums[1][1], sums[0][1],
-                          flat_pixels, sums[1][2], sums[0][2]};
+    *out = gradient_noise{energy_counted, energy_other,   pixels_counted, pixels_other,
+                          flat_pixels,    coarse_counted, coarse_other};
 }
 
 } // namespace vornelfocus

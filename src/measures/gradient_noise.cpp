@@ -345,43 +345,39 @@ double bounded_variance(const point *points, const double *high, std::size_t cou
 }
 
 // The variance between the points along straight lines, beyond the ends
-// the end's: the points' means (those past the last infinite, so that a
-// search by halves over all of them finds the first at least a mean), and
-// each line's span and rise from the point before.
-constexpr std::size_t curve_room = 2 * bin_count;
-
+// the end's: the points' means (the one past the last infinite), and each
+// line's span and rise from the point before.
 struct noise_curve {
-    double mean[curve_room];
-    double variance[curve_room];
-    double span[curve_room];
-    double rise[curve_room];
+    double mean[bin_count + 1];
+    double variance[bin_count];
+    double span[bin_count];
+    double rise[bin_count];
     std::size_t count;
     // Where every point's mean lies in its own bin, those of the bins
     // below a mean's bin lie below it and those above above it: the first
     // point at least the mean is the first from its bin on, or the next.
+    // A block's mean, a whole sum over at most 256 pixels, lies 1/256 or
+    // more below the next bin's edge, and a point's mean strays from its
+    // blocks' by rounding alone, far less in any frame below some 10^11
+    // pixels; for larger ones the walk along the points is kept.
     bool in_own_bins;
     std::size_t from_bin[bin_count];
-    bool in_order; // the means never fall: the search by halves holds
 };
 
 void make_curve(const point *points, std::size_t count, noise_curve *curve)
 {
     curve->count = count;
-    curve->in_order = true;
     curve->in_own_bins = true;
-    for (std::size_t k = 0; k < curve_room; ++k) {
-        const bool real = k < count;
-        curve->mean[k] = real ? points[k].mean : HUGE_VAL;
-        curve->variance[k] = real ? points[k].variance : 0.0;
-        curve->span[k] = real && k > 0 ? points[k].mean - points[k - 1].mean : 0.0;
-        curve->rise[k] = real && k > 0 ? points[k].variance - points[k - 1].variance : 0.0;
-        if (real && k > 0 && !(points[k - 1].mean <= points[k].mean)) {
-            curve->in_order = false;
-        }
-        if (real && mean_bin(points[k].mean) != points[k].bin) {
+    for (std::size_t k = 0; k < count; ++k) {
+        curve->mean[k] = points[k].mean;
+        curve->variance[k] = points[k].variance;
+        curve->span[k] = k > 0 ? points[k].mean - points[k - 1].mean : 0.0;
+        curve->rise[k] = k > 0 ? points[k].variance - points[k - 1].variance : 0.0;
+        if (mean_bin(points[k].mean) != points[k].bin) {
             curve->in_own_bins = false;
         }
     }
+    curve->mean[count] = HUGE_VAL;
     std::size_t k = 0;
     for (int bin = 0; bin < bin_count; ++bin) {
         while (k < count && points[k].bin < bin) {
@@ -399,16 +395,9 @@ std::size_t first_point_at_least(const noise_curve &curve, int bin, double mean)
         const std::size_t k = curve.from_bin[bin];
         return k + (curve.mean[k] < mean ? 1u : 0u);
     }
-    if (!curve.in_order) {
-        std::size_t k = 0;
-        while (k < curve.count && !(mean <= curve.mean[k])) {
-            ++k;
-        }
-        return k;
-    }
     std::size_t k = 0;
-    for (std::size_t step = curve_room / 2; step > 0; step /= 2) {
-        k += curve.mean[k + step - 1] < mean ? step : 0;
+    while (k < curve.count && !(mean <= curve.mean[k])) {
+        ++k;
     }
     return k;
 }

@@ -660,8 +660,11 @@ block_set blocks_of(const block_fixture &f)
             f.clipped_every > 0 && k % static_cast<std::size_t>(f.clipped_every) == 0
                 ? std::min<std::uint32_t>(pixels, 1 + next() % 40)
                 : 0;
-        set.blocks.push_back(
-            vornelfocus::gradient_block{energy, checker, brightness, pixels, clipped});
+        using block = vornelfocus::gradient_block;
+        set.blocks.push_back(block{energy, checker,
+                                   static_cast<decltype(block::brightness)>(brightness),
+                                   static_cast<decltype(block::count)>(pixels),
+                                   static_cast<decltype(block::clipped)>(clipped)});
         set.coarse.push_back(vornelfocus::coarse_block{energy / 4, pixels / 16});
         set.counted.push_back(static_cast<unsigned char>(next() % 5 != 0 ? 1 : 0));
     }

@@ -3,10 +3,12 @@
 // that mislead a median of row differences.
 #include "support/sample_images.h"
 
+#include "measures/gradient_noise.h"
 #include "measures/gradient_sums.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -414,6 +416,291 @@ TEST(GradientKernels, SameIntegersOnEveryTarget)
         vornelfocus_measure_report(VORNELFOCUS_MEASURE_GRADIENT, 70, image.header(), region, &r);
         EXPECT_EQ(r.value, expected[k].value) << c.name;
         EXPECT_EQ(r.noise_value, expected[k].noise_value) << c.name;
+    }
+}
+
+// The noise estimate as plainly computed: each block's mean divided out
+// wherever it is needed, its bin by the root, the quietest by rank keys of
+// energy and place, the variance at a brightness by a walk along the
+// points. The library's estimate must give the same doubles.
+namespace plain {
+
+using vornelfocus::coarse_block;
+using vornelfocus::gradient_block;
+using vornelfocus::gradient_noise;
+
+int bin_of(double mean)
+{
+    const int bin = static_cast<int>(std::sqrt(mean)) / 8;
+    return bin < 32 ? bin : 31;
+}
+
+struct estimate {
+    double energy, variance, mean, pixels;
+};
+struct point {
+    double mean, variance, pixels;
+};
+struct rank_key {
+    double energy;
+    std::size_t place;
+};
+bool operator<(const rank_key &a, const rank_key &b)
+{
+    return a.energy < b.energy || (a.energy == b.energy && a.place < b.place);
+}
+
+point bin_point(const estimate *e, std::size_t members)
+{
+    const std::size_t taken = std::max<std::size_t>(1, members / 16);
+    std::vector<rank_key> keys;
+    for (std::size_t k = 0; k < members; ++k) {
+        keys.push_back(rank_key{e[k].energy, k});
+    }
+    std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(taken - 1),
+                     keys.end());
+    const rank_key last = keys[taken - 1];
+    double pixels = 0.0;
+    double variance = 0.0;
+    for (std::size_t k = 0; k < members; ++k) {
+        if (!(last < rank_key{e[k].energy, k})) {
+            pixels += e[k].pixels;
+            variance += e[k].variance * e[k].pixels;
+        }
+    }
+    const double limit = 1.5 * 24.0 * (variance / pixels);
+    pixels = 0.0;
+    variance = 0.0;
+    double mean = 0.0;
+    for (std::size_t k = 0; k < members; ++k) {
+        if (!(last < rank_key{e[k].energy, k}) || e[k].energy <= limit) {
+            pixels += e[k].pixels;
+            variance += e[k].variance * e[k].pixels;
+            mean += e[k].mean * e[k].pixels;
+        }
+    }
+    return point{mean / pixels, variance / pixels, pixels};
+}
+
+double bounded_variance(const std::vector<point> &points, std::size_t k)
+{
+    std::vector<double> high;
+    for (const point &p : points) {
+        high.push_back(p.variance * (1.0 + 3.0 * std::sqrt(7.56 / p.pixels)));
+    }
+    double least = points[k].variance;
+    for (std::size_t j = k + 1; j < points.size(); ++j) {
+        least = std::min(least, high[j]);
+        for (std::size_t i = 0; i < k; ++i) {
+            const double share =
+                (points[k].mean - points[i].mean) / (points[j].mean - points[i].mean);
+            least = std::min(least, high[i] + share * (high[j] - high[i]));
+        }
+    }
+    return least;
+}
+
+double variance_at(const std::vector<point> &points, double mean)
+{
+    if (mean <= points[0].mean) {
+        return points[0].variance;
+    }
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        if (mean <= points[k].mean) {
+            const double span = points[k].mean - points[k - 1].mean;
+            const double share = span > 0.0 ? (mean - points[k - 1].mean) / span : 1.0;
+            return points[k - 1].variance + share * (points[k].variance - points[k - 1].variance);
+        }
+    }
+    return points.back().variance;
+}
+
+gradient_noise estimate_noise(const std::vector<gradient_block> &blocks,
+                              const std::vector<coarse_block> &coarse,
+                              const std::vector<unsigned char> &counted)
+{
+    gradient_noise out{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    std::vector<std::vector<estimate>> by_bin(32);
+    for (const gradient_block &b : blocks) {
+        if (b.count >= 64 && b.clipped == 0) {
+            const double pixels = static_cast<double>(b.count);
+            const double mean = static_cast<double>(b.brightness) / pixels;
+            by_bin[static_cast<std::size_t>(bin_of(mean))].push_back(
+                estimate{static_cast<double>(b.energy) / pixels,
+                         static_cast<double>(b.checker_energy) / (36.0 * pixels), mean, pixels});
+        }
+    }
+    std::vector<point> points;
+    for (const auto &bin : by_bin) {
+        if (!bin.empty()) {
+            points.push_back(bin_point(bin.data(), bin.size()));
+        }
+    }
+    if (points.empty()) {
+        return out;
+    }
+    std::vector<point> bounded = points;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        bounded[k].variance = bounded_variance(points, k);
+    }
+    for (const point &p : points) {
+        out.flat_pixels += p.pixels;
+    }
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const gradient_block &b = blocks[k];
+        if (b.count == 0 || b.clipped >= b.count) {
+            continue;
+        }
+        const double mean = static_cast<double>(b.brightness) / static_cast<double>(b.count);
+        const double unclipped = static_cast<double>(b.count - b.clipped);
+        const double variance = variance_at(bounded, mean);
+        const double energy = unclipped * (24.0 * variance);
+        const double coarse_energy = static_cast<double>(coarse[k].bins) *
+                                     (unclipped / static_cast<double>(b.count)) *
+                                     (vornelfocus::coarse_noise_gain * variance);
+        if (counted[k] != 0) {
+            out.energy += energy;
+            out.pixels += unclipped;
+            out.coarse_energy += coarse_energy;
+        } else {
+            out.other_energy += energy;
+            out.other_pixels += unclipped;
+            out.coarse_other_energy += coarse_energy;
+        }
+    }
+    return out;
+}
+
+} // namespace plain
+
+// The bin of a mean without its root: at, just below and just above every
+// square (the edges of the bins are at the squares of multiples of 8, and
+// the root of the double just below some of them rounds up), and beyond
+// full scale.
+TEST(GradientNoise, BrightnessBinAsTheRootGivesIt)
+{
+    std::vector<double> means = {0.0, 1e-300, 0.5, 65535.0, 65536.0, 70000.0, 1e12};
+    for (int k = 1; k <= 260; ++k) {
+        const double square = static_cast<double>(k * k);
+        double below = square;
+        for (int step = 0; step < 4; ++step) {
+            below = std::nextafter(below, 0.0);
+            means.push_back(below);
+        }
+        means.push_back(square);
+        means.push_back(std::nextafter(square, 1e300));
+    }
+    for (const double mean : means) {
+        EXPECT_EQ(vornelfocus::gradient_brightness_bin(mean), plain::bin_of(mean))
+            << std::hexfloat << mean;
+    }
+    // A block's bin from its sums: around the sums whose mean is a bin's
+    // edge, for whole blocks and short ones, and at full scale.
+    for (const std::uint32_t pixels : {256u, 255u, 224u, 70u, 64u, 14u, 1u}) {
+        for (std::uint64_t root = 0; root <= 264; root += 8) {
+            const std::uint64_t edge = root * root * pixels;
+            for (const std::uint64_t brightness :
+                 {edge, edge + 1, edge > 0 ? edge - 1 : 0, edge > 1 ? edge - 2 : 0,
+                  std::uint64_t{65535} * pixels}) {
+                EXPECT_EQ(vornelfocus::gradient_block_bin(brightness, pixels),
+                          plain::bin_of(static_cast<double>(brightness) / pixels))
+                    << brightness << " / " << pixels;
+            }
+        }
+    }
+}
+
+// Blocks made to order: count of them, their pixels, means at the edges of
+// the bins or anywhere, energies tied or spread, some clipped.
+struct block_fixture {
+    const char *name;
+    std::size_t count;
+    std::vector<std::uint32_t> pixels; // drawn from in turn
+    int mean_kind;     // 0: anywhere, 1: at or just below a bin's edge, 2: one value
+    int energy_kind;   // 0: spread, 1: few values (ties)
+    int clipped_every; // 0: none clipped
+};
+
+struct block_set {
+    std::vector<vornelfocus::gradient_block> blocks;
+    std::vector<vornelfocus::coarse_block> coarse;
+    std::vector<unsigned char> counted;
+};
+
+block_set blocks_of(const block_fixture &f)
+{
+    block_set set;
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (std::size_t k = 0; k < f.count; ++k) {
+        const std::uint32_t pixels = f.pixels[k % f.pixels.size()];
+        std::uint64_t brightness = 0;
+        if (f.mean_kind == 0) {
+            brightness = std::uint64_t{next() % 65536} * pixels;
+            brightness += pixels > 0 ? next() % pixels : 0;
+        } else if (f.mean_kind == 1) {
+            const std::uint64_t root = 8 * (next() % 33);
+            const std::uint64_t edge = root * root * pixels;
+            brightness = edge - (edge > 0 && next() % 2 == 0 ? 1 : 0);
+        } else {
+            brightness = std::uint64_t{3000} * pixels;
+        }
+        // Ties: a few energies, each far above what the noise of the
+        // quietest gives, so that which of the tied blocks are taken shows.
+        std::uint64_t energy = f.energy_kind == 0 ? std::uint64_t{next()} * 64
+                                                  : std::uint64_t{7 + next() % 3} * 100000;
+        // Every 32nd block of none: a sample at even steps sees those only.
+        energy = f.energy_kind == 2 ? (k % 32 == 0 ? 0 : std::uint64_t{next()} * 64) : energy;
+        const std::uint64_t checker =
+            f.energy_kind == 0 ? std::uint64_t{next()} * 16 + energy : std::uint64_t{next() % 4096};
+        const std::uint32_t clipped =
+            f.clipped_every > 0 && k % static_cast<std::size_t>(f.clipped_every) == 0
+                ? std::min<std::uint32_t>(pixels, 1 + next() % 40)
+                : 0;
+        using block = vornelfocus::gradient_block;
+        set.blocks.push_back(block{energy, checker,
+                                   static_cast<decltype(block::brightness)>(brightness),
+                                   static_cast<decltype(block::count)>(pixels),
+                                   static_cast<decltype(block::clipped)>(clipped)});
+        set.coarse.push_back(vornelfocus::coarse_block{energy / 4, pixels / 16});
+        set.counted.push_back(static_cast<unsigned char>(next() % 5 != 0 ? 1 : 0));
+    }
+    return set;
+}
+
+TEST(GradientNoise, EstimateAsPlainlyComputed)
+{
+    const block_fixture fixtures[] = {
+        {"Empty", 0, {256}, 0, 0, 0},
+        {"OneBlock", 1, {256}, 0, 0, 0},
+        {"EveryBlockClipped", 300, {256, 200}, 0, 0, 1},
+        {"EveryBlockBelow64Pixels", 300, {63, 14, 1}, 0, 0, 0},
+        {"NoPixels", 40, {0}, 0, 0, 0},
+        {"OneBinTiedEnergies", 2000, {256}, 2, 1, 0},
+        {"EveryBinAtItsEdges", 5000, {256, 256, 256, 240, 64}, 1, 0, 7},
+        {"EveryBinAtItsEdgesTied", 5000, {256, 224}, 1, 1, 0},
+        {"AnyMeanShortBlocks", 4000, {256, 256, 256, 112, 70, 30}, 0, 0, 11},
+        {"FewerThanSixteenABin", 40, {256, 96}, 0, 1, 0},
+        {"ManyTies", 20000, {256}, 0, 1, 3},
+        {"OneBinQuietAtEvenSteps", 8192, {256}, 2, 2, 0},
+        {"OneBinManyBlocks", 30000, {256}, 2, 0, 0},
+    };
+    for (const auto &f : fixtures) {
+        SCOPED_TRACE(f.name);
+        const block_set set = blocks_of(f);
+        const vornelfocus::gradient_noise expected =
+            plain::estimate_noise(set.blocks, set.coarse, set.counted);
+        std::vector<double> scratch(
+            static_cast<std::size_t>(vornelfocus::gradient_noise_scratch_bytes(f.count)) / 8 + 1);
+        vornelfocus::gradient_noise got{};
+        vornelfocus::estimate_gradient_noise(set.blocks.data(), set.coarse.data(),
+                                             set.counted.data(), f.count, scratch.data(), &got);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << got.energy << " " << expected.energy << " / " << got.flat_pixels << " "
+            << expected.flat_pixels;
     }
 }
 

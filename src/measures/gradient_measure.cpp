@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vornelfocus {
 
@@ -157,8 +158,15 @@ double count_unclipped(const gradient_block *blocks, std::size_t across, std::si
                        unsigned char *counted)
 {
     std::uint64_t pixels = 0;
+    bool any_clipped = false;
     for (std::size_t k = 0; k < across * down; ++k) {
         pixels += blocks[k].count;
+        any_clipped = any_clipped || is_clipped(blocks[k]);
+    }
+    // Without a clipped block none spreads light: every block is far.
+    if (!any_clipped) {
+        std::memset(counted, 1, across * down);
+        return 0.0;
     }
     const std::uint64_t far_pixels = mark_far_blocks(blocks, across, down, is_clipped, counted);
     mark_far_blocks(blocks, across, down, spreads_light, counted);
@@ -219,16 +227,17 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     const std::uint64_t block_count = blocks_across * blocks_down;
 
     // One heap request: the pass's rows and sums (the coarse scale's
-    // too), the figures of every block, fine and coarse, and the noise
-    // estimate's room; each part starts on a 32-byte boundary. Sizes in 64 bits: a region the
-    // address space cannot hold the figures of is refused as the heap would.
+    // too), then in the same room the noise estimate's (the pass is over
+    // by then), the figures of every block, fine and coarse; each part
+    // starts on a 32-byte boundary. Sizes in 64 bits: a region the address
+    // space cannot hold the figures of is refused as the heap would.
     const std::uint64_t pass_bytes = gradient_pass_bytes(w);
+    const std::uint64_t scratch_bytes = aligned(gradient_noise_scratch_bytes(block_count));
+    const std::uint64_t shared_bytes = pass_bytes > scratch_bytes ? pass_bytes : scratch_bytes;
     const std::uint64_t kept_bytes = aligned(block_count * sizeof(gradient_block));
     const std::uint64_t counted_bytes = aligned(block_count);
     const std::uint64_t coarse_bytes = aligned(block_count * sizeof(coarse_block));
-    const std::uint64_t scratch_bytes = gradient_noise_scratch_bytes(block_count);
-    const std::uint64_t total =
-        32 + pass_bytes + kept_bytes + counted_bytes + coarse_bytes + scratch_bytes;
+    const std::uint64_t total = 32 + shared_bytes + kept_bytes + counted_bytes + coarse_bytes;
     if (total > SIZE_MAX) {
         return VORNELFOCUS_NO_MEMORY;
     }
@@ -237,11 +246,11 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
         return VORNELFOCUS_NO_MEMORY;
     }
     unsigned char *next = memory + (32 - reinterpret_cast<std::uintptr_t>(memory) % 32) % 32;
-    unsigned char *pass = take(&next, pass_bytes);
+    unsigned char *pass = take(&next, shared_bytes);
+    void *scratch = pass;
     auto *kept = reinterpret_cast<gradient_block *>(take(&next, kept_bytes));
     auto *counted_blocks = take(&next, counted_bytes);
     auto *coarse = reinterpret_cast<coarse_block *>(take(&next, coarse_bytes));
-    void *scratch = take(&next, scratch_bytes);
 
     const region_samples counted = gather_gradient_blocks(view, region, pass, kept, coarse);
     const auto kept_count = static_cast<std::size_t>(block_count);

@@ -38,86 +38,299 @@ constexpr int bin_root_width = 8;
 constexpr std::size_t quietest_share = 16;
 constexpr double clean_margin = 1.5;
 
-struct estimate {
-    double energy;   // Sobel energy per pixel
-    double variance; // of one sample, from the checkerboard energy
-    double mean;     // sample
-    double pixels;
-};
-
-// A block's rank among the blocks of its bin: by Sobel energy, then by its
-// place (so that no two are equal and any selection gives the same set).
-struct rank_key {
-    double energy;
-    std::size_t place;
-};
-
-bool operator<(const rank_key &a, const rank_key &b)
-{
-    return a.energy < b.energy || (a.energy == b.energy && a.place < b.place);
-}
-
 struct point {
     double mean;
     double variance;
     double pixels; // the flat pixels behind the estimate
+    int bin;
 };
 
-int bin_of(double mean)
+// The blocks' brightness bins are by the root of the mean sample: bin b >=
+// 1 holds the means whose correctly rounded root is at least 8 b, those
+// from bin_edges[b] on (the root never falls as the mean grows). The edge
+// is (8 b)^2, or the double just below it where the root of that one
+// rounds up to 8 b already; mean_bin gives the bin of the truncated root
+// / 8 without taking it.
+constexpr double bin_edges[bin_count] = {0.0,
+                                         0x1p+6,
+                                         0x1p+8,
+                                         0x1.2p+9,
+                                         0x1p+10,
+                                         0x1.8ffffffffffffp+10,
+                                         0x1.2p+11,
+                                         0x1.88p+11,
+                                         0x1p+12,
+                                         0x1.43fffffffffffp+12,
+                                         0x1.8ffffffffffffp+12,
+                                         0x1.e3fffffffffffp+12,
+                                         0x1.2p+13,
+                                         0x1.52p+13,
+                                         0x1.88p+13,
+                                         0x1.c2p+13,
+                                         0x1p+14,
+                                         0x1.20fffffffffffp+14,
+                                         0x1.43fffffffffffp+14,
+                                         0x1.68fffffffffffp+14,
+                                         0x1.8ffffffffffffp+14,
+                                         0x1.b8fffffffffffp+14,
+                                         0x1.e3fffffffffffp+14,
+                                         0x1.088p+15,
+                                         0x1.2p+15,
+                                         0x1.388p+15,
+                                         0x1.52p+15,
+                                         0x1.6c8p+15,
+                                         0x1.88p+15,
+                                         0x1.a48p+15,
+                                         0x1.c2p+15,
+                                         0x1.e08p+15};
+
+// bin_edges[b] <= mean for b up to the bin, by halves.
+int mean_bin(double mean)
 {
-    const int root = static_cast<int>(std::sqrt(mean));
-    const int bin = root / bin_root_width;
-    return bin < bin_count ? bin : bin_count - 1;
+    int bin = 0;
+    for (int step = bin_count / 2; step > 0; step /= 2) {
+        bin += bin_edges[bin + step] <= mean ? step : 0;
+    }
+    return bin;
 }
 
-// The flat blocks of one bin (members, in the order of the capture): their
-// pixel-weighted mean brightness and noise variance, every sum taken in
-// that order. keys is room for members rank keys.
-point bin_point(const estimate *e, std::size_t members, rank_key *keys)
+// A block's sums are far below 2^63 (its brightness below 2^24, its
+// energies below 2^49): as signed integers they give the same doubles, in
+// one instruction.
+double to_double(std::uint64_t sum)
 {
-    std::size_t taken = members / quietest_share;
-    taken = taken < 1 ? 1 : taken;
-    for (std::size_t k = 0; k < members; ++k) {
-        keys[k] = rank_key{e[k].energy, k};
+    return static_cast<double>(static_cast<std::int64_t>(sum));
+}
+
+// A block of 16 x 16 interior pixels divides by 256, which a product by
+// 1/256 does exactly; the others divide.
+constexpr std::uint32_t whole_block_pixels = gradient_block_side * gradient_block_side;
+constexpr double whole_block_share = 1.0 / static_cast<double>(whole_block_pixels);
+
+double per_pixel(std::uint64_t sum, std::uint32_t pixels)
+{
+    return pixels == whole_block_pixels ? to_double(sum) * whole_block_share
+                                        : to_double(sum) / static_cast<double>(pixels);
+}
+
+// The mean of a whole block is its brightness B / 256 exactly, a whole
+// number of 256ths, and no such number lies between an edge of a bin and
+// the square just above it: so the mean reaches bin b's edge (8 b)^2 when
+// B >= 16384 b^2, when B / 16384 (truncated) is at least b^2. The bins of
+// those quotients (the largest is 256 x 65535 / 16384 < 1024):
+constexpr std::uint64_t whole_block_quotient_shift = 14;
+constexpr std::size_t whole_block_quotients = 1024;
+
+struct quotient_bins {
+    unsigned char of[whole_block_quotients];
+};
+
+constexpr quotient_bins make_quotient_bins()
+{
+    quotient_bins bins{};
+    for (std::size_t q = 0; q < whole_block_quotients; ++q) {
+        std::size_t bin = 0;
+        while (bin + 1 < static_cast<std::size_t>(bin_count) && (bin + 1) * (bin + 1) <= q) {
+            ++bin;
+        }
+        bins.of[q] = static_cast<unsigned char>(bin);
     }
-    std::nth_element(keys, keys + (taken - 1), keys + members);
-    const rank_key last_taken = keys[taken - 1];
-    double pixels = 0.0;
-    double variance = 0.0;
-    for (std::size_t k = 0; k < members; ++k) {
-        if (!(last_taken < rank_key{e[k].energy, k})) {
-            pixels += e[k].pixels;
-            variance += e[k].variance * e[k].pixels;
+    return bins;
+}
+
+constexpr quotient_bins whole_block_bins = make_quotient_bins();
+
+int block_bin(std::uint64_t brightness, std::uint32_t pixels)
+{
+    if (pixels != whole_block_pixels) {
+        return mean_bin(per_pixel(brightness, pixels));
+    }
+    const std::uint64_t q = brightness >> whole_block_quotient_shift;
+    return whole_block_bins.of[q < whole_block_quotients ? q : whole_block_quotients - 1];
+}
+
+double mean_of(const gradient_block &b)
+{
+    return per_pixel(b.brightness, b.count);
+}
+
+double energy_of(const gradient_block &b)
+{
+    return per_pixel(b.energy, b.count);
+}
+
+double variance_of(const gradient_block &b)
+{
+    const double pixels = static_cast<double>(b.count);
+    return to_double(b.checker_energy) / (checker_gain * pixels);
+}
+
+bool gives_estimate(const gradient_block &b)
+{
+    return b.count >= fewest_estimate_pixels && b.clipped == 0;
+}
+
+// Each block's bin in the scratch, with a flag once it is among its bin's
+// quietest; blocks that give no estimate are marked apart.
+constexpr unsigned char no_bin = 0xff;
+constexpr unsigned char quietest_flag = 0x80;
+constexpr unsigned char bin_mask = 0x1f;
+
+// Where each bin's energies go: bin b's from first[b] on, in lanes by the
+// block's place (next[lane][b], the next of that lane).
+constexpr std::size_t lanes = 4;
+
+struct bin_places {
+    std::size_t first[bin_count + 1];
+    std::size_t next[lanes][bin_count];
+};
+
+// Below this many energies a selection sorts them in part at once.
+constexpr std::size_t fewest_sampled = 1024;
+// A sample of this many energies at even steps bounds the one sought.
+constexpr std::size_t sample_size = 256;
+// The bound lies this many places of the sample above the sought rank's
+// place there: enough that the sought energy lies below it all but never.
+constexpr std::size_t sample_margin = 24;
+
+// Moves the energies at most bound to the front (the order of both parts
+// changes), without a branch on any energy; answers how many there are.
+std::size_t gather_at_most(double *e, std::size_t count, double bound)
+{
+    std::size_t front = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double value = e[k];
+        e[k] = e[front];
+        e[front] = value;
+        front += value <= bound ? 1u : 0u;
+    }
+    return front;
+}
+
+// Puts the energy of rank rank (from 0) in place rank, those ranked below
+// it before it, as std::nth_element does. The energies sought lie at the
+// low end (a sixteenth): one pass moves those below a bound taken from a
+// sample to the front, and the selection runs over them alone (over all,
+// were the bound ever too low).
+void select_rank(double *e, std::size_t count, std::size_t rank)
+{
+    if (count >= fewest_sampled) {
+        double sample[sample_size];
+        const std::size_t step = count / sample_size;
+        for (std::size_t k = 0; k < sample_size; ++k) {
+            sample[k] = e[k * step];
+        }
+        std::size_t place = rank / step + sample_margin;
+        place = place < sample_size ? place : sample_size - 1;
+        std::nth_element(sample, sample + place, sample + sample_size);
+        const std::size_t front = gather_at_most(e, count, sample[place]);
+        if (front > rank) {
+            std::nth_element(e, e + rank, e + front);
+            return;
         }
     }
-    const double limit = clean_margin * sobel_gain * (variance / pixels);
-    pixels = 0.0;
-    variance = 0.0;
-    double mean = 0.0;
-    for (std::size_t k = 0; k < members; ++k) {
-        if (!(last_taken < rank_key{e[k].energy, k}) || e[k].energy <= limit) {
-            pixels += e[k].pixels;
-            variance += e[k].variance * e[k].pixels;
-            mean += e[k].mean * e[k].pixels;
+    std::nth_element(e, e + rank, e + count);
+}
+
+// The flat blocks of every bin: the quietest of each (by Sobel energy,
+// then by place in the capture: no two are equal, so the set is one) and
+// those whose energy is within clean_margin of what their noise gives;
+// their pixel-weighted mean brightness and noise variance, every sum of a
+// bin taken in the order of the capture. energies is room for a double a
+// block that gives an estimate, placed by places. Answers the points, by brightness.
+std::size_t bin_points(const gradient_block *blocks, std::size_t count, unsigned char *bins,
+                       bin_places *places, double *energies, point *points)
+{
+    // Each bin's energies together; the one at rank taken - 1 bounds the
+    // quietest, and of the blocks of that energy, the first quota in the
+    // capture are taken.
+    const std::size_t *in_bin = places->first;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (bins[k] != no_bin) {
+            energies[places->next[k % lanes][bins[k]]++] = energy_of(blocks[k]);
         }
     }
-    return point{mean / pixels, variance / pixels, pixels};
+    double last_taken[bin_count];
+    std::size_t quota[bin_count];
+    for (int bin = 0; bin < bin_count; ++bin) {
+        const std::size_t members = in_bin[bin + 1] - in_bin[bin];
+        if (members == 0) {
+            continue;
+        }
+        std::size_t taken = members / quietest_share;
+        taken = taken < 1 ? 1 : taken;
+        double *e = energies + in_bin[bin];
+        select_rank(e, members, taken - 1);
+        last_taken[bin] = e[taken - 1];
+        std::size_t below = 0;
+        for (std::size_t j = 0; j + 1 < taken; ++j) {
+            below += e[j] < last_taken[bin] ? 1u : 0u;
+        }
+        quota[bin] = taken - below;
+    }
+
+    double pixels[bin_count] = {};
+    double variance[bin_count] = {};
+    for (std::size_t k = 0; k < count; ++k) {
+        if (bins[k] == no_bin) {
+            continue;
+        }
+        const int bin = bins[k];
+        const double energy = energy_of(blocks[k]);
+        if (energy > last_taken[bin]) {
+            continue;
+        }
+        if (energy == last_taken[bin]) {
+            if (quota[bin] == 0) {
+                continue;
+            }
+            --quota[bin];
+        }
+        bins[k] = static_cast<unsigned char>(bins[k] | quietest_flag);
+        const double p = static_cast<double>(blocks[k].count);
+        pixels[bin] += p;
+        variance[bin] += variance_of(blocks[k]) * p;
+    }
+    double limit[bin_count];
+    for (int bin = 0; bin < bin_count; ++bin) {
+        limit[bin] = in_bin[bin + 1] > in_bin[bin]
+                         ? clean_margin * sobel_gain * (variance[bin] / pixels[bin])
+                         : 0.0;
+        pixels[bin] = 0.0;
+        variance[bin] = 0.0;
+    }
+    double mean[bin_count] = {};
+    for (std::size_t k = 0; k < count; ++k) {
+        if (bins[k] == no_bin) {
+            continue;
+        }
+        const int bin = bins[k] & bin_mask;
+        if ((bins[k] & quietest_flag) != 0 || energy_of(blocks[k]) <= limit[bin]) {
+            const double p = static_cast<double>(blocks[k].count);
+            pixels[bin] += p;
+            variance[bin] += variance_of(blocks[k]) * p;
+            mean[bin] += mean_of(blocks[k]) * p;
+        }
+    }
+    std::size_t point_count = 0;
+    for (int bin = 0; bin < bin_count; ++bin) {
+        if (in_bin[bin + 1] > in_bin[bin]) {
+            points[point_count++] =
+                point{mean[bin] / pixels[bin], variance[bin] / pixels[bin], pixels[bin], bin};
+        }
+    }
+    return point_count;
 }
 
 // The least the variance of point k may be raised to by the others, were
-// their estimates as high as chance lets them be (bound_deviations of their
-// relative deviation above): that of any brighter one (the noise never
-// falls with brightness), and the chord of any darker and brighter pair
-// (it grows along a line, photon and read noise, or bends below it where
-// clipping takes some away). A bin whose flattest blocks still hold
+// their estimates as high as chance lets them be (high, bound_deviations
+// of their relative deviation above): that of any brighter one (the noise
+// never falls with brightness), and the chord of any darker and brighter
+// pair (it grows along a line, photon and read noise, or bends below it
+// where clipping takes some away). A bin whose flattest blocks still hold
 // texture lies far above them.
-double bounded_variance(const point *points, std::size_t count, std::size_t k)
+double bounded_variance(const point *points, const double *high, std::size_t count, std::size_t k)
 {
-    double high[bin_count];
-    for (std::size_t j = 0; j < count; ++j) {
-        const double deviation = std::sqrt(checker_spread / points[j].pixels);
-        high[j] = points[j].variance * (1.0 + bound_deviations * deviation);
-    }
     double least = points[k].variance;
     for (std::size_t j = k + 1; j < count; ++j) {
         least = high[j] < least ? high[j] : least;
@@ -131,28 +344,93 @@ double bounded_variance(const point *points, std::size_t count, std::size_t k)
     return least;
 }
 
-// The variance at mean between the points (count, by mean), along straight
-// lines; beyond the ends, the end's.
-double variance_at(const point *points, std::size_t count, double mean)
+// The variance between the points along straight lines, beyond the ends
+// the end's: the points' means (the one past the last infinite), and each
+// line's span and rise from the point before.
+struct noise_curve {
+    double mean[bin_count + 1];
+    double variance[bin_count];
+    double span[bin_count];
+    double rise[bin_count];
+    std::size_t count;
+    // Where every point's mean lies in its own bin, those of the bins
+    // below a mean's bin lie below it and those above above it: the first
+    // point at least the mean is the first from its bin on, or the next.
+    // A block's mean, a whole sum over at most 256 pixels, lies 1/256 or
+    // more below the next bin's edge, and a point's mean strays from its
+    // blocks' by rounding alone, far less in any frame below some 10^11
+    // pixels; for larger ones the walk along the points is kept.
+    bool in_own_bins;
+    std::size_t from_bin[bin_count];
+};
+
+void make_curve(const point *points, std::size_t count, noise_curve *curve)
 {
-    if (mean <= points[0].mean) {
-        return points[0].variance;
-    }
-    for (std::size_t k = 1; k < count; ++k) {
-        if (mean <= points[k].mean) {
-            const double span = points[k].mean - points[k - 1].mean;
-            const double share = span > 0.0 ? (mean - points[k - 1].mean) / span : 1.0;
-            return points[k - 1].variance + share * (points[k].variance - points[k - 1].variance);
+    curve->count = count;
+    curve->in_own_bins = true;
+    for (std::size_t k = 0; k < count; ++k) {
+        curve->mean[k] = points[k].mean;
+        curve->variance[k] = points[k].variance;
+        curve->span[k] = k > 0 ? points[k].mean - points[k - 1].mean : 0.0;
+        curve->rise[k] = k > 0 ? points[k].variance - points[k - 1].variance : 0.0;
+        if (mean_bin(points[k].mean) != points[k].bin) {
+            curve->in_own_bins = false;
         }
     }
-    return points[count - 1].variance;
+    curve->mean[count] = HUGE_VAL;
+    std::size_t k = 0;
+    for (int bin = 0; bin < bin_count; ++bin) {
+        while (k < count && points[k].bin < bin) {
+            ++k;
+        }
+        curve->from_bin[bin] = k;
+    }
+}
+
+// The first point whose mean is at least mean (count where none is); bin
+// is the mean's.
+std::size_t first_point_at_least(const noise_curve &curve, int bin, double mean)
+{
+    if (curve.in_own_bins) {
+        const std::size_t k = curve.from_bin[bin];
+        return k + (curve.mean[k] < mean ? 1u : 0u);
+    }
+    std::size_t k = 0;
+    while (k < curve.count && !(mean <= curve.mean[k])) {
+        ++k;
+    }
+    return k;
+}
+
+double variance_at(const noise_curve &curve, int bin, double mean)
+{
+    const std::size_t k = first_point_at_least(curve, bin, mean);
+    if (k == 0) {
+        return curve.variance[0];
+    }
+    if (k == curve.count) {
+        return curve.variance[k - 1];
+    }
+    const double span = curve.span[k];
+    const double share = span > 0.0 ? (mean - curve.mean[k - 1]) / span : 1.0;
+    return curve.variance[k - 1] + share * curve.rise[k];
 }
 
 } // namespace
 
 std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count)
 {
-    return count * (sizeof(estimate) + sizeof(rank_key));
+    return count * (sizeof(double) + sizeof(unsigned char));
+}
+
+int gradient_brightness_bin(double mean)
+{
+    return mean_bin(mean);
+}
+
+int gradient_block_bin(std::uint64_t brightness, std::uint32_t pixels)
+{
+    return block_bin(brightness, pixels);
 }
 
 double gradient_noise_deviation(const gradient_noise &noise, double pixels)
@@ -185,38 +463,36 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
                              gradient_noise *out)
 {
     *out = gradient_noise{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    // The blocks that give an estimate, gathered bin by bin in the order of
-    // the capture.
-    std::size_t in_bin[bin_count + 1] = {};
+    // The blocks that give an estimate, counted bin by bin; each block's
+    // bin kept.
+    auto *energies = static_cast<double *>(scratch);
+    auto *bins = reinterpret_cast<unsigned char *>(energies + count);
+    // Counted and placed in lanes by the block's place, so that blocks one
+    // after the other in a bin add to different counters.
+    std::size_t in_lane[lanes][bin_count] = {};
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
-        if (b.count >= fewest_estimate_pixels && b.clipped == 0) {
-            ++in_bin[bin_of(static_cast<double>(b.brightness) / static_cast<double>(b.count)) + 1];
+        if (gives_estimate(b)) {
+            const int bin = block_bin(b.brightness, b.count);
+            bins[k] = static_cast<unsigned char>(bin);
+            ++in_lane[k % lanes][bin];
+        } else {
+            bins[k] = no_bin;
         }
     }
+    bin_places places;
+    places.first[0] = 0;
     for (int bin = 0; bin < bin_count; ++bin) {
-        in_bin[bin + 1] += in_bin[bin];
+        std::size_t next = places.first[bin];
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            places.next[lane][bin] = next;
+            next += in_lane[lane][bin];
+        }
+        places.first[bin + 1] = next;
     }
-    const std::size_t n = in_bin[bin_count];
-    if (n == 0) {
+    const std::size_t *in_bin = places.first;
+    if (in_bin[bin_count] == 0) {
         return;
-    }
-    auto *estimates = static_cast<estimate *>(scratch);
-    auto *keys = reinterpret_cast<rank_key *>(estimates + count);
-    std::size_t next[bin_count];
-    for (int bin = 0; bin < bin_count; ++bin) {
-        next[bin] = in_bin[bin];
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        const gradient_block &b = blocks[k];
-        if (b.count < fewest_estimate_pixels || b.clipped != 0) {
-            continue;
-        }
-        const double pixels = static_cast<double>(b.count);
-        const double mean = static_cast<double>(b.brightness) / pixels;
-        estimates[next[bin_of(mean)]++] =
-            estimate{static_cast<double>(b.energy) / pixels,
-                     static_cast<double>(b.checker_energy) / (checker_gain * pixels), mean, pixels};
     }
 
     // One point a bin, in order of brightness, and their lower hull: the
@@ -224,47 +500,60 @@ void estimate_gradient_noise(const gradient_block *blocks, const coarse_block *c
     // bin of texture lies above it, and blocks of dark and bright rows
     // mixed lie on the chord between the two.
     point points[bin_count];
-    std::size_t point_count = 0;
-    for (int bin = 0; bin < bin_count; ++bin) {
-        const std::size_t members = in_bin[bin + 1] - in_bin[bin];
-        if (members > 0) {
-            points[point_count++] = bin_point(estimates + in_bin[bin], members, keys);
-        }
+    const std::size_t point_count = bin_points(blocks, count, bins, &places, energies, points);
+    double high[bin_count];
+    for (std::size_t j = 0; j < point_count; ++j) {
+        const double deviation = std::sqrt(checker_spread / points[j].pixels);
+        high[j] = points[j].variance * (1.0 + bound_deviations * deviation);
     }
     point bounded[bin_count];
     for (std::size_t k = 0; k < point_count; ++k) {
         bounded[k] = points[k];
-        bounded[k].variance = bounded_variance(points, point_count, k);
+        bounded[k].variance = bounded_variance(points, high, point_count, k);
     }
+    noise_curve curve;
+    make_curve(bounded, point_count, &curve);
 
-    // Every block's pixels at its brightness (clipped ones add no noise).
+    // Every block's pixels at its brightness (clipped ones add no noise),
+    // summed in registers: through out (which could hold the blocks, for
+    // all the compiler knows) or an array chosen block by block, each sum
+    // would wait on the last one's store.
+    double flat_pixels = 0.0;
     for (std::size_t k = 0; k < point_count; ++k) {
-        out->flat_pixels += points[k].pixels;
+        flat_pixels += points[k].pixels;
     }
+    double energy_counted = 0.0;
+    double pixels_counted = 0.0;
+    double coarse_counted = 0.0;
+    double energy_other = 0.0;
+    double pixels_other = 0.0;
+    double coarse_other = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
         const gradient_block &b = blocks[k];
         if (b.count == 0 || b.clipped >= b.count) {
             continue;
         }
-        const double mean = static_cast<double>(b.brightness) / static_cast<double>(b.count);
+        const double variance = variance_at(curve, block_bin(b.brightness, b.count), mean_of(b));
         const double unclipped = static_cast<double>(b.count - b.clipped);
-        const double variance = variance_at(bounded, point_count, mean);
         const double energy = unclipped * (sobel_gain * variance);
         // A bin sums 16 samples: its noise is 16 times one's; a clipped
-        // sample adds none.
-        const double coarse_energy = static_cast<double>(coarse[k].bins) *
-                                     (unclipped / static_cast<double>(b.count)) *
-                                     (coarse_noise_gain * variance);
+        // sample adds none (with none clipped, the share is 1 exactly).
+        const double unclipped_share =
+            b.clipped == 0 ? 1.0 : unclipped / static_cast<double>(b.count);
+        const double coarse_energy =
+            static_cast<double>(coarse[k].bins) * unclipped_share * (coarse_noise_gain * variance);
         if (counted[k] != 0) {
-            out->energy += energy;
-            out->pixels += unclipped;
-            out->coarse_energy += coarse_energy;
+            energy_counted += energy;
+            pixels_counted += unclipped;
+            coarse_counted += coarse_energy;
         } else {
-            out->other_energy += energy;
-            out->other_pixels += unclipped;
-            out->coarse_other_energy += coarse_energy;
+            energy_other += energy;
+            pixels_other += unclipped;
+            coarse_other += coarse_energy;
         }
     }
+    *out = gradient_noise{energy_counted, energy_other,   pixels_counted, pixels_other,
+                          flat_pixels,    coarse_counted, coarse_other};
 }
 
 } // namespace vornelfocus

@@ -25,8 +25,17 @@ struct gradient_block {
 };
 
 // Room the estimate needs for count blocks, in bytes (64 bits: on a 32-bit
-// target a huge region asks for more than the address space holds).
+// target a huge region asks for more than the address space holds): 9 a
+// block.
 std::uint64_t gradient_noise_scratch_bytes(std::uint64_t count);
+
+// The brightness bin of a block whose mean sample is mean (at least 0):
+// the truncated root of the mean / 8, at most 31.
+int gradient_brightness_bin(double mean);
+
+// The brightness bin of a block of pixels pixels (at least 1) whose
+// samples sum to brightness, as that of its mean.
+int gradient_block_bin(std::uint64_t brightness, std::uint32_t pixels);
 
 // The gradient energy (squared Sobel responses in both directions, summed
 // over every pixel of the blocks) that the capture's noise alone gives,

@@ -914,25 +914,47 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i load32_u8(const std::
     return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
 }
 
+// The responses across of a row whose samples left of, at and right of 32
+// pixels are in 16-bit lanes (each at most 255).
 __attribute__((target("avx512f,avx512bw"))) inline narrow_across_avx512
-narrow_across_of_avx512(const std::uint8_t *r, std::size_t x)
+across_of_lanes(__m512i left, __m512i mid, __m512i right)
 {
-    const __m512i left = load32_u8(r + x - 1);
-    const __m512i mid = load32_u8(r + x);
-    const __m512i right = load32_u8(r + x + 1);
     const __m512i outer = _mm512_add_epi16(left, right);
     const __m512i twice = _mm512_add_epi16(mid, mid);
     return narrow_across_avx512{_mm512_sub_epi16(right, left), _mm512_add_epi16(outer, twice),
                                 _mm512_sub_epi16(outer, twice), mid};
 }
 
-// The totals of a register's lower and upper 256 bits, of 32- or 16-bit
-// lanes, into blocks block and block + 1.
-__attribute__((target("avx512f,avx512bw"))) inline void
-add_halves_u32(__m512i v, std::uint64_t scale, std::uint64_t *sums, std::size_t block)
+__attribute__((target("avx512f,avx512bw"))) inline narrow_across_avx512
+narrow_across_of_avx512(const std::uint8_t *r, std::size_t x)
 {
-    sums[block] += scale * total_u32_avx2(_mm512_castsi512_si256(v));
-    sums[block + 1] += scale * total_u32_avx2(_mm512_extracti64x4_epi64(v, 1));
+    return across_of_lanes(load32_u8(r + x - 1), load32_u8(r + x), load32_u8(r + x + 1));
+}
+
+// The totals of four registers of sixteen 32-bit lanes, the lower eight
+// lanes of each one block's and the upper eight the next block's, summed
+// as a tree of unpacks and adds (each block's totals fit 32 bits): out[4 h
+// + i] is register i's for half h.
+__attribute__((target("avx512f,avx512bw"))) inline void halves_totals(const __m512i (&v)[4],
+                                                                      std::uint32_t out[8])
+{
+    const __m512i first =
+        _mm512_add_epi32(_mm512_unpacklo_epi32(v[0], v[1]), _mm512_unpackhi_epi32(v[0], v[1]));
+    const __m512i second =
+        _mm512_add_epi32(_mm512_unpacklo_epi32(v[2], v[3]), _mm512_unpackhi_epi32(v[2], v[3]));
+    // Each 128-bit lane of x holds the four registers' totals of its lanes.
+    const __m512i x = _mm512_add_epi32(_mm512_unpacklo_epi64(first, second),
+                                       _mm512_unpackhi_epi64(first, second));
+    const __m512i totals = _mm512_add_epi32(_mm512_shuffle_i32x4(x, x, _MM_SHUFFLE(2, 0, 2, 0)),
+                                            _mm512_shuffle_i32x4(x, x, _MM_SHUFFLE(3, 1, 3, 1)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm512_castsi512_si256(totals));
+}
+
+// Sixteen-bit lanes of at most 4080 each (16 rows of 255, positive as
+// signed lanes) as 32-bit lanes, each the sum of a pair.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i pairs_u16(__m512i v)
+{
+    return _mm512_madd_epi16(v, _mm512_set1_epi16(1));
 }
 
 __attribute__((target("avx512f,avx512bw"))) void
@@ -966,16 +988,18 @@ narrow_pair_avx512(const std::uint8_t *const *rows, std::size_t count, std::size
         t_ab = t_bc;
         u_ab = u_bc;
     }
-    add_halves_u32(e, eight_bit_square, row.energy, block);
-    add_halves_u32(m, eight_bit_square, row.checker, block);
-    row.brightness[block] += eight_bit_scale * total_u16_avx2(_mm512_castsi512_si256(samples));
-    row.brightness[block + 1] +=
-        eight_bit_scale * total_u16_avx2(_mm512_extracti64x4_epi64(samples, 1));
-    row.clipped[block] += total_u16_avx2(_mm512_castsi512_si256(clipped));
-    row.clipped[block + 1] += total_u16_avx2(_mm512_extracti64x4_epi64(clipped, 1));
+    const __m512i parts[4] = {e, m, pairs_u16(samples), pairs_u16(clipped)};
+    std::uint32_t totals[8];
+    halves_totals(parts, totals);
     const auto pixels = static_cast<std::uint32_t>(block_side * (count - 2));
-    row.count[block] += pixels;
-    row.count[block + 1] += pixels;
+    for (std::size_t h = 0; h < 2; ++h) {
+        const std::uint32_t *t = totals + 4 * h;
+        row.energy[block + h] += eight_bit_square * t[0];
+        row.checker[block + h] += eight_bit_square * t[1];
+        row.brightness[block + h] += eight_bit_scale * t[2];
+        row.clipped[block + h] += t[3];
+        row.count[block + h] += pixels;
+    }
 }
 
 __attribute__((target("avx512f,avx512bw"))) void

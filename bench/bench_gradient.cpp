@@ -318,6 +318,14 @@ void green_read(benchmark::State &state, const capture_size &size, int bits)
                             static_cast<long long>(row_bytes * height));
 }
 
+void fine_pass_pinned(benchmark::State &state, const capture_size &size, int bits,
+                      vornelfocus::gradient_kernel kernel)
+{
+    vornelfocus::force_gradient_kernel(kernel);
+    fine_pass(state, size, bits);
+    vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::automatic);
+}
+
 // Keeps each run's time per iteration, for the summary: the median of the
 // repetitions where there are several (--benchmark_repetitions).
 class keeping_reporter : public benchmark::ConsoleReporter {
@@ -390,6 +398,12 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(
                 ("gradient" + suffix_of(sizes[0], bits) + "/kernel:" + p.label).c_str(),
                 gradient_pinned, sizes[0], bits, p.kernel)
+                ->Unit(benchmark::kMillisecond);
+        }
+        for (const int bits : {16, 8}) {
+            benchmark::RegisterBenchmark(
+                ("fine" + suffix_of(sizes[0], bits) + "/kernel:" + p.label).c_str(),
+                fine_pass_pinned, sizes[0], bits, p.kernel)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -756,10 +756,24 @@ narrow_block_avx2(const std::uint8_t *const *rows, std::size_t count, std::size_
         t_ab = t_bc;
         u_ab = u_bc;
     }
-    row.energy[block] += eight_bit_square * total_u32_avx2(e);
-    row.checker[block] += eight_bit_square * total_u32_avx2(m);
-    row.brightness[block] += eight_bit_scale * total_u16_avx2(samples);
-    row.clipped[block] += total_u16_avx2(_mm256_sub_epi16(_mm256_setzero_si256(), clipped));
+    // The four sums' totals at once, by a tree of unpacks and adds (each
+    // fits 32 bits); the 16-bit lanes (at most 16 x 255) summed in pairs
+    // first.
+    const __m256i pairs_of = _mm256_set1_epi16(1);
+    const __m256i s = _mm256_madd_epi16(samples, pairs_of);
+    const __m256i c =
+        _mm256_madd_epi16(_mm256_sub_epi16(_mm256_setzero_si256(), clipped), pairs_of);
+    const __m256i em = _mm256_add_epi32(_mm256_unpacklo_epi32(e, m), _mm256_unpackhi_epi32(e, m));
+    const __m256i sc = _mm256_add_epi32(_mm256_unpacklo_epi32(s, c), _mm256_unpackhi_epi32(s, c));
+    const __m256i all =
+        _mm256_add_epi32(_mm256_unpacklo_epi64(em, sc), _mm256_unpackhi_epi64(em, sc));
+    std::uint32_t totals[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(totals),
+                     _mm_add_epi32(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
+    row.energy[block] += eight_bit_square * totals[0];
+    row.checker[block] += eight_bit_square * totals[1];
+    row.brightness[block] += eight_bit_scale * totals[2];
+    row.clipped[block] += totals[3];
 }
 
 // The block of 8-bit rows from pixel p on (of the rows' interior 1 ... n

@@ -1145,6 +1145,93 @@ void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, s
     }
 }
 
+namespace {
+
+// The rows ahead are asked for a chunk of blocks at a time: the kernels
+// sum the chunks in turn, and between two chunks a share of the rows'
+// cache lines is asked for (into the second level cache, which holds a row
+// of blocks of any width the pass takes in one go).
+constexpr std::size_t chunk_blocks = 16;
+constexpr std::size_t line_bytes = 64;
+
+struct ahead_cursor {
+    rows_ahead rows;
+    std::size_t row;    // the row being asked for
+    std::size_t offset; // its bytes asked for so far
+    std::size_t lines;  // lines to ask for after each chunk
+};
+
+ahead_cursor start_ahead(const rows_ahead &rows, std::size_t chunks)
+{
+    const std::size_t lines =
+        rows.first == nullptr ? 0 : rows.count * ((rows.bytes + line_bytes - 1) / line_bytes);
+    return ahead_cursor{rows, 0, 0, (lines + chunks - 1) / chunks};
+}
+
+void ask_ahead(ahead_cursor *c)
+{
+    for (std::size_t k = 0; k < c->lines && c->row < c->rows.count; ++k) {
+        __builtin_prefetch(c->rows.first + c->row * c->rows.stride + c->offset, 0, 2);
+        c->offset += line_bytes;
+        if (c->offset >= c->rows.bytes) {
+            c->offset = 0;
+            ++c->row;
+        }
+    }
+}
+
+// The block_row of the blocks from block on.
+block_row blocks_from(const block_row &row, std::size_t block)
+{
+    return block_row{row.energy + block, row.checker + block, row.brightness + block,
+                     row.clipped + block, row.count + block};
+}
+
+// The rows' blocks a chunk at a time, each chunk's pixels (and one column
+// either side) handed to add as rows of their own; the last chunk takes the
+// rest, at least a whole chunk, so that its short block is summed as it
+// would be in one go.
+template <typename sample>
+void add_by_chunks(const sample *const *rows, std::size_t count, std::size_t n,
+                   const block_row &row, const rows_ahead &ahead,
+                   void (*add)(const sample *const *, std::size_t, std::size_t, const block_row &))
+{
+    const std::size_t blocks = (n - 2 + block_side - 1) / block_side;
+    const std::size_t chunks = blocks / chunk_blocks > 1 ? blocks / chunk_blocks : 1;
+    ahead_cursor cursor = start_ahead(ahead, chunks);
+    const sample *chunk_rows[block_side + 2];
+    for (std::size_t c = 0; c < chunks; ++c) {
+        // The chunk's column 0 is the rows' column first.
+        const std::size_t first = c * chunk_blocks * block_side;
+        const std::size_t pixels = c + 1 < chunks ? chunk_blocks * block_side : n - 2 - first;
+        for (std::size_t k = 0; k < count; ++k) {
+            chunk_rows[k] = rows[k] + first;
+        }
+        add(chunk_rows, count, pixels + 2, blocks_from(row, c * chunk_blocks));
+        ask_ahead(&cursor);
+    }
+}
+
+} // namespace
+
+void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                    const block_row &row, const rows_ahead &ahead)
+{
+    if (n < 3 || count < 3) {
+        return;
+    }
+    add_by_chunks<std::uint16_t>(rows, count, n, row, ahead, add_block_rows);
+}
+
+void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                           const block_row &row, const rows_ahead &ahead)
+{
+    if (n < 3 || count < 3) {
+        return;
+    }
+    add_by_chunks<std::uint8_t>(rows, count, n, row, ahead, add_narrow_block_rows);
+}
+
 bool gradient_narrow_rows()
 {
     return chosen_kernel() != gradient_kernel::portable;

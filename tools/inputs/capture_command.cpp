@@ -177,6 +177,28 @@ std::string make_capture_folder(std::string *failure)
 
 #else
 
+namespace {
+
+// What to do about a command that cannot be started. A name without a
+// slash is looked for on the PATH alone, as a shell does, so a script in
+// the current folder needs its ./ (Windows looks in the current folder
+// first, so there the name alone works).
+std::string start_hint(const std::string &program, int error)
+{
+    std::error_code ignored;
+    if (error == ENOENT && program.find('/') == std::string::npos &&
+        std::filesystem::is_regular_file(program, ignored)) {
+        return " on the PATH (a command in the current folder is named with its folder: ./" +
+               program + ")";
+    }
+    if (error == EACCES && std::filesystem::is_regular_file(program, ignored)) {
+        return " (it is not executable: chmod +x " + program + ")";
+    }
+    return std::string();
+}
+
+} // namespace
+
 bool run_capture_command(const std::vector<std::string> &words, std::string *failure)
 {
     std::vector<std::string> copies = words;
@@ -193,7 +215,8 @@ bool run_capture_command(const std::vector<std::string> &words, std::string *fai
     const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) {
-        *failure = std::string("cannot be run: ") + std::strerror(started);
+        *failure =
+            std::string("cannot be run: ") + std::strerror(started) + start_hint(words[0], started);
         return false;
     }
     int status = 0;

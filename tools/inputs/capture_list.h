@@ -61,7 +61,8 @@ struct list_failure {
 // Every capture the sources name, in setting order. A folder gives its
 // files named with a number and ending in .tif, .tiff, .png, .jpg or .jpeg
 // (or those --pattern matches), hidden ones left out (a name whose number
-// does not fit 32 bits is a usage error), and a folder named like a
+// does not fit 32 bits, or whose last number ends a decimal, z_1.5um.tif,
+// is a usage error that says the --pattern and --scale to give), and a folder named like a
 // capture, what is not a regular file (a FIFO, a device) and a numbered
 // file of another kind left out too with its name and why in *skipped; a list's files are taken
 // relative to the list's own folder.

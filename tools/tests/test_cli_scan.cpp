@@ -124,10 +124,13 @@ TEST(ScanRefusals, MessagesAndExitStatus)
     const struct {
         std::vector<std::string> args;
         int status;
-        const char *message;
+        std::string message;
     } cases[] = {
         {{"scan", (dir / "missing.tif").string()}, 1, "missing.tif: No such file or directory"},
-        {{"scan", dir.string()}, 1, "is a directory"},
+        {{"scan", dir.string()},
+         1,
+         "is a directory: name the captures in it (" + dir.string() +
+             "/*.tif); sweep and autofocus take a folder"},
         {{"scan", "/dev/null"},
          1,
          "/dev/null: refused by the reader: TIFF data lies outside the file. (the file is "

@@ -151,8 +151,12 @@ TEST(SweepInputs, SettingsFromNamesByAPattern)
     const fs::path microns = dir / "microns";
     fs::create_directories(scans);
     fs::create_directories(microns);
+    // Tenths whose last digits differ were taken at 1 to 5 without a word.
+    const fs::path tenths = dir / "tenths";
+    fs::create_directories(tenths);
     const char *const decimals[5] = {"12.0", "12.5", "13.0", "13.5", "14.0"};
     for (int k = 0; k < 5; ++k) {
+        write_bars(tenths / ("z_1." + std::to_string(k + 1) + "um.tif"), 300, 120, amplitudes[k]);
         write_bars(scans / numbered("scan2_z0", settings[k] / 10, "_c1.tif"), 300, 120,
                    amplitudes[k]);
         write_bars(microns / ("z_" + std::string(decimals[k]) + "um.tif"), 300, 120, amplitudes[k]);
@@ -169,7 +173,20 @@ TEST(SweepInputs, SettingsFromNamesByAPattern)
         {{"sweep", scans.string()}, 2, "setting 1 is given twice", {}},
         {{"sweep", scans.string()}, 2, hint, {}},
         {{"sweep", scans.string()}, 2, "or list the captures with --list FILE", {}},
-        {{"sweep", microns.string()}, 2, hint, {}},
+        {{"sweep", microns.string()}, 2, ".0um.tif: the setting in its name, 1", {}},
+        {{"sweep", tenths.string()}, 2, "um.tif: the setting in its name, 1.", {}},
+        {{"sweep", tenths.string()},
+         2,
+         ", is a decimal number, and settings are whole numbers (its last number alone, ",
+         {}},
+        {{"sweep", tenths.string()},
+         2,
+         " would be taken): give --pattern '(-?[\\d.]+)um' --scale 10 to take it times that",
+         {}},
+        {{"sweep", "--pattern", "(-?[\\d.]+)um", "--scale", "10", tenths.string()},
+         0,
+         "",
+         {11, 12, 13, 14, 15}},
         {{"sweep", "--pattern", "z(\\d+)_c1", scans.string()},
          0,
          (scans / "scan2_z0500_c1.tif").string() +
@@ -225,7 +242,9 @@ TEST(SweepInputs, MistakesInTheCaptureList)
         {{"sweep", "--list", (dir / "bad.csv").string()},
          2,
          "bad.csv: line 2: needs a whole-number setting, a comma and a file, not '1100 a.tif'"},
-        {{"sweep", empty_folder.string()}, 2, "empty: holds no captures"},
+        {{"sweep", empty_folder.string()},
+         2,
+         "empty: holds no captures (files ending in .tif, .tiff, .png, .jpg or .jpeg, named "},
         {{"sweep", "--at", "x", a.string()}, 2, "--at needs a whole-number setting, not 'x'"},
         {{"sweep", "--at", "99999999999", a.string()}, 2, "setting 99999999999 does not fit"},
         {{"sweep", "--list", (dir / "none.csv").string()}, 1, "none.csv: cannot be read"},

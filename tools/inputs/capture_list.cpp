@@ -327,6 +327,22 @@ std::string trimmed(const std::string &text)
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// A CSV field without its quotes ("a ""b"".tif" is a "b".tif), or as it is.
+std::string unquoted(const std::string &field)
+{
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"') {
+        return field;
+    }
+    std::string text;
+    for (std::size_t k = 1; k + 1 < field.size(); ++k) {
+        text += field[k];
+        if (field[k] == '"' && field[k + 1] == '"') {
+            ++k;
+        }
+    }
+    return text;
+}
+
 bool list_file_captures(const std::string &list, std::vector<listed_capture> *captures,
                         list_failure *failure)
 {
@@ -346,9 +362,13 @@ bool list_file_captures(const std::string &list, std::vector<listed_capture> *ca
         if (text.empty() || text[0] == '#') {
             continue;
         }
-        const std::size_t comma = text.find(',');
+        // A spreadsheet's CSV: a comma, or a semicolon where the comma is
+        // the decimal mark, or a tab; its fields perhaps in quotes. The
+        // setting holds none of them, so the first ends it and the rest of
+        // the line is the file, whatever its name holds.
+        const std::size_t comma = text.find_first_of(",;\t");
         listed_capture c;
-        const std::string setting = trimmed(text.substr(0, comma));
+        const std::string setting = unquoted(trimmed(text.substr(0, comma)));
         if (comma == std::string::npos || !parse_int(setting, &c.setting)) {
             if (number == 1 && lower(setting) == "setting") {
                 continue; // a heading
@@ -361,7 +381,7 @@ bool list_file_captures(const std::string &list, std::vector<listed_capture> *ca
                      : "needs a whole-number setting, a comma and a file, not '" + text + "'");
             return false;
         }
-        const std::string name = trimmed(text.substr(comma + 1));
+        const std::string name = unquoted(trimmed(text.substr(comma + 1)));
         const fs::path file = path_of(name);
         if (file.empty()) {
             failure->usage = true;

@@ -121,6 +121,17 @@ TEST(SweepInputs, FolderListAndAtGiveOneSweepInSettingOrder)
                                                  "1300,captures/capture-1300.tif\n";
              return (dir / "three.csv").string();
          }()},
+        // As spreadsheets save it: quoted fields, a semicolon or a tab.
+        {"sweep", "--list",
+         [&] {
+             std::ofstream(dir / "sheet.csv") << "\"setting\";\"file\"\r\n"
+                                                 "1000;\"captures/capture-1000.tif\"\r\n"
+                                                 "\"1100\",\"captures/capture-1100.tif\"\r\n"
+                                                 "1200\tcaptures/capture-1200.tif\r\n"
+                                                 "1300;captures/capture-1300.tif\r\n"
+                                                 "1400 ; captures/capture-1400.tif\r\n";
+             return (dir / "sheet.csv").string();
+         }()},
     };
     for (const auto &args : ways) {
         const tool_run r = run_vornelfocus(args);

@@ -120,6 +120,8 @@ TEST(ScanRefusals, MessagesAndExitStatus)
         std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
     std::ofstream(dir / "odd.raw", std::ios::binary) << std::string(601 * 6, '\0');
+    // A PNG file's signature is all the reader looks at.
+    std::ofstream(dir / "a.png", std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string(64, '\0');
 
     const struct {
         std::vector<std::string> args;
@@ -136,6 +138,10 @@ TEST(ScanRefusals, MessagesAndExitStatus)
          "/dev/null: refused by the reader: TIFF data lies outside the file. (the file is "
          "empty)\n"},
         {{"scan", big_endian}, 1, "be.tif: refused by the reader: This file isn't TIFF format."},
+        {{"scan", (dir / "a.png").string()},
+         1,
+         "a.png: refused by the reader: This file isn't TIFF format. (a PNG file: a scan is fed "
+         "TIFF files as a host feeds them, 16-bit RGB and uncompressed, or raw lines with --raw)"},
         {{"scan", truncated},
          1,
          "short.tif: refused by the reader: TIFF data lies outside the file."},

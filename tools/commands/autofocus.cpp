@@ -60,7 +60,8 @@ const char *const autofocus_help =
     "                folder is ./NAME, as in a shell. Everything after\n"
     "                --capture is the command's; --lowest and --highest are\n"
     "                needed. A command that fails or writes nothing ends the\n"
-    "                run (exit status 1); the tool waits as long as it runs.\n"
+    "                run (exit status 1); the tool waits as long as it runs,\n"
+    "                and Ctrl-C stops it and ends the run (exit status 1).\n"
     "\n"
     "By hand, the camera's own program saving into a folder:\n"
     "  --watch DIR   for each capture the run asks for, prints \"set the focus to\n"
@@ -436,6 +437,7 @@ int autofocus_command(const arguments &all)
         take = watch_taker(watch, sources, output.json);
     } else if (setup.live) {
         std::string failure;
+        catch_stop_requests();
         folder = make_capture_folder(&failure);
         if (folder.empty()) {
             return command_failure("autofocus", failure, output.json);

@@ -412,6 +412,11 @@ bool setting_from_name(const std::string &path, int *setting)
     return !text.empty() && parse_int(text, setting);
 }
 
+bool name_holds_decimal(const std::string &path)
+{
+    return !decimal_in_name(path).empty();
+}
+
 bool setting_from_pattern(const std::string &name, const std::string &pattern, long long scale,
                           int *setting, std::string *problem)
 {

@@ -24,6 +24,10 @@ struct listed_capture {
 // does not fit 32 bits.
 bool setting_from_name(const std::string &path, int *setting);
 
+// Whether a name's last number is the fraction of a decimal, z_1.5um.tif
+// (the last number alone would put it at 5).
+bool name_holds_decimal(const std::string &path);
+
 // Where the captures come from.
 struct capture_sources {
     std::vector<std::pair<std::string, std::string>> at; // --at P FILE, as given

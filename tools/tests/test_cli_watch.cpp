@@ -332,7 +332,10 @@ std::vector<int> requested(const std::string &text)
 // The run asks for each setting in words and takes the next file saved:
 // the first saved in two parts (taken once whole), the second named with
 // a setting near the one asked (taken at its name's), the third under a
-// name without a setting (taken at the one asked), the rest as
+// name without a setting (taken at the one asked), the fourth and fifth
+// named by a camera's counter and with a decimal (their numbers no
+// settings: taken at the one asked, said once; a counter's was taken at
+// 4, and the run asked for the same setting again and again), the rest as
 // capture-N.tif; the run ends by itself and says where to move.
 TEST(AutofocusWatch, AsksForEachCaptureAndTakesTheFileSaved)
 {
@@ -364,6 +367,10 @@ TEST(AutofocusWatch, AsksForEachCaptureAndTakesTheFileSaved)
             save_capture(folder / capture_name(setting + 3), dir, setting + 3);
         } else if (answered == 2) {
             save_capture(folder / "frame.tif", dir, setting);
+        } else if (answered == 3) {
+            save_capture(folder / "IMG_0004.tif", dir, setting);
+        } else if (answered == 4) {
+            save_capture(folder / "stack_0.1000.tif", dir, setting);
         } else {
             save_capture(folder / capture_name(setting), dir, setting);
         }
@@ -381,6 +388,16 @@ TEST(AutofocusWatch, AsksForEachCaptureAndTakesTheFileSaved)
     EXPECT_EQ(steps[1]["file_setting"], asked[1] + 3);
     EXPECT_EQ(steps[2]["file"], (folder / "frame.tif").string());
     EXPECT_EQ(steps[2]["file_setting"], asked[2]);
+    EXPECT_EQ(steps[3]["file_setting"], asked[3]);
+    EXPECT_EQ(steps[4]["file_setting"], asked[4]);
+    const std::string outside = (folder / "IMG_0004.tif").string() +
+                                ": warning: its number, 4, lies outside the travel 700 to 1300: "
+                                "taken at the setting asked, " +
+                                std::to_string(asked[3]);
+    EXPECT_NE(tool.err().find(outside), std::string::npos) << tool.err();
+    EXPECT_EQ(tool.err().find("lies outside the travel"),
+              tool.err().rfind("lies outside the travel"))
+        << tool.err();
     EXPECT_NEAR(doc["end"]["setting"].get<int>(), focus, near_enough);
     expect_schema_holds(dir, {doc});
 }

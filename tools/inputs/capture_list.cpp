@@ -242,11 +242,55 @@ struct naming {
     long long scale = 1;
 };
 
+// A capture file named on the command line where a folder may be: its
+// setting from its name, as a folder's files have theirs.
+bool named_file_capture(const std::string &file, const naming &names,
+                        std::vector<listed_capture> *captures, list_failure *failure)
+{
+    const std::string name = text_of(path_of(file).filename());
+    listed_capture c;
+    c.file = file;
+    std::string problem;
+    if (names.pattern) {
+        if (!setting_from_match(name, *names.pattern, names.scale, &c.setting, &problem)) {
+            failure->usage = true;
+            failure->message =
+                file + ": " +
+                (problem.empty() ? "its name does not match --pattern '" + names.pattern_text + "'"
+                                 : problem);
+            return false;
+        }
+    } else if (const std::string decimal = decimal_in_name(name); !decimal.empty()) {
+        failure->usage = true;
+        failure->message = file + ": the setting in its name, " + decimal +
+                           ", is a decimal number, and settings are whole numbers: give " +
+                           decimal_hint(name, decimal) +
+                           " to take it times that, or --at SETTING FILE";
+        return false;
+    } else if (!setting_from_name(name, &c.setting)) {
+        failure->usage = true;
+        failure->message =
+            file + ": " +
+            (setting_text(name).empty()
+                 ? std::string("its name holds no setting: name the file with its setting "
+                               "(capture-1000.tif), or give it with --at SETTING FILE")
+                 : does_not_fit(setting_text(name)));
+        return false;
+    }
+    captures->push_back(c);
+    return true;
+}
+
 bool folder_captures(const std::string &folder, const naming &names,
                      std::vector<listed_capture> *captures, std::vector<skipped_entry> *skipped,
                      list_failure *failure)
 {
     std::error_code error;
+    // sweep caps/*.tif: the shell gives the files themselves, each at the
+    // setting of its name as in a folder.
+    if (fs::is_regular_file(path_of(folder), error)) {
+        return named_file_capture(folder, names, captures, failure);
+    }
     fs::directory_iterator entries(path_of(folder), error);
     if (error) {
         failure->message = folder + ": " + error.message();

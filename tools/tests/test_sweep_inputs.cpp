@@ -109,8 +109,15 @@ TEST(SweepInputs, FolderListAndAtGiveOneSweepInSettingOrder)
     for (const int k : {2, 4, 0, 1, 3}) {
         at.insert(at.end(), {"--at", std::to_string(settings[k]), files[k].string()});
     }
+    // The files themselves, as the shell expands captures/*.tif: each was
+    // "Not a directory".
+    std::vector<std::string> named = {"sweep"};
+    for (const int k : {2, 4, 0, 1, 3}) {
+        named.push_back(files[k].string());
+    }
     const std::vector<std::vector<std::string>> ways = {
         {"sweep", folder.string()},
+        named,
         {"sweep", "--list", (dir / "list.csv").string()},
         at,
         // Mixed: two by hand, the rest from a list of theirs.
@@ -260,6 +267,10 @@ TEST(SweepInputs, MistakesInTheCaptureList)
         {{"sweep", "--at", "99999999999", a.string()}, 2, "setting 99999999999 does not fit"},
         {{"sweep", "--list", (dir / "none.csv").string()}, 1, "none.csv: cannot be read"},
         {{"sweep", (dir / "nowhere").string()}, 1, "nowhere: "},
+        {{"sweep", a.string()},
+         2,
+         "a.tif: its name holds no setting: name the file with its setting (capture-1000.tif), "
+         "or give it with --at SETTING FILE"},
     };
     for (const auto &c : cases) {
         const tool_run r = run_vornelfocus(c.args);

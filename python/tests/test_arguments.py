@@ -27,6 +27,19 @@ def test_image_of_another_kind_is_refused_naming_what_it_got(image, error, named
             measure(image)
 
 
+class _PaletteImage:
+    """A picture library's palette image, as far as the module sees one."""
+
+    mode = "P"
+    __array_interface__ = {"shape": (100, 256), "typestr": "|u1", "version": 3}
+
+
+def test_a_picture_librarys_image_is_refused_saying_how_to_make_an_array():
+    with pytest.raises(TypeError, match=r"got _PaletteImage: numpy\.asarray\(image\) makes one of "
+                       r"its colours once converted to RGB"):
+        vf.focus_value(_PaletteImage())
+
+
 def test_big_endian_samples_are_taken_by_value():
     image = c.columns().astype(">u2")
     assert vf.focus_value(image) == 10000

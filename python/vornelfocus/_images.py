@@ -134,9 +134,19 @@ def _form(array, what):
     """(bytes a sample, samples a pixel) of an array the library can read,
     after checking that it is one."""
     if not isinstance(array, np.ndarray):
+        # A picture library's image (or a list of rows) is one
+        # numpy.asarray away; a palette image's array holds its indices.
+        hint = ""
+        if hasattr(array, "__array_interface__") or hasattr(array, "__array__"):
+            hint = ": numpy.asarray(%s) makes one" % what
+            if getattr(array, "mode", None) in ("P", "PA"):
+                hint += (
+                    " of its colours once converted to RGB (a palette image's array is its"
+                    " indices)"
+                )
         raise TypeError(
-            "%s must be a numpy array %s, of uint16 or uint8, got %s"
-            % (what, _SHAPES, type(array).__name__)
+            "%s must be a numpy array %s, of uint16 or uint8, got %s%s"
+            % (what, _SHAPES, type(array).__name__, hint)
         )
     if array.dtype.kind != "u" or array.dtype.itemsize not in (1, 2):
         raise TypeError(

@@ -42,8 +42,10 @@ const char *const autofocus_help =
     "capture's is stood in for by scaling the capture's samples.\n"
     "  DIR           the captures in a folder: its files ending in .tif, .tiff,\n"
     "                .png, .jpg or .jpeg, the setting the last number in each\n"
-    "                name; --pattern RE and --scale N as for vornelfocus sweep\n"
-    "  --list FILE   a list of captures, a line each: setting,file\n"
+    "                name; --pattern RE and --scale N as for vornelfocus sweep;\n"
+    "                or the files themselves (autofocus captures/*.tif)\n"
+    "  --list FILE   a list of captures, a line each: setting,file (as for\n"
+    "                vornelfocus sweep)\n"
     "  --at P FILE   a capture taken at setting P\n"
     "                (five captures or more; one capture a setting)\n"
     "\n"
@@ -52,12 +54,15 @@ const char *const autofocus_help =
     "                for each capture the run asks for, runs COMMAND with its\n"
     "                ARGs and three more: the setting, the exposure in per mille\n"
     "                of the first capture's, and the path of the file to write\n"
-    "                (TIFF or PNG, told apart by its bytes); the tool waits for\n"
-    "                it and reads the file. COMMAND is run directly, never by a\n"
-    "                shell, with no standard input, and its standard output goes\n"
-    "                to standard error. Everything after --capture is the\n"
-    "                command's; --lowest and --highest are needed. A command\n"
-    "                that fails or writes nothing ends the run (exit status 1).\n"
+    "                (TIFF, PNG or JPEG, told apart by its bytes); the tool\n"
+    "                waits for it and reads the file. COMMAND is run directly,\n"
+    "                never by a shell, with no standard input, and its standard\n"
+    "                output goes to standard error: a script in the current\n"
+    "                folder is ./NAME, as in a shell. Everything after\n"
+    "                --capture is the command's; --lowest and --highest are\n"
+    "                needed. A command that fails or writes nothing ends the\n"
+    "                run (exit status 1); the tool waits as long as it runs,\n"
+    "                and Ctrl-C stops it and ends the run (exit status 1).\n"
     "\n"
     "By hand, the camera's own program saving into a folder:\n"
     "  --watch DIR   for each capture the run asks for, prints \"set the focus to\n"
@@ -66,11 +71,12 @@ const char *const autofocus_help =
     "                file, or one --pattern matches, once its size has stopped\n"
     "                changing and it can be read); it is taken at the setting\n"
     "                its name gives (the last number in it, or --pattern's group\n"
-    "                and --scale), at N when the name has none (a capture at\n"
-    "                another setting than N is one more to the run, which may\n"
-    "                ask for N again). Files there before are not taken.\n"
-    "                --lowest and --highest are needed. Ctrl-C, or DIR gone,\n"
-    "                ends the run (exit status 1).\n"
+    "                and --scale), at N when the name gives none within the\n"
+    "                travel (a camera's counter, IMG_0001.tif, a decimal,\n"
+    "                z_1.5um.tif). A capture at another setting than N is one\n"
+    "                more to the run, which may ask for N again. Files there\n"
+    "                before are not taken. --lowest and --highest are needed.\n"
+    "                Ctrl-C, or DIR gone, ends the run (exit status 1).\n"
     "  --interval MS how often DIR is looked at, in milliseconds (default 200)\n"
     "\n"
     "Options:\n"
@@ -138,7 +144,8 @@ std::string take_number(const char *option, const std::string &text, int *value,
 bool named_setting(const std::string &file, const capture_sources &sources, int *setting)
 {
     if (sources.pattern.empty()) {
-        return setting_from_name(file, setting);
+        // z_1.5um.tif gives no whole setting: its last number is a fraction.
+        return !name_holds_decimal(file) && setting_from_name(file, setting);
     }
     int scale = 1;
     if (!sources.scale.empty() && !parse_int(sources.scale, &scale)) {
@@ -182,15 +189,18 @@ std::string naming_problem(const capture_sources &sources)
 
 // --watch DIR: each capture the run asks for, asked of the person, and
 // the next new file in DIR that can be read taken for it.
-capture_taker watch_taker(const watch_settings &settings, const capture_sources &sources, bool json)
+capture_taker watch_taker(const watch_settings &settings, const capture_sources &sources,
+                          const vornelfocus_autofocus_plan &plan, bool json)
 {
+    const int lowest = plan.lowest, highest = plan.highest;
+    auto said = std::make_shared<bool>(false);
     auto watch = std::make_shared<folder_watch>();
     watch->folder = settings.folder;
     watch->interval_ms = settings.interval_ms;
     watch->pattern = sources.pattern;
     take_present_files(watch.get());
-    return [watch, sources, json](const vornelfocus_autofocus_step &step,
-                                  autofocus_capture *capture, image48 *image) {
+    return [watch, sources, json, lowest, highest, said](
+               const vornelfocus_autofocus_step &step, autofocus_capture *capture, image48 *image) {
         const std::string request = watch_request(step, watch->folder);
         if (json) {
             print_error("autofocus", request);
@@ -219,8 +229,20 @@ capture_taker watch_taker(const watch_settings &settings, const capture_sources 
                 }
                 capture->file = file;
                 capture->at_file_setting = true;
-                if (!named_setting(file, sources, &capture->file_setting)) {
-                    capture->file_setting = step.setting;
+                // A camera's program names its files with a counter or the
+                // time (IMG_0001.tif): a number outside the travel is no
+                // setting, and the run would ask for the same one forever.
+                int named = 0;
+                if (named_setting(file, sources, &named) && named >= lowest && named <= highest) {
+                    capture->file_setting = named;
+                } else if (named_setting(file, sources, &named) && !*said) {
+                    *said = true;
+                    print_warning(
+                        "autofocus", file,
+                        "its number, " + std::to_string(named) + ", lies outside the travel " +
+                            std::to_string(lowest) + " to " + std::to_string(highest) +
+                            ": taken at the setting asked, " + std::to_string(step.setting) +
+                            ", as is every capture whose name gives none within it");
                 }
                 return true;
             }
@@ -430,9 +452,10 @@ int autofocus_command(const arguments &all)
     capture_taker take;
     if (watch.on) {
         catch_stop_requests();
-        take = watch_taker(watch, sources, output.json);
+        take = watch_taker(watch, sources, plan, output.json);
     } else if (setup.live) {
         std::string failure;
+        catch_stop_requests();
         folder = make_capture_folder(&failure);
         if (folder.empty()) {
             return command_failure("autofocus", failure, output.json);

@@ -66,7 +66,10 @@ int keep_first_error(TIFF *, void *user_data, const char *module, const char *fo
     if (kept->empty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
-        *kept = module != nullptr ? std::string(module) + ": " + text : std::string(text);
+        // The module is libtiff's function, or the name the file was
+        // opened by ("input"), which says nothing to a reader.
+        const bool named = module != nullptr && std::string(module) != "input";
+        *kept = named ? std::string(module) + ": " + text : std::string(text);
         // One line, whatever libtiff wrote.
         std::replace_if(
             kept->begin(), kept->end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');

@@ -307,7 +307,14 @@ bool decode_open_tiff(TIFF *tiff, std::size_t file_size, std::string *libtiff_er
                     : s.tiled  ? decode_by_tile(tiff, s, image)
                                : decode_by_scanline(tiff, s, image);
     if (!ok) {
-        *error = {decode_fault::unreadable, with_error("libtiff cannot decode it", *libtiff_error)};
+        std::string words = with_error("libtiff cannot decode it", *libtiff_error);
+        // 12-bit packed and 32-bit (or floating-point) samples are what
+        // scientific cameras write; the decoders take none of them.
+        if (s.bits != 1 && s.bits != 2 && s.bits != 4 && s.bits != 8 && s.bits != 16) {
+            words += "; the tool's decoders take 1, 2, 4, 8 or 16 bits a sample, not " +
+                     std::to_string(s.bits) + ": save the captures with 16 bits a sample";
+        }
+        *error = {decode_fault::unreadable, words};
         return false;
     }
     return true;

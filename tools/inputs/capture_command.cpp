@@ -1,5 +1,7 @@
 #include "inputs/capture_command.h"
 
+#include "inputs/watch.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -140,6 +143,13 @@ bool run_capture_command(const std::vector<std::string> &words, std::string *fai
         return false;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
+    if (stop_requested()) {
+        // The console's Ctrl-C reaches the command too.
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        *failure = "was stopped: the run was interrupted (Ctrl-C)";
+        return false;
+    }
     DWORD status = 1;
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
@@ -177,8 +187,34 @@ std::string make_capture_folder(std::string *failure)
 
 #else
 
+namespace {
+
+// What to do about a command that cannot be started. A name without a
+// slash is looked for on the PATH alone, as a shell does, so a script in
+// the current folder needs its ./ (Windows looks in the current folder
+// first, so there the name alone works).
+std::string start_hint(const std::string &program, int error)
+{
+    std::error_code ignored;
+    if (error == ENOENT && program.find('/') == std::string::npos &&
+        std::filesystem::is_regular_file(program, ignored)) {
+        return " on the PATH (a command in the current folder is named with its folder: ./" +
+               program + ")";
+    }
+    if (error == EACCES && std::filesystem::is_regular_file(program, ignored)) {
+        return " (it is not executable: chmod +x " + program + ")";
+    }
+    return std::string();
+}
+
+} // namespace
+
 bool run_capture_command(const std::vector<std::string> &words, std::string *failure)
 {
+    if (stop_requested()) {
+        *failure = "was stopped: the run was interrupted (Ctrl-C)";
+        return false;
+    }
     std::vector<std::string> copies = words;
     std::vector<char *> argv;
     for (std::string &w : copies) {
@@ -189,19 +225,46 @@ bool run_capture_command(const std::vector<std::string> &words, std::string *fai
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    // A process group of its own, so that stopping it stops what a script
+    // started too (its sleep, its camera program).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) {
-        *failure = std::string("cannot be run: ") + std::strerror(started);
+        *failure =
+            std::string("cannot be run: ") + std::strerror(started) + start_hint(words[0], started);
         return false;
     }
+    // Looked at every 10 ms rather than waited for at once: a signal's
+    // handler restarts the wait, and Ctrl-C (or SIGTERM) to the tool alone
+    // would leave the command running, and the capture folder behind.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
             *failure = std::string("cannot be waited for: ") + std::strerror(errno);
             return false;
         }
+        if (stop_requested()) {
+            kill(-child, SIGTERM);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        const timespec slice{0, 10 * 1000 * 1000};
+        nanosleep(&slice, nullptr);
+    }
+    if (stop_requested()) {
+        *failure = "was stopped: the run was interrupted (Ctrl-C)";
+        return false;
     }
     if (WIFSIGNALED(status)) {
         *failure = "was ended by signal " + std::to_string(WTERMSIG(status));

@@ -67,19 +67,25 @@ bool is_separator(char c)
     return c == '_' || c == ' ' || c == '.' || c == '=' || c == '-';
 }
 
-// The last number of a name's stem as written, its minus sign with it
-// ("-350"); empty when the stem has no digit.
-std::string setting_text(const std::string &path)
+// A name's stem as a path's, of the bytes themselves: the name after its
+// last separator, up to its last dot (a name that starts with its only dot
+// is a stem whole).
+std::string stem_of(const std::string &path)
 {
-    // The stem as a path's, of the bytes themselves: the name after its
-    // last separator, up to its last dot (a name that starts with its only
-    // dot is a stem whole).
     std::string stem = path.substr(
         path.find_last_of(separators) == std::string::npos ? 0 : path.find_last_of(separators) + 1);
     const std::size_t dot = stem.rfind('.');
     if (dot != std::string::npos && dot > 0 && stem != "..") {
         stem.erase(dot);
     }
+    return stem;
+}
+
+// The last number of a name's stem as written, its minus sign with it
+// ("-350"); empty when the stem has no digit.
+std::string setting_text(const std::string &path)
+{
+    const std::string stem = stem_of(path);
     std::size_t end = stem.size();
     while (end > 0 && !is_digit(stem[end - 1])) {
         --end;
@@ -120,6 +126,59 @@ bool is_capture_extension(const fs::path &name)
 bool is_capture_name(const fs::path &name)
 {
     return text_of(name).rfind('.', 0) != 0 && !setting_text(text_of(name)).empty();
+}
+
+// A name whose last number is the fraction of a decimal (z_1.5um.tif): the
+// last number alone would put it at 5, and 1.1 to 1.9 at 1 to 9 without a
+// word. Empty when the last number follows no digit and point.
+std::string decimal_in_name(const std::string &path)
+{
+    const std::string stem = stem_of(path);
+    const std::string last = setting_text(path);
+    if (last.empty() || last[0] == '-') {
+        return std::string();
+    }
+    std::size_t end = stem.size();
+    while (end > 0 && !is_digit(stem[end - 1])) {
+        --end;
+    }
+    std::size_t begin = end - last.size();
+    if (begin < 2 || stem[begin - 1] != '.' || !is_digit(stem[begin - 2])) {
+        return std::string();
+    }
+    begin -= 1;
+    while (begin > 0 && is_digit(stem[begin - 1])) {
+        --begin;
+    }
+    if (begin > 0 && stem[begin - 1] == '-' && (begin == 1 || is_separator(stem[begin - 2]))) {
+        --begin;
+    }
+    return stem.substr(begin, end - begin);
+}
+
+// The --pattern and --scale that read a decimal setting of such a name: the
+// number as the group, the text after it (or the extension) to anchor it.
+std::string decimal_hint(const std::string &name, const std::string &decimal)
+{
+    const std::string stem = stem_of(name);
+    std::string after = stem.substr(stem.rfind(decimal) + decimal.size());
+    if (after.empty()) {
+        after = name.substr(name.find_last_of(separators) == std::string::npos
+                                ? 0
+                                : name.find_last_of(separators) + 1)
+                    .substr(stem.size());
+    }
+    std::string escaped;
+    for (const char c : after) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    const std::size_t places = decimal.size() - decimal.find('.') - 1;
+    std::string scale = "1";
+    scale.append(places, '0');
+    return "--pattern '(-?[\\d.]+)" + escaped + "' --scale " + scale;
 }
 
 const char *const whole_numbers_hint =
@@ -183,11 +242,55 @@ struct naming {
     long long scale = 1;
 };
 
+// A capture file named on the command line where a folder may be: its
+// setting from its name, as a folder's files have theirs.
+bool named_file_capture(const std::string &file, const naming &names,
+                        std::vector<listed_capture> *captures, list_failure *failure)
+{
+    const std::string name = text_of(path_of(file).filename());
+    listed_capture c;
+    c.file = file;
+    std::string problem;
+    if (names.pattern) {
+        if (!setting_from_match(name, *names.pattern, names.scale, &c.setting, &problem)) {
+            failure->usage = true;
+            failure->message =
+                file + ": " +
+                (problem.empty() ? "its name does not match --pattern '" + names.pattern_text + "'"
+                                 : problem);
+            return false;
+        }
+    } else if (const std::string decimal = decimal_in_name(name); !decimal.empty()) {
+        failure->usage = true;
+        failure->message = file + ": the setting in its name, " + decimal +
+                           ", is a decimal number, and settings are whole numbers: give " +
+                           decimal_hint(name, decimal) +
+                           " to take it times that, or --at SETTING FILE";
+        return false;
+    } else if (!setting_from_name(name, &c.setting)) {
+        failure->usage = true;
+        failure->message =
+            file + ": " +
+            (setting_text(name).empty()
+                 ? std::string("its name holds no setting: name the file with its setting "
+                               "(capture-1000.tif), or give it with --at SETTING FILE")
+                 : does_not_fit(setting_text(name)));
+        return false;
+    }
+    captures->push_back(c);
+    return true;
+}
+
 bool folder_captures(const std::string &folder, const naming &names,
                      std::vector<listed_capture> *captures, std::vector<skipped_entry> *skipped,
                      list_failure *failure)
 {
     std::error_code error;
+    // sweep caps/*.tif: the shell gives the files themselves, each at the
+    // setting of its name as in a folder.
+    if (fs::is_regular_file(path_of(folder), error)) {
+        return named_file_capture(folder, names, captures, failure);
+    }
     fs::directory_iterator entries(path_of(folder), error);
     if (error) {
         failure->message = folder + ": " + error.message();
@@ -229,6 +332,17 @@ bool folder_captures(const std::string &folder, const naming &names,
             skipped->push_back({c.file, "skipped: not a regular file (a FIFO or a device)"});
             continue;
         }
+        if (!names.pattern && !decimal_in_name(text).empty()) {
+            const std::string decimal = decimal_in_name(text);
+            failure->usage = true;
+            failure->message = c.file + ": the setting in its name, " + decimal +
+                               ", is a decimal number, and settings are whole numbers (its "
+                               "last number alone, " +
+                               setting_text(text) + ", would be taken): give " +
+                               decimal_hint(text, decimal) +
+                               " to take it times that, or list the captures with --list FILE";
+            return false;
+        }
         if (!names.pattern && !setting_from_name(text, &c.setting)) {
             failure->usage = true;
             failure->message = c.file + ": " + does_not_fit(setting_text(text));
@@ -241,8 +355,8 @@ bool folder_captures(const std::string &folder, const naming &names,
         failure->usage = true;
         failure->no_captures = true;
         failure->message = folder +
-                           ": holds no captures (files ending in .tif, .tiff or .png, named with "
-                           "their setting, such as capture-1000.tif)";
+                           ": holds no captures (files ending in .tif, .tiff, .png, .jpg or .jpeg, "
+                           "named with their setting, such as capture-1000.tif)";
         return false;
     }
     return true;
@@ -255,6 +369,22 @@ std::string trimmed(const std::string &text)
         return std::string();
     }
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A CSV field without its quotes ("a ""b"".tif" is a "b".tif), or as it is.
+std::string unquoted(const std::string &field)
+{
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"') {
+        return field;
+    }
+    std::string text;
+    for (std::size_t k = 1; k + 1 < field.size(); ++k) {
+        text += field[k];
+        if (field[k] == '"' && field[k + 1] == '"') {
+            ++k;
+        }
+    }
+    return text;
 }
 
 bool list_file_captures(const std::string &list, std::vector<listed_capture> *captures,
@@ -276,9 +406,13 @@ bool list_file_captures(const std::string &list, std::vector<listed_capture> *ca
         if (text.empty() || text[0] == '#') {
             continue;
         }
-        const std::size_t comma = text.find(',');
+        // A spreadsheet's CSV: a comma, or a semicolon where the comma is
+        // the decimal mark, or a tab; its fields perhaps in quotes. The
+        // setting holds none of them, so the first ends it and the rest of
+        // the line is the file, whatever its name holds.
+        const std::size_t comma = text.find_first_of(",;\t");
         listed_capture c;
-        const std::string setting = trimmed(text.substr(0, comma));
+        const std::string setting = unquoted(trimmed(text.substr(0, comma)));
         if (comma == std::string::npos || !parse_int(setting, &c.setting)) {
             if (number == 1 && lower(setting) == "setting") {
                 continue; // a heading
@@ -291,7 +425,7 @@ bool list_file_captures(const std::string &list, std::vector<listed_capture> *ca
                      : "needs a whole-number setting, a comma and a file, not '" + text + "'");
             return false;
         }
-        const std::string name = trimmed(text.substr(comma + 1));
+        const std::string name = unquoted(trimmed(text.substr(comma + 1)));
         const fs::path file = path_of(name);
         if (file.empty()) {
             failure->usage = true;
@@ -320,6 +454,11 @@ bool setting_from_name(const std::string &path, int *setting)
 {
     const std::string text = setting_text(path);
     return !text.empty() && parse_int(text, setting);
+}
+
+bool name_holds_decimal(const std::string &path)
+{
+    return !decimal_in_name(path).empty();
 }
 
 bool setting_from_pattern(const std::string &name, const std::string &pattern, long long scale,

@@ -24,6 +24,10 @@ struct listed_capture {
 // does not fit 32 bits.
 bool setting_from_name(const std::string &path, int *setting);
 
+// Whether a name's last number is the fraction of a decimal, z_1.5um.tif
+// (the last number alone would put it at 5).
+bool name_holds_decimal(const std::string &path);
+
 // Where the captures come from.
 struct capture_sources {
     std::vector<std::pair<std::string, std::string>> at; // --at P FILE, as given
@@ -61,7 +65,8 @@ struct list_failure {
 // Every capture the sources name, in setting order. A folder gives its
 // files named with a number and ending in .tif, .tiff, .png, .jpg or .jpeg
 // (or those --pattern matches), hidden ones left out (a name whose number
-// does not fit 32 bits is a usage error), and a folder named like a
+// does not fit 32 bits, or whose last number ends a decimal, z_1.5um.tif,
+// is a usage error that says the --pattern and --scale to give), and a folder named like a
 // capture, what is not a regular file (a FIFO, a device) and a numbered
 // file of another kind left out too with its name and why in *skipped; a list's files are taken
 // relative to the list's own folder.

@@ -111,6 +111,19 @@ bool read_file(const std::string &path, std::vector<unsigned char> *bytes, read_
     }
 }
 
+namespace {
+
+// The shell's words for a folder's TIFF files, as the user gave the folder.
+std::string folder_files(std::string folder)
+{
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) {
+        folder.pop_back();
+    }
+    return folder + "/*.tif";
+}
+
+} // namespace
+
 bool file_is_there(const std::string &path, read_failure *failure)
 {
     *failure = read_failure();
@@ -124,7 +137,10 @@ bool file_is_there(const std::string &path, read_failure *failure)
         return false;
     }
     if (S_ISDIR(info.st_mode)) {
-        failure->reason = "is a directory";
+        // value and scan take files; a newcomer's first try is often the
+        // folder the captures are in.
+        failure->reason = "is a directory: name the captures in it (" + folder_files(path) +
+                          "); sweep and autofocus take a folder";
         return false;
     }
     // A FIFO or a device could block or run on forever: read only when it

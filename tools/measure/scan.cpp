@@ -10,6 +10,23 @@ namespace vftool {
 
 namespace {
 
+// A PNG or JPEG file is no TIFF file at all to the reader: what to do
+// instead, where the reader's own message only says it is not TIFF.
+std::string other_format(const std::vector<unsigned char> &bytes)
+{
+    const char *kind = nullptr;
+    if (bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' &&
+        bytes[3] == 'G') {
+        kind = "a PNG file";
+    } else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        kind = "a JPEG file";
+    }
+    return kind == nullptr
+               ? std::string()
+               : std::string(kind) + ": a scan is fed TIFF files as a host feeds them, 16-bit "
+                                     "RGB and uncompressed, or raw lines with --raw";
+}
+
 // Rows the open scan holds now.
 int open_rows()
 {
@@ -73,6 +90,9 @@ bool feed_file(const std::vector<unsigned char> &bytes, const scan_form &form, s
             file->refused = true;
             file->refusal = refusal_message(file->tiff);
             file->cause = refusal_cause(bytes, file->tiff);
+            if (file->cause.empty()) {
+                file->cause = other_format(bytes);
+            }
             file->rows_before = file->rows_after = before;
             return true;
         }

@@ -364,6 +364,35 @@ TEST(Autofocus, CaptureCommandThatFailsEndsTheRun)
     }
 }
 
+// A script named without its folder is looked for on the PATH alone, and
+// one without the right to run cannot start: each message says what to do.
+TEST(Autofocus, CaptureCommandThatCannotStartSaysWhatToDo)
+{
+    const fs::path dir = scratch();
+    write_script(dir / "take.sh", "exit 0\n");
+    std::ofstream(dir / "plain.sh") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(dir / "plain.sh", fs::perms::owner_read | fs::perms::owner_write);
+    const struct {
+        std::string program;
+        std::string error;
+    } cases[] = {
+        {"take.sh",
+         "take.sh cannot be run: No such file or directory on the PATH (a command in the current "
+         "folder is named with its folder: ./take.sh)"},
+        {"./plain.sh", "cannot be run: Permission denied (it is not executable: chmod +x "
+                       "./plain.sh)"},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    for (const auto &c : cases) {
+        const tool_run run = run_vornelfocus(
+            {"autofocus", "--lowest", "700", "--highest", "1300", "--capture", c.program});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+    fs::current_path(before);
+}
+
 // The words of a command line as the C runtime splits them on Windows:
 // 2n backslashes and a quote are n backslashes and a quote that opens or
 // closes; 2n + 1 and a quote are n and a quote itself; other backslashes

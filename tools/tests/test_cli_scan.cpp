@@ -120,19 +120,28 @@ TEST(ScanRefusals, MessagesAndExitStatus)
         std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
     std::ofstream(dir / "odd.raw", std::ios::binary) << std::string(601 * 6, '\0');
+    // A PNG file's signature is all the reader looks at.
+    std::ofstream(dir / "a.png", std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string(64, '\0');
 
     const struct {
         std::vector<std::string> args;
         int status;
-        const char *message;
+        std::string message;
     } cases[] = {
         {{"scan", (dir / "missing.tif").string()}, 1, "missing.tif: No such file or directory"},
-        {{"scan", dir.string()}, 1, "is a directory"},
+        {{"scan", dir.string()},
+         1,
+         "is a directory: name the captures in it (" + dir.string() +
+             "/*.tif); sweep and autofocus take a folder"},
         {{"scan", "/dev/null"},
          1,
          "/dev/null: refused by the reader: TIFF data lies outside the file. (the file is "
          "empty)\n"},
         {{"scan", big_endian}, 1, "be.tif: refused by the reader: This file isn't TIFF format."},
+        {{"scan", (dir / "a.png").string()},
+         1,
+         "a.png: refused by the reader: This file isn't TIFF format. (a PNG file: a scan is fed "
+         "TIFF files as a host feeds them, 16-bit RGB and uncompressed, or raw lines with --raw)"},
         {{"scan", truncated},
          1,
          "short.tif: refused by the reader: TIFF data lies outside the file."},

@@ -2,7 +2,8 @@
 // folder while the test, as a camera's program would, saves captures into
 // it (whole, or half now and the rest later), reads what the tool says
 // as it goes, and ends the watch (Ctrl-C, the folder removed,
-// --stop-after) or lets the run end.
+// --stop-after) or lets the run end. And Ctrl-C while a --capture command
+// runs, the other run that waits on something outside the tool.
 #include "autofocus_captures.h"
 #include "watch_captures.h"
 #include "tool_files.h"
@@ -331,7 +332,10 @@ std::vector<int> requested(const std::string &text)
 // The run asks for each setting in words and takes the next file saved:
 // the first saved in two parts (taken once whole), the second named with
 // a setting near the one asked (taken at its name's), the third under a
-// name without a setting (taken at the one asked), the rest as
+// name without a setting (taken at the one asked), the fourth and fifth
+// named by a camera's counter and with a decimal (their numbers no
+// settings: taken at the one asked, said once; a counter's was taken at
+// 4, and the run asked for the same setting again and again), the rest as
 // capture-N.tif; the run ends by itself and says where to move.
 TEST(AutofocusWatch, AsksForEachCaptureAndTakesTheFileSaved)
 {
@@ -363,6 +367,10 @@ TEST(AutofocusWatch, AsksForEachCaptureAndTakesTheFileSaved)
             save_capture(folder / capture_name(setting + 3), dir, setting + 3);
         } else if (answered == 2) {
             save_capture(folder / "frame.tif", dir, setting);
+        } else if (answered == 3) {
+            save_capture(folder / "IMG_0004.tif", dir, setting);
+        } else if (answered == 4) {
+            save_capture(folder / "stack_0.1000.tif", dir, setting);
         } else {
             save_capture(folder / capture_name(setting), dir, setting);
         }
@@ -380,6 +388,16 @@ TEST(AutofocusWatch, AsksForEachCaptureAndTakesTheFileSaved)
     EXPECT_EQ(steps[1]["file_setting"], asked[1] + 3);
     EXPECT_EQ(steps[2]["file"], (folder / "frame.tif").string());
     EXPECT_EQ(steps[2]["file_setting"], asked[2]);
+    EXPECT_EQ(steps[3]["file_setting"], asked[3]);
+    EXPECT_EQ(steps[4]["file_setting"], asked[4]);
+    const std::string outside = (folder / "IMG_0004.tif").string() +
+                                ": warning: its number, 4, lies outside the travel 700 to 1300: "
+                                "taken at the setting asked, " +
+                                std::to_string(asked[3]);
+    EXPECT_NE(tool.err().find(outside), std::string::npos) << tool.err();
+    EXPECT_EQ(tool.err().find("lies outside the travel"),
+              tool.err().rfind("lies outside the travel"))
+        << tool.err();
     EXPECT_NEAR(doc["end"]["setting"].get<int>(), focus, near_enough);
     expect_schema_holds(dir, {doc});
 }
@@ -402,6 +420,64 @@ TEST(AutofocusWatch, CtrlCWhileWaitingEndsTheRun)
                               std::to_string(requested(tool.out()).front())),
               std::string::npos)
         << tool.err();
+}
+
+// Whether a process has ended (gone, or a zombie no one has reaped yet).
+bool has_ended(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (kill(pid, 0) != 0 || !std::getline(stat, line)) {
+        return true;
+    }
+    const std::size_t paren = line.rfind(')');
+    return paren != std::string::npos && line.find(" Z ", paren) == paren + 1;
+}
+
+// Ctrl-C (to the tool alone, as kill sends it) while the capture command
+// hangs: the command and what it started are stopped, the capture folder
+// is removed, and the run ends failed saying why. The tool died of the
+// signal before, leaving both behind.
+TEST(AutofocusCapture, CtrlCWhileTheCommandRunsStopsItAndEndsTheRun)
+{
+    const fs::path dir = scratch();
+    const fs::path temporary = dir / "tmp";
+    fs::create_directories(temporary);
+    const fs::path script = dir / "hangs";
+    std::ofstream(script) << "#!/bin/sh\nsleep 1000 &\necho $! > \"" << (dir / "sleeping").string()
+                          << "\"\nwait\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const char *before = std::getenv("TMPDIR");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    watching tool(
+        {"autofocus", "--lowest", "700", "--highest", "1300", "--capture", script.string()}, dir);
+    if (before != nullptr) {
+        setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (file_contents(dir / "sleeping").empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string sleeping = file_contents(dir / "sleeping");
+    ASSERT_FALSE(sleeping.empty()) << tool.err();
+    tool.signal(SIGINT);
+    EXPECT_EQ(tool.status(), 1) << tool.out() << tool.err();
+    EXPECT_NE(tool.err().find("the capture command " + script.string() +
+                              " was stopped: the run was interrupted (Ctrl-C) at setting 940"),
+              std::string::npos)
+        << tool.err();
+    const pid_t sleeper = static_cast<pid_t>(std::stol(sleeping));
+    while (!has_ended(sleeper) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(has_ended(sleeper));
+    if (!has_ended(sleeper)) {
+        kill(sleeper, SIGKILL);
+    }
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 } // namespace

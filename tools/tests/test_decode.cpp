@@ -296,6 +296,13 @@ TEST(DecodeCapture, BrokenAndHostileFilesFailWithTheirFault)
         {"png larger than its data", png_claiming(4000, 4000), vftool::decode_fault::too_large,
          "the header claims 4000 x 4000 pixels (96004000 bytes of samples), more than a "},
         {"tiff cut short", tiff, vftool::decode_fault::unreadable, "libtiff cannot read it: "},
+        // As scientific cameras write them: libtiff's words without the
+        // name it was opened by, then what to do.
+        {"tiff of 32-bit grey samples", write_tiff({"grey32", 1, 32}),
+         vftool::decode_fault::unreadable,
+         "libtiff cannot decode it: Sorry, can not handle images with 32-bit samples; the tool's "
+         "decoders take 1, 2, 4, 8 or 16 bits a sample, not 32: save the captures with 16 bits a "
+         "sample"},
         {"tiff whose rows lie past its end", test_support::rgb48_directory(37, 21).build(),
          vftool::decode_fault::too_large,
          "the header claims 37 x 21 pixels (4662 bytes of samples), more than a "},

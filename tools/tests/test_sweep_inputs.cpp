@@ -109,8 +109,15 @@ TEST(SweepInputs, FolderListAndAtGiveOneSweepInSettingOrder)
     for (const int k : {2, 4, 0, 1, 3}) {
         at.insert(at.end(), {"--at", std::to_string(settings[k]), files[k].string()});
     }
+    // The files themselves, as the shell expands captures/*.tif: each was
+    // "Not a directory".
+    std::vector<std::string> named = {"sweep"};
+    for (const int k : {2, 4, 0, 1, 3}) {
+        named.push_back(files[k].string());
+    }
     const std::vector<std::vector<std::string>> ways = {
         {"sweep", folder.string()},
+        named,
         {"sweep", "--list", (dir / "list.csv").string()},
         at,
         // Mixed: two by hand, the rest from a list of theirs.
@@ -120,6 +127,17 @@ TEST(SweepInputs, FolderListAndAtGiveOneSweepInSettingOrder)
                                                  "1200,captures/capture-1200.tif\n"
                                                  "1300,captures/capture-1300.tif\n";
              return (dir / "three.csv").string();
+         }()},
+        // As spreadsheets save it: quoted fields, a semicolon or a tab.
+        {"sweep", "--list",
+         [&] {
+             std::ofstream(dir / "sheet.csv") << "\"setting\";\"file\"\r\n"
+                                                 "1000;\"captures/capture-1000.tif\"\r\n"
+                                                 "\"1100\",\"captures/capture-1100.tif\"\r\n"
+                                                 "1200\tcaptures/capture-1200.tif\r\n"
+                                                 "1300;captures/capture-1300.tif\r\n"
+                                                 "1400 ; captures/capture-1400.tif\r\n";
+             return (dir / "sheet.csv").string();
          }()},
     };
     for (const auto &args : ways) {
@@ -151,8 +169,12 @@ TEST(SweepInputs, SettingsFromNamesByAPattern)
     const fs::path microns = dir / "microns";
     fs::create_directories(scans);
     fs::create_directories(microns);
+    // Tenths whose last digits differ were taken at 1 to 5 without a word.
+    const fs::path tenths = dir / "tenths";
+    fs::create_directories(tenths);
     const char *const decimals[5] = {"12.0", "12.5", "13.0", "13.5", "14.0"};
     for (int k = 0; k < 5; ++k) {
+        write_bars(tenths / ("z_1." + std::to_string(k + 1) + "um.tif"), 300, 120, amplitudes[k]);
         write_bars(scans / numbered("scan2_z0", settings[k] / 10, "_c1.tif"), 300, 120,
                    amplitudes[k]);
         write_bars(microns / ("z_" + std::string(decimals[k]) + "um.tif"), 300, 120, amplitudes[k]);
@@ -169,7 +191,20 @@ TEST(SweepInputs, SettingsFromNamesByAPattern)
         {{"sweep", scans.string()}, 2, "setting 1 is given twice", {}},
         {{"sweep", scans.string()}, 2, hint, {}},
         {{"sweep", scans.string()}, 2, "or list the captures with --list FILE", {}},
-        {{"sweep", microns.string()}, 2, hint, {}},
+        {{"sweep", microns.string()}, 2, ".0um.tif: the setting in its name, 1", {}},
+        {{"sweep", tenths.string()}, 2, "um.tif: the setting in its name, 1.", {}},
+        {{"sweep", tenths.string()},
+         2,
+         ", is a decimal number, and settings are whole numbers (its last number alone, ",
+         {}},
+        {{"sweep", tenths.string()},
+         2,
+         " would be taken): give --pattern '(-?[\\d.]+)um' --scale 10 to take it times that",
+         {}},
+        {{"sweep", "--pattern", "(-?[\\d.]+)um", "--scale", "10", tenths.string()},
+         0,
+         "",
+         {11, 12, 13, 14, 15}},
         {{"sweep", "--pattern", "z(\\d+)_c1", scans.string()},
          0,
          (scans / "scan2_z0500_c1.tif").string() +
@@ -225,11 +260,17 @@ TEST(SweepInputs, MistakesInTheCaptureList)
         {{"sweep", "--list", (dir / "bad.csv").string()},
          2,
          "bad.csv: line 2: needs a whole-number setting, a comma and a file, not '1100 a.tif'"},
-        {{"sweep", empty_folder.string()}, 2, "empty: holds no captures"},
+        {{"sweep", empty_folder.string()},
+         2,
+         "empty: holds no captures (files ending in .tif, .tiff, .png, .jpg or .jpeg, named "},
         {{"sweep", "--at", "x", a.string()}, 2, "--at needs a whole-number setting, not 'x'"},
         {{"sweep", "--at", "99999999999", a.string()}, 2, "setting 99999999999 does not fit"},
         {{"sweep", "--list", (dir / "none.csv").string()}, 1, "none.csv: cannot be read"},
         {{"sweep", (dir / "nowhere").string()}, 1, "nowhere: "},
+        {{"sweep", a.string()},
+         2,
+         "a.tif: its name holds no setting: name the file with its setting (capture-1000.tif), "
+         "or give it with --at SETTING FILE"},
     };
     for (const auto &c : cases) {
         const tool_run r = run_vornelfocus(c.args);

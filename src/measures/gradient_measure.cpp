@@ -261,10 +261,15 @@ int measure_gradient(const image_view &view, const vornelfocus_region &region,
     wide_sum near_energy{0, 0};
     wide_sum far_coarse{0, 0};
     wide_sum near_coarse{0, 0};
+    // A branch, not a sum chosen by address: the sums stay in registers.
     for (std::size_t k = 0; k < kept_count; ++k) {
-        const bool far = counted_blocks[k] != 0;
-        add_wide(far ? &far_energy : &near_energy, kept[k].energy);
-        add_wide(far ? &far_coarse : &near_coarse, coarse[k].energy);
+        if (counted_blocks[k] != 0) {
+            add_wide(&far_energy, kept[k].energy);
+            add_wide(&far_coarse, coarse[k].energy);
+        } else {
+            add_wide(&near_energy, kept[k].energy);
+            add_wide(&near_coarse, coarse[k].energy);
+        }
     }
     gradient_noise noise;
     estimate_gradient_noise(kept, coarse, counted_blocks, kept_count, scratch, &noise);

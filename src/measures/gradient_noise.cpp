@@ -345,13 +345,18 @@ double bounded_variance(const point *points, const double *high, std::size_t cou
 }
 
 // The variance between the points along straight lines, beyond the ends
-// the end's: the points' means (the one past the last infinite), and each
-// line's span and rise from the point before.
+// the end's: the points' means (the one past the last infinite), and for
+// each place k a mean may take among them (0 before the first, count past
+// the last), the line it lies on: the point before's mean and variance,
+// its span and rise to the next, and whether k is an end (the variance
+// there is the end's, the line's is left aside without a branch).
 struct noise_curve {
     double mean[bin_count + 1];
-    double variance[bin_count];
-    double span[bin_count];
-    double rise[bin_count];
+    double lower[bin_count + 1];
+    double base[bin_count + 1];
+    double span[bin_count + 1];
+    double rise[bin_count + 1];
+    unsigned char end[bin_count + 1];
     std::size_t count;
     // Where every point's mean lies in its own bin, those of the bins
     // below a mean's bin lie below it and those above above it: the first
@@ -368,16 +373,19 @@ void make_curve(const point *points, std::size_t count, noise_curve *curve)
 {
     curve->count = count;
     curve->in_own_bins = true;
-    for (std::size_t k = 0; k < count; ++k) {
-        curve->mean[k] = points[k].mean;
-        curve->variance[k] = points[k].variance;
-        curve->span[k] = k > 0 ? points[k].mean - points[k - 1].mean : 0.0;
-        curve->rise[k] = k > 0 ? points[k].variance - points[k - 1].variance : 0.0;
-        if (mean_bin(points[k].mean) != points[k].bin) {
+    for (std::size_t k = 0; k <= count; ++k) {
+        const bool end = k == 0 || k == count;
+        const std::size_t before = k == 0 ? 0 : k - 1;
+        curve->mean[k] = k < count ? points[k].mean : HUGE_VAL;
+        curve->lower[k] = points[before].mean;
+        curve->base[k] = points[before].variance;
+        curve->span[k] = end ? 1.0 : points[k].mean - points[k - 1].mean;
+        curve->rise[k] = end ? 0.0 : points[k].variance - points[k - 1].variance;
+        curve->end[k] = end ? 1 : 0;
+        if (k < count && mean_bin(points[k].mean) != points[k].bin) {
             curve->in_own_bins = false;
         }
     }
-    curve->mean[count] = HUGE_VAL;
     std::size_t k = 0;
     for (int bin = 0; bin < bin_count; ++bin) {
         while (k < count && points[k].bin < bin) {
@@ -405,15 +413,10 @@ std::size_t first_point_at_least(const noise_curve &curve, int bin, double mean)
 double variance_at(const noise_curve &curve, int bin, double mean)
 {
     const std::size_t k = first_point_at_least(curve, bin, mean);
-    if (k == 0) {
-        return curve.variance[0];
-    }
-    if (k == curve.count) {
-        return curve.variance[k - 1];
-    }
     const double span = curve.span[k];
-    const double share = span > 0.0 ? (mean - curve.mean[k - 1]) / span : 1.0;
-    return curve.variance[k - 1] + share * curve.rise[k];
+    const double share = span > 0.0 ? (mean - curve.lower[k]) / span : 1.0;
+    const double on_line[2] = {curve.base[k] + share * curve.rise[k], curve.base[k]};
+    return on_line[curve.end[k]];
 }
 
 } // namespace

@@ -360,8 +360,8 @@ fs::path write_bars_tiff(const fs::path &path, std::uint16_t amplitude, int samp
 }
 
 #if VORNELFOCUS_TOOL_JPEG
-// Broad bars (8 columns each) as a grey or colour JPEG file: the value is
-// whatever libjpeg's rounding leaves, above 0.
+// Broad bars (8 columns each) as a grey, colour or CMYK JPEG file: the
+// value is whatever libjpeg's rounding leaves, above 0.
 fs::path write_bars_jpeg(const fs::path &path, int components)
 {
     constexpr int w = 320, h = 120;
@@ -378,7 +378,7 @@ fs::path write_bars_jpeg(const fs::path &path, int components)
     info.image_width = w;
     info.image_height = h;
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
@@ -480,6 +480,9 @@ TEST(DecodeTool, EveryCommonFormIsReadByDefault)
 #if VORNELFOCUS_TOOL_JPEG
         {write_bars_jpeg(dir / "grey.jpg", 1), nullptr, false},
         {write_bars_jpeg(dir / "colour.jpeg", 3), nullptr, false},
+        // CMYK, as print programs save it: "Unsupported color conversion
+        // request" before.
+        {write_bars_jpeg(dir / "cmyk.jpg", 4), nullptr, false},
 #endif
     };
     std::vector<fs::path> more;

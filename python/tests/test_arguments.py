@@ -40,6 +40,20 @@ def test_a_picture_librarys_image_is_refused_saying_how_to_make_an_array():
         vf.focus_value(_PaletteImage())
 
 
+@pytest.mark.parametrize(
+    "image, advice",
+    [
+        # A 16-bit PNG as a picture library gives it: int32 samples that fit.
+        (np.full((100, 256), 40000, dtype=np.int32), "samples, 40000 to 40000, fit 16 bits"),
+        (np.full((100, 256), 0.5, dtype=np.float32), "scale the samples to 0 to 65535"),
+        (np.full((100, 256), -1, dtype=np.int32), "scale the samples to 0 to 65535"),
+    ],
+)
+def test_samples_of_another_type_are_refused_with_what_to_do(image, advice):
+    with pytest.raises(TypeError, match=re.escape(advice)):
+        vf.focus_value(image)
+
+
 def test_big_endian_samples_are_taken_by_value():
     image = c.columns().astype(">u2")
     assert vf.focus_value(image) == 10000

@@ -29,7 +29,9 @@ def test_a_library_that_cannot_be_loaded_is_named_in_the_error():
     run = _loaded_with(environment)
     assert run.returncode != 0
     assert "ImportError: vornelfocus: cannot load the library: /nonexistent/" in run.stderr
-    assert "Set the environment variable VORNELFOCUS_LIBRARY" in run.stderr
+    assert "VORNELFOCUS_LIBRARY names it. Set the environment variable VORNELFOCUS_LIBRARY" in (
+        run.stderr
+    )
 
 
 def test_what_pip_leaves_in_the_source_tree_is_ignored():

@@ -149,10 +149,15 @@ def _form(array, what):
             % (what, _SHAPES, type(array).__name__, hint)
         )
     if array.dtype.kind != "u" or array.dtype.itemsize not in (1, 2):
-        raise TypeError(
-            "%s must be uint16 or uint8, got %s: scale the samples to 0 to 65535 and "
-            "convert them with astype(numpy.uint16)" % (what, array.dtype)
-        )
+        advice = "scale the samples to 0 to 65535 and convert them with astype(numpy.uint16)"
+        # A picture library gives a 16-bit PNG as int32: its samples fit as
+        # they are, and scaling them would be wrong.
+        if array.dtype.kind in "iu" and array.size and 0 <= array.min() and array.max() <= 65535:
+            advice = (
+                "its samples, %d to %d, fit 16 bits as they are: convert them with "
+                "astype(numpy.uint16)" % (array.min(), array.max())
+            )
+        raise TypeError("%s must be uint16 or uint8, got %s: %s" % (what, array.dtype, advice))
     if array.ndim == 2:
         samples = 1
     elif array.ndim == 3 and array.shape[2] in (3, 4):

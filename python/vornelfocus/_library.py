@@ -94,10 +94,13 @@ def _load():
             return _LOADER(name), name
         except OSError as error:
             tried.append("%s (%s)" % (name, error))
+    # Named by the environment, the file itself is wrong: say which to fix.
+    chosen = "VORNELFOCUS_LIBRARY names it. " if os.environ.get("VORNELFOCUS_LIBRARY") else ""
     raise ImportError(
-        "vornelfocus: cannot load the library: %s. Set the environment variable "
+        "vornelfocus: cannot load the library: %s. %sSet the environment variable "
         "VORNELFOCUS_LIBRARY to the library's file (%s) where it is installed, "
-        "for example under the prefix given to cmake --install." % ("; ".join(tried), FILE_NAME)
+        "for example under the prefix given to cmake --install."
+        % ("; ".join(tried), chosen, FILE_NAME)
     )
 
 

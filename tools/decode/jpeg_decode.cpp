@@ -72,7 +72,11 @@ bool read_header(jpeg_reader *r, const std::vector<unsigned char> &file)
     r->made = true;
     jpeg_mem_src(&r->info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&r->info, TRUE);
-    if (r->info.jpeg_color_space != JCS_GRAYSCALE) {
+    // CMYK (a print program's, or a scanner's) is turned into RGB here:
+    // libjpeg converts it to nothing else.
+    if (r->info.jpeg_color_space == JCS_CMYK || r->info.jpeg_color_space == JCS_YCCK) {
+        r->info.out_color_space = JCS_CMYK;
+    } else if (r->info.jpeg_color_space != JCS_GRAYSCALE) {
         r->info.out_color_space = JCS_RGB;
     }
     return true;
@@ -102,6 +106,18 @@ bool read_rows(jpeg_reader *r, unsigned char *row, image48 *image)
         }
         for (int x = 0; x < image->width; ++x) {
             std::uint16_t *px = image->pixel(x, y);
+            if (channels == 4) {
+                // Files with Adobe's marker (nearly all) hold the inks
+                // inverted, as Photoshop writes them: red is C x K / 255.
+                const unsigned char *ink = row + static_cast<std::size_t>(x) * 4;
+                const bool inverted = r->info.saw_Adobe_marker != 0;
+                const unsigned k = inverted ? ink[3] : 255u - ink[3];
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned v = inverted ? ink[c] : 255u - ink[c];
+                    px[c] = static_cast<std::uint16_t>((v * k + 127) / 255 * 257);
+                }
+                continue;
+            }
             for (int c = 0; c < 3; ++c) {
                 const unsigned char v = row[static_cast<std::size_t>(x) * channels +
                                             static_cast<std::size_t>(channels == 1 ? 0 : c)];
@@ -138,7 +154,8 @@ bool decode_jpeg_file(const std::vector<unsigned char> &file, image48 *image, de
                       std::to_string(decode_pixel_cap) + " this tool decodes"};
         return false;
     }
-    if (!start(&r) || (r.info.output_components != 1 && r.info.output_components != 3)) {
+    if (!start(&r) || (r.info.output_components != 1 && r.info.output_components != 3 &&
+                       r.info.output_components != 4)) {
         *error = {decode_fault::unreadable, "libjpeg cannot decode it" + libjpeg_says(r)};
         return false;
     }

@@ -322,6 +322,18 @@ bool decode_open_tiff(TIFF *tiff, std::size_t file_size, std::string *libtiff_er
 
 } // namespace
 
+int tiff_image_count(const std::vector<unsigned char> &file)
+{
+    // Only the chain of directories is walked (libtiff stops at a loop);
+    // no directory's block is larger than a megabyte.
+    memory_tiff t;
+    if (file.size() < 8 || (file[0] != 'I' && file[0] != 'M') ||
+        !open_memory_tiff(file, 1 << 20, &t)) {
+        return 0;
+    }
+    return static_cast<int>(TIFFNumberOfDirectories(t.tiff.get()));
+}
+
 bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
                  int rows_wanted, std::string *form)
 {

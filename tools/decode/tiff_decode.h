@@ -41,6 +41,10 @@ constexpr std::uint64_t decode_block_cap(std::uint64_t pixels)
 bool decode_tiff(const std::vector<unsigned char> &file, image48 *image, decode_error *error,
                  int rows_wanted = 0, std::string *form = nullptr);
 
+// How many images (directories, pages) a TIFF file holds: a microscope's
+// stack is one file of many. 0 when it is no TIFF file libtiff can open.
+int tiff_image_count(const std::vector<unsigned char> &file);
+
 } // namespace vftool
 
 #endif

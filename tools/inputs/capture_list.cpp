@@ -130,7 +130,8 @@ bool is_capture_name(const fs::path &name)
 
 // A name whose last number is the fraction of a decimal (z_1.5um.tif): the
 // last number alone would put it at 5, and 1.1 to 1.9 at 1 to 9 without a
-// word. Empty when the last number follows no digit and point.
+// word. Empty when the last number follows no digit and point, or one
+// after a whole part with a leading zero.
 std::string decimal_in_name(const std::string &path)
 {
     const std::string stem = stem_of(path);
@@ -146,9 +147,15 @@ std::string decimal_in_name(const std::string &path)
     if (begin < 2 || stem[begin - 1] != '.' || !is_digit(stem[begin - 2])) {
         return std::string();
     }
-    begin -= 1;
+    const std::size_t point = begin - 1;
+    begin = point;
     while (begin > 0 && is_digit(stem[begin - 1])) {
         --begin;
+    }
+    // A whole part with a leading zero (img_001.1000.tif) is a counter
+    // before the setting, not a decimal.
+    if (point - begin > 1 && stem[begin] == '0') {
+        return std::string();
     }
     if (begin > 0 && stem[begin - 1] == '-' && (begin == 1 || is_separator(stem[begin - 2]))) {
         --begin;

@@ -162,6 +162,7 @@ capture_measurement measure_capture(const std::string &path, const capture_optio
             m.error = failure.reason;
             return m;
         }
+        m.images = tiff_image_count(file);
         if (!load_image(file, options, static_cast<bool>(look), &m, &image)) {
             return m;
         }

@@ -47,6 +47,7 @@ struct capture_measurement {
     int image_width = 0; // the whole image, before any region
     int image_height = 0;
     region roi;                          // the region measured, when set
+    int images = 0;                      // the images a TIFF file holds (its first is measured)
     bool decoded = false;                // read through the tool's decoders
     bool reader_refused = false;         // the reader refused it (the decoders read it)
     vornelfocus_tiff_report tiff{};      // the reader's view of the file, when not decoded

@@ -108,6 +108,13 @@ std::vector<worded_warning> measurement_warnings(const capture_measurement &m)
     if (!m.decoded) {
         out = tiff_warnings(m.tiff, true);
     }
+    // A stack in one file (a microscope's, a camera's burst): its other
+    // images were never looked at, which nothing else would say.
+    if (m.ok && m.images > 1) {
+        out.push_back({"pages", "the file holds " + std::to_string(m.images) +
+                                    " images (pages); only the first is measured: save each "
+                                    "image as a file of its own to measure or sweep them"});
+    }
     if (m.ok) {
         const std::vector<worded_warning> own = capture_warnings(m.report);
         out.insert(out.end(), own.begin(), own.end());
@@ -261,6 +268,7 @@ std::string capture_warnings_help()
            " rows the value measures\n"
            "  samples    not 3 samples a pixel, read by the library's reader\n"
            "  bits       not 16 bits a sample, read by the library's reader\n"
+           "  pages      a TIFF file of several images: only the first is measured\n"
            "The library judges each capture: failed (no_detail, or no value: do not\n"
            "use it), doubtful (dark or clipped: the next step first), or clear.\n";
 }

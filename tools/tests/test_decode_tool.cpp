@@ -321,7 +321,7 @@ TEST(DecodeTool, SweepGoesOnPastAHostileCapture)
 // The bars of bars_png as a TIFF file written by libtiff: grey or RGB, 8 or
 // 16 bits, compressed or not (8-bit samples are the 16-bit ones / 257).
 fs::path write_bars_tiff(const fs::path &path, std::uint16_t amplitude, int samples, int bits,
-                         std::uint16_t compression)
+                         std::uint16_t compression, int pages = 1)
 {
     constexpr int w = 300, h = 120, base = 20000 / 257 * 257;
     TIFF *tiff = TIFFOpen(path.string().c_str(), "w");
@@ -329,39 +329,44 @@ fs::path write_bars_tiff(const fs::path &path, std::uint16_t amplitude, int samp
     if (tiff == nullptr) {
         return path;
     }
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-    std::vector<unsigned char> row(static_cast<std::size_t>(w) * samples * (bits / 8));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            for (int c = 0; c < samples; ++c) {
-                const bool lit = (samples == 1 || c == 1) && x % 2 == 0;
-                const unsigned v = base + (lit ? amplitude : 0);
-                const std::size_t i = static_cast<std::size_t>(x) * samples + c;
-                if (bits == 16) {
-                    const std::uint16_t v16 = static_cast<std::uint16_t>(v);
-                    std::memcpy(&row[2 * i], &v16, 2);
-                } else {
-                    row[i] = static_cast<unsigned char>(v / 257);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) {
+            TIFFWriteDirectory(tiff);
+        }
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                     samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+        std::vector<unsigned char> row(static_cast<std::size_t>(w) * samples * (bits / 8));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                for (int c = 0; c < samples; ++c) {
+                    const bool lit = (samples == 1 || c == 1) && x % 2 == 0;
+                    const unsigned v = base + (lit ? amplitude : 0);
+                    const std::size_t i = static_cast<std::size_t>(x) * samples + c;
+                    if (bits == 16) {
+                        const std::uint16_t v16 = static_cast<std::uint16_t>(v);
+                        std::memcpy(&row[2 * i], &v16, 2);
+                    } else {
+                        row[i] = static_cast<unsigned char>(v / 257);
+                    }
                 }
             }
+            EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0), 1);
         }
-        EXPECT_EQ(TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0), 1);
     }
     TIFFClose(tiff);
     return path;
 }
 
 #if VORNELFOCUS_TOOL_JPEG
-// Broad bars (8 columns each) as a grey or colour JPEG file: the value is
-// whatever libjpeg's rounding leaves, above 0.
+// Broad bars (8 columns each) as a grey, colour or CMYK JPEG file: the
+// value is whatever libjpeg's rounding leaves, above 0.
 fs::path write_bars_jpeg(const fs::path &path, int components)
 {
     constexpr int w = 320, h = 120;
@@ -378,7 +383,7 @@ fs::path write_bars_jpeg(const fs::path &path, int components)
     info.image_width = w;
     info.image_height = h;
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
@@ -480,6 +485,9 @@ TEST(DecodeTool, EveryCommonFormIsReadByDefault)
 #if VORNELFOCUS_TOOL_JPEG
         {write_bars_jpeg(dir / "grey.jpg", 1), nullptr, false},
         {write_bars_jpeg(dir / "colour.jpeg", 3), nullptr, false},
+        // CMYK, as print programs save it: "Unsupported color conversion
+        // request" before.
+        {write_bars_jpeg(dir / "cmyk.jpg", 4), nullptr, false},
 #endif
     };
     std::vector<fs::path> more;
@@ -513,6 +521,32 @@ TEST(DecodeTool, EveryCommonFormIsReadByDefault)
     }
     const run_result both = run_tool({"value", "--decode", "--library-reader", "x.tif"}, dir);
     EXPECT_EQ(both.status, 2) << both.err;
+}
+
+// A stack of images in one TIFF file (a microscope's) is measured by its
+// first, and says so: its other images were left out without a word.
+TEST(DecodeTool, AFileOfSeveralImagesSaysOnlyTheFirstIsMeasured)
+{
+    const fs::path dir = scratch();
+    const std::string stack =
+        name_of(write_bars_tiff(dir / "stack.tif", 700, 3, 16, COMPRESSION_NONE, 3));
+    const std::string single =
+        name_of(write_bars_tiff(dir / "single.tif", 700, 3, 16, COMPRESSION_NONE));
+    const std::string warning = "vornelfocus value: " + stack +
+                                ": warning: the file holds 3 images (pages); only the first is "
+                                "measured: save each image as a file of its own to measure or "
+                                "sweep them\n";
+    for (const char *reader : {"--library-reader", "--decode"}) {
+        SCOPED_TRACE(reader);
+        const run_result r = run_tool({"value", reader, stack}, dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "7000\nclear: value 7000\n");
+        EXPECT_EQ(r.err, warning);
+        EXPECT_EQ(run_tool({"value", reader, "--strict", stack}, dir).status, 3);
+        const run_result one = run_tool({"value", reader, "--strict", single}, dir);
+        EXPECT_EQ(one.status, 0) << one.err;
+        EXPECT_EQ(one.err, "");
+    }
 }
 
 // A sweep over a folder of 16-bit PNG files, with no option: it was nine

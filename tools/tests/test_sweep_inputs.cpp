@@ -82,6 +82,23 @@ TEST(SweepInputs, SettingFromTheLastNumberOfTheName)
     }
 }
 
+// Which names hold a decimal setting (a usage error in a folder, where the
+// last number alone would be its fraction), and which only look like one.
+TEST(SweepInputs, DecimalSettingsInNames)
+{
+    const struct {
+        const char *name;
+        bool decimal;
+    } cases[] = {
+        {"z_1.5um.tif", true},          {"z_-0.25.tif", true},       {"stack/z_12.50um.TIF", true},
+        {"focus_0.5.png", true},        {"img_001.1000.tif", false}, {"capture.1000.tif", false},
+        {"v2_capture-1000.tif", false}, {"a1.b2.tif", false},        {"capture-1000.tif", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(vftool::name_holds_decimal(c.name), c.decimal) << c.name;
+    }
+}
+
 // A folder, a list and --at given out of order all give the same sweep, its
 // table in setting order.
 TEST(SweepInputs, FolderListAndAtGiveOneSweepInSettingOrder)

@@ -8,11 +8,16 @@
 // take four times the last level cache (its size as the system tells it),
 // so that neither the floor nor the measure finds them there. The goal is
 // the measure within 1.5 times its floor; the summary at the end prints the
-// ratios and the measure's rate.
+// ratios and the measure's rate, and the share of two of its parts against
+// the same floor: the fine kernels alone over the rows of 8- and 16-bit
+// grey captures as the image holds them, and the read of the greens of
+// 48-bit pixels alone (every byte of those pixels).
 #include "floors.h"
 #include "support/sample_images.h"
 
+#include "measures/gradient_noise.h"
 #include "measures/gradient_sums.h"
+#include "measures/image_samples.h"
 #include "vornelfocus.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +36,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -221,18 +227,125 @@ void floor_read(benchmark::State &state, const capture_size &size, int bits)
                             static_cast<long long>(bytes));
 }
 
-// Keeps each run's time per iteration, for the summary.
+// The fine kernels alone over a grey capture's rows, a row of blocks (16
+// rows, one above and below) at a time, as the measure's pass hands them:
+// in place, or read into rows of their own where the image's rows are a
+// whole number of 1024 bytes apart (as they are here), as the pass does.
+// The part of the measure that must compute on every pixel.
+void fine_pass(benchmark::State &state, const capture_size &size, int bits)
+{
+    const auto *image = reinterpret_cast<const unsigned char *>(capture(size, bits));
+    const unsigned char *pixels = image + header_bytes;
+    const vornelfocus::image_form form = vornelfocus::form_of(image);
+    const auto width = static_cast<std::size_t>(size.width);
+    const auto height = static_cast<std::size_t>(height_of(size, bits));
+    const std::size_t row_bytes = pixel_bytes(bits) * width;
+    const std::size_t side = vornelfocus::gradient_block_side;
+    const std::size_t slots = side + 2;
+    const bool in_place = row_bytes % 1024 != 0;
+    const std::size_t slot_bytes = (2 * width + 31) / 32 * 32 + 64;
+    const std::size_t blocks = (width - 2 + side - 1) / side;
+    std::vector<unsigned char> memory(
+        static_cast<std::size_t>(vornelfocus::block_row_bytes(blocks)) + slots * slot_bytes + 64);
+    unsigned char *at = memory.data();
+    at += (64 - reinterpret_cast<std::uintptr_t>(at) % 64) % 64;
+    const vornelfocus::block_row sums = vornelfocus::block_row_at(at + slots * slot_bytes, blocks);
+    const auto row_at = [&](std::size_t y) -> const unsigned char * {
+        if (in_place) {
+            return pixels + y * row_bytes;
+        }
+        unsigned char *slot = at + (y % slots) * slot_bytes;
+        if (bits == 8) {
+            vornelfocus::read_narrow_samples(form, pixels + y * row_bytes, width, slot);
+        } else {
+            vornelfocus::read_samples(form, pixels + y * row_bytes, width,
+                                      reinterpret_cast<std::uint16_t *>(slot));
+        }
+        return slot;
+    };
+    for (auto _ : state) {
+        const unsigned char *rows[side + 2];
+        rows[0] = row_at(0);
+        rows[1] = row_at(1);
+        for (std::size_t first = 1; first + 1 < height; first += side) {
+            const std::size_t last = height - 1 - first < side ? height - 1 : first + side;
+            const std::size_t count = last - first + 2;
+            const unsigned char *block_rows[side + 2];
+            for (std::size_t y = first - 1; y <= last; ++y) {
+                if (y > first) {
+                    rows[y % slots] = row_at(y);
+                }
+                block_rows[y - (first - 1)] = rows[y % slots];
+            }
+            vornelfocus::clear_block_row(sums, blocks);
+            if (bits == 8) {
+                vornelfocus::add_narrow_block_rows(
+                    reinterpret_cast<const std::uint8_t *const *>(block_rows), count, width, sums);
+            } else {
+                const std::uint16_t *wide[side + 2];
+                for (std::size_t k = 0; k < count; ++k) {
+                    wide[k] = reinterpret_cast<const std::uint16_t *>(block_rows[k]);
+                }
+                vornelfocus::add_block_rows(wide, count, width, sums);
+            }
+            benchmark::DoNotOptimize(sums.energy[0]);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) *
+                            static_cast<long long>(row_bytes * height));
+}
+
+// The greens of a 48-bit capture alone, row by row into one row of
+// samples, as the measure's pass reads them.
+void green_read(benchmark::State &state, const capture_size &size, int bits)
+{
+    const auto *image = reinterpret_cast<const unsigned char *>(capture(size, bits));
+    const vornelfocus::image_form form = vornelfocus::form_of(image);
+    const auto width = static_cast<std::size_t>(size.width);
+    const auto height = static_cast<std::size_t>(height_of(size, bits));
+    const std::size_t row_bytes = pixel_bytes(bits) * width;
+    std::vector<std::uint16_t> out(width);
+    for (auto _ : state) {
+        for (std::size_t y = 0; y < height; ++y) {
+            vornelfocus::read_samples(form, image + header_bytes + y * row_bytes, width,
+                                      out.data());
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) *
+                            static_cast<long long>(row_bytes * height));
+}
+
+void fine_pass_pinned(benchmark::State &state, const capture_size &size, int bits,
+                      vornelfocus::gradient_kernel kernel)
+{
+    vornelfocus::force_gradient_kernel(kernel);
+    fine_pass(state, size, bits);
+    vornelfocus::force_gradient_kernel(vornelfocus::gradient_kernel::automatic);
+}
+
+// Keeps each run's time per iteration, for the summary: the median of the
+// repetitions where there are several (--benchmark_repetitions).
 class keeping_reporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                medians_.count(run.run_name.str()) == 0) {
                 g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                g_seconds[run.run_name.str()] = run.GetAdjustedRealTime();
+                medians_.insert(run.run_name.str());
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+  private:
+    std::set<std::string> medians_;
 };
 
 // The summary's name of a capture: the capture from memory with its size.
@@ -262,6 +375,13 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("floor" + suffix).c_str(), floor_read, size, bits)
                 ->Unit(benchmark::kMillisecond);
         }
+        for (const int bits : {16, 8}) {
+            benchmark::RegisterBenchmark(("fine" + suffix_of(size, bits)).c_str(), fine_pass, size,
+                                         bits)
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(("greens" + suffix_of(size, 48)).c_str(), green_read, size, 48)
+            ->Unit(benchmark::kMillisecond);
     }
     const struct {
         const char *label;
@@ -280,6 +400,12 @@ int main(int argc, char **argv)
                 gradient_pinned, sizes[0], bits, p.kernel)
                 ->Unit(benchmark::kMillisecond);
         }
+        for (const int bits : {16, 8}) {
+            benchmark::RegisterBenchmark(
+                ("fine" + suffix_of(sizes[0], bits) + "/kernel:" + p.label).c_str(),
+                fine_pass_pinned, sizes[0], bits, p.kernel)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     keeping_reporter reporter;
@@ -293,6 +419,21 @@ int main(int argc, char **argv)
             if (g != g_seconds.end() && f != g_seconds.end() && f->second > 0.0) {
                 std::printf("  %s, %2d bits: %.2fx\n", label_of(size, bits).c_str(), bits,
                             g->second / f->second);
+            }
+        }
+    }
+    std::printf("\nparts of the measure against the same floor:\n");
+    for (const capture_size &size : sizes) {
+        for (const auto &part :
+             {std::pair<const char *, int>{"fine", 8}, {"fine", 16}, {"greens", 48}}) {
+            const std::string suffix = suffix_of(size, part.second);
+            const auto p = g_seconds.find(part.first + suffix);
+            const auto f = g_seconds.find("floor" + suffix);
+            if (p != g_seconds.end() && f != g_seconds.end() && f->second > 0.0) {
+                std::printf(
+                    "  %s, %2d bits, %s: %.2fx\n", label_of(size, part.second).c_str(), part.second,
+                    part.second == 48 ? "the greens' read alone" : "rows and fine kernels alone",
+                    p->second / f->second);
             }
         }
     }

@@ -52,6 +52,8 @@ const rows_case cases[] = {
     {"WideWidth11", pattern::random_wide, 11, 18},
     {"WideWidth1001", pattern::random_wide, 1001, 18},
     {"WideWidth66", pattern::random_wide, 66, 4},
+    {"WideWidth1300", pattern::random_wide, 1300, 18}, // five chunks, the last ending short
+    {"CheckerWidth1058", pattern::checker, 1058, 17},  // four chunks, the last of 18 blocks
 };
 
 // The rows of a case, top the largest sample.
@@ -139,12 +141,14 @@ constexpr gradient_kernel every_kernel[] = {gradient_kernel::portable, gradient_
                                             gradient_kernel::neon};
 
 // Every kernel this processor has, pinned in turn, adds the rows (16- or
-// 8-bit samples) to sums equal to the expected ones.
+// 8-bit samples) to sums equal to the expected ones, in one go and a chunk
+// at a time while asking for rows ahead (here the rows themselves).
 template <typename Sample>
-void expect_every_kernel_gives(const std::vector<std::vector<Sample>> &rows, std::size_t width,
-                               const sums &expected,
-                               void (*add)(const Sample *const *, std::size_t, std::size_t,
-                                           const vornelfocus::block_row &))
+void expect_every_kernel_gives(
+    const std::vector<std::vector<Sample>> &rows, std::size_t width, const sums &expected,
+    void (*add)(const Sample *const *, std::size_t, std::size_t, const vornelfocus::block_row &),
+    void (*add_ahead)(const Sample *const *, std::size_t, std::size_t,
+                      const vornelfocus::block_row &, const vornelfocus::rows_ahead &))
 {
     std::vector<const Sample *> pointers;
     for (const auto &r : rows) {
@@ -158,6 +162,12 @@ void expect_every_kernel_gives(const std::vector<std::vector<Sample>> &rows, std
         sums got(width);
         add(pointers.data(), pointers.size(), width, got.row);
         expect_same(got, expected, "kernel " + std::to_string(static_cast<int>(kernel)));
+        sums chunked(width);
+        const vornelfocus::rows_ahead ahead{reinterpret_cast<const unsigned char *>(rows[0].data()),
+                                            0, width * sizeof(Sample), 1};
+        add_ahead(pointers.data(), pointers.size(), width, chunked.row, ahead);
+        expect_same(chunked, expected,
+                    "kernel " + std::to_string(static_cast<int>(kernel)) + ", by chunks");
     }
     vornelfocus::force_gradient_kernel(gradient_kernel::automatic);
 }
@@ -167,8 +177,9 @@ TEST(GradientKernelSums, WideRowsAsThePortableKernel)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto rows = rows_of(c, 65535);
-        expect_every_kernel_gives(rows, c.width, reference_of(rows, c.width),
-                                  vornelfocus::add_block_rows);
+        expect_every_kernel_gives<std::uint16_t>(rows, c.width, reference_of(rows, c.width),
+                                                 vornelfocus::add_block_rows,
+                                                 vornelfocus::add_block_rows);
     }
 }
 
@@ -187,8 +198,9 @@ TEST(GradientKernelSums, NarrowRowsAsThePortableKernelOnTheWideScale)
                 scaled.back()[x] = static_cast<std::uint16_t>(257u * r[x]);
             }
         }
-        expect_every_kernel_gives(bytes, c.width, reference_of(scaled, c.width),
-                                  vornelfocus::add_narrow_block_rows);
+        expect_every_kernel_gives<std::uint8_t>(bytes, c.width, reference_of(scaled, c.width),
+                                                vornelfocus::add_narrow_block_rows,
+                                                vornelfocus::add_narrow_block_rows);
     }
 }
 

@@ -756,10 +756,24 @@ narrow_block_avx2(const std::uint8_t *const *rows, std::size_t count, std::size_
         t_ab = t_bc;
         u_ab = u_bc;
     }
-    row.energy[block] += eight_bit_square * total_u32_avx2(e);
-    row.checker[block] += eight_bit_square * total_u32_avx2(m);
-    row.brightness[block] += eight_bit_scale * total_u16_avx2(samples);
-    row.clipped[block] += total_u16_avx2(_mm256_sub_epi16(_mm256_setzero_si256(), clipped));
+    // The four sums' totals at once, by a tree of unpacks and adds (each
+    // fits 32 bits); the 16-bit lanes (at most 16 x 255) summed in pairs
+    // first.
+    const __m256i pairs_of = _mm256_set1_epi16(1);
+    const __m256i s = _mm256_madd_epi16(samples, pairs_of);
+    const __m256i c =
+        _mm256_madd_epi16(_mm256_sub_epi16(_mm256_setzero_si256(), clipped), pairs_of);
+    const __m256i em = _mm256_add_epi32(_mm256_unpacklo_epi32(e, m), _mm256_unpackhi_epi32(e, m));
+    const __m256i sc = _mm256_add_epi32(_mm256_unpacklo_epi32(s, c), _mm256_unpackhi_epi32(s, c));
+    const __m256i all =
+        _mm256_add_epi32(_mm256_unpacklo_epi64(em, sc), _mm256_unpackhi_epi64(em, sc));
+    std::uint32_t totals[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(totals),
+                     _mm_add_epi32(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
+    row.energy[block] += eight_bit_square * totals[0];
+    row.checker[block] += eight_bit_square * totals[1];
+    row.brightness[block] += eight_bit_scale * totals[2];
+    row.clipped[block] += totals[3];
 }
 
 // The block of 8-bit rows from pixel p on (of the rows' interior 1 ... n
@@ -914,25 +928,47 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i load32_u8(const std::
     return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
 }
 
+// The responses across of a row whose samples left of, at and right of 32
+// pixels are in 16-bit lanes (each at most 255).
 __attribute__((target("avx512f,avx512bw"))) inline narrow_across_avx512
-narrow_across_of_avx512(const std::uint8_t *r, std::size_t x)
+across_of_lanes(__m512i left, __m512i mid, __m512i right)
 {
-    const __m512i left = load32_u8(r + x - 1);
-    const __m512i mid = load32_u8(r + x);
-    const __m512i right = load32_u8(r + x + 1);
     const __m512i outer = _mm512_add_epi16(left, right);
     const __m512i twice = _mm512_add_epi16(mid, mid);
     return narrow_across_avx512{_mm512_sub_epi16(right, left), _mm512_add_epi16(outer, twice),
                                 _mm512_sub_epi16(outer, twice), mid};
 }
 
-// The totals of a register's lower and upper 256 bits, of 32- or 16-bit
-// lanes, into blocks block and block + 1.
-__attribute__((target("avx512f,avx512bw"))) inline void
-add_halves_u32(__m512i v, std::uint64_t scale, std::uint64_t *sums, std::size_t block)
+__attribute__((target("avx512f,avx512bw"))) inline narrow_across_avx512
+narrow_across_of_avx512(const std::uint8_t *r, std::size_t x)
 {
-    sums[block] += scale * total_u32_avx2(_mm512_castsi512_si256(v));
-    sums[block + 1] += scale * total_u32_avx2(_mm512_extracti64x4_epi64(v, 1));
+    return across_of_lanes(load32_u8(r + x - 1), load32_u8(r + x), load32_u8(r + x + 1));
+}
+
+// The totals of four registers of sixteen 32-bit lanes, the lower eight
+// lanes of each one block's and the upper eight the next block's, summed
+// as a tree of unpacks and adds (each block's totals fit 32 bits): out[4 h
+// + i] is register i's for half h.
+__attribute__((target("avx512f,avx512bw"))) inline void halves_totals(const __m512i (&v)[4],
+                                                                      std::uint32_t out[8])
+{
+    const __m512i first =
+        _mm512_add_epi32(_mm512_unpacklo_epi32(v[0], v[1]), _mm512_unpackhi_epi32(v[0], v[1]));
+    const __m512i second =
+        _mm512_add_epi32(_mm512_unpacklo_epi32(v[2], v[3]), _mm512_unpackhi_epi32(v[2], v[3]));
+    // Each 128-bit lane of x holds the four registers' totals of its lanes.
+    const __m512i x = _mm512_add_epi32(_mm512_unpacklo_epi64(first, second),
+                                       _mm512_unpackhi_epi64(first, second));
+    const __m512i totals = _mm512_add_epi32(_mm512_shuffle_i32x4(x, x, _MM_SHUFFLE(2, 0, 2, 0)),
+                                            _mm512_shuffle_i32x4(x, x, _MM_SHUFFLE(3, 1, 3, 1)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm512_castsi512_si256(totals));
+}
+
+// Sixteen-bit lanes of at most 4080 each (16 rows of 255, positive as
+// signed lanes) as 32-bit lanes, each the sum of a pair.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i pairs_u16(__m512i v)
+{
+    return _mm512_madd_epi16(v, _mm512_set1_epi16(1));
 }
 
 __attribute__((target("avx512f,avx512bw"))) void
@@ -966,16 +1002,18 @@ narrow_pair_avx512(const std::uint8_t *const *rows, std::size_t count, std::size
         t_ab = t_bc;
         u_ab = u_bc;
     }
-    add_halves_u32(e, eight_bit_square, row.energy, block);
-    add_halves_u32(m, eight_bit_square, row.checker, block);
-    row.brightness[block] += eight_bit_scale * total_u16_avx2(_mm512_castsi512_si256(samples));
-    row.brightness[block + 1] +=
-        eight_bit_scale * total_u16_avx2(_mm512_extracti64x4_epi64(samples, 1));
-    row.clipped[block] += total_u16_avx2(_mm512_castsi512_si256(clipped));
-    row.clipped[block + 1] += total_u16_avx2(_mm512_extracti64x4_epi64(clipped, 1));
+    const __m512i parts[4] = {e, m, pairs_u16(samples), pairs_u16(clipped)};
+    std::uint32_t totals[8];
+    halves_totals(parts, totals);
     const auto pixels = static_cast<std::uint32_t>(block_side * (count - 2));
-    row.count[block] += pixels;
-    row.count[block + 1] += pixels;
+    for (std::size_t h = 0; h < 2; ++h) {
+        const std::uint32_t *t = totals + 4 * h;
+        row.energy[block + h] += eight_bit_square * t[0];
+        row.checker[block + h] += eight_bit_square * t[1];
+        row.brightness[block + h] += eight_bit_scale * t[2];
+        row.clipped[block + h] += t[3];
+        row.count[block + h] += pixels;
+    }
 }
 
 __attribute__((target("avx512f,avx512bw"))) void
@@ -1105,6 +1143,93 @@ void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, s
         short_narrow_strip(rows, count, p, p + block_side < n - 1 ? p + block_side : n - 1, row,
                            block);
     }
+}
+
+namespace {
+
+// The rows ahead are asked for a chunk of blocks at a time: the kernels
+// sum the chunks in turn, and between two chunks a share of the rows'
+// cache lines is asked for (into the second level cache, which holds a row
+// of blocks of any width the pass takes in one go).
+constexpr std::size_t chunk_blocks = 16;
+constexpr std::size_t line_bytes = 64;
+
+struct ahead_cursor {
+    rows_ahead rows;
+    std::size_t row;    // the row being asked for
+    std::size_t offset; // its bytes asked for so far
+    std::size_t lines;  // lines to ask for after each chunk
+};
+
+ahead_cursor start_ahead(const rows_ahead &rows, std::size_t chunks)
+{
+    const std::size_t lines =
+        rows.first == nullptr ? 0 : rows.count * ((rows.bytes + line_bytes - 1) / line_bytes);
+    return ahead_cursor{rows, 0, 0, (lines + chunks - 1) / chunks};
+}
+
+void ask_ahead(ahead_cursor *c)
+{
+    for (std::size_t k = 0; k < c->lines && c->row < c->rows.count; ++k) {
+        __builtin_prefetch(c->rows.first + c->row * c->rows.stride + c->offset, 0, 2);
+        c->offset += line_bytes;
+        if (c->offset >= c->rows.bytes) {
+            c->offset = 0;
+            ++c->row;
+        }
+    }
+}
+
+// The block_row of the blocks from block on.
+block_row blocks_from(const block_row &row, std::size_t block)
+{
+    return block_row{row.energy + block, row.checker + block, row.brightness + block,
+                     row.clipped + block, row.count + block};
+}
+
+// The rows' blocks a chunk at a time, each chunk's pixels (and one column
+// either side) handed to add as rows of their own; the last chunk takes the
+// rest, at least a whole chunk, so that its short block is summed as it
+// would be in one go.
+template <typename sample>
+void add_by_chunks(const sample *const *rows, std::size_t count, std::size_t n,
+                   const block_row &row, const rows_ahead &ahead,
+                   void (*add)(const sample *const *, std::size_t, std::size_t, const block_row &))
+{
+    const std::size_t blocks = (n - 2 + block_side - 1) / block_side;
+    const std::size_t chunks = blocks / chunk_blocks > 1 ? blocks / chunk_blocks : 1;
+    ahead_cursor cursor = start_ahead(ahead, chunks);
+    const sample *chunk_rows[block_side + 2];
+    for (std::size_t c = 0; c < chunks; ++c) {
+        // The chunk's column 0 is the rows' column first.
+        const std::size_t first = c * chunk_blocks * block_side;
+        const std::size_t pixels = c + 1 < chunks ? chunk_blocks * block_side : n - 2 - first;
+        for (std::size_t k = 0; k < count; ++k) {
+            chunk_rows[k] = rows[k] + first;
+        }
+        add(chunk_rows, count, pixels + 2, blocks_from(row, c * chunk_blocks));
+        ask_ahead(&cursor);
+    }
+}
+
+} // namespace
+
+void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                    const block_row &row, const rows_ahead &ahead)
+{
+    if (n < 3 || count < 3) {
+        return;
+    }
+    add_by_chunks<std::uint16_t>(rows, count, n, row, ahead, add_block_rows);
+}
+
+void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                           const block_row &row, const rows_ahead &ahead)
+{
+    if (n < 3 || count < 3) {
+        return;
+    }
+    add_by_chunks<std::uint8_t>(rows, count, n, row, ahead, add_narrow_block_rows);
 }
 
 bool gradient_narrow_rows()

@@ -64,6 +64,25 @@ void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::si
 void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
                            const block_row &row);
 
+// The rows a pass reads next (those of the next row of blocks, in the
+// image), asked of the memory a part at a time while the present row of
+// blocks is summed, so that the wait for them overlaps the sums: count rows
+// of bytes bytes, stride bytes apart, from first on (none where first is
+// null). Only a hint: the sums are the same with or without it.
+struct rows_ahead {
+    const unsigned char *first;
+    std::size_t stride;
+    std::size_t bytes;
+    std::size_t count;
+};
+
+// add_block_rows and add_narrow_block_rows, asking for the rows ahead as
+// they go.
+void add_block_rows(const std::uint16_t *const *rows, std::size_t count, std::size_t n,
+                    const block_row &row, const rows_ahead &ahead);
+void add_narrow_block_rows(const std::uint8_t *const *rows, std::size_t count, std::size_t n,
+                           const block_row &row, const rows_ahead &ahead);
+
 // Whether rows of 8-bit samples are best kept as they are and handed to
 // add_narrow_row_sums (not so for the portable kernel, the reference, which
 // reads every form on the 16-bit scale).

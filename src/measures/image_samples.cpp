@@ -145,7 +145,8 @@ __attribute__((target("avx2"))) std::size_t keep_narrow3_avx2(const unsigned cha
 
 // 32 pixels of 6 bytes (192 bytes, three registers) a step: green i is
 // 16-bit word 1 + 3 i from the first pixel on; greens 0 ... 20 lie in the
-// first two registers, 21 ... 31 in the last two.
+// first two registers (one permute of both), 21 ... 31 in the last alone
+// (a permute of it into their lanes).
 __attribute__((target("avx512f,avx512bw"))) std::size_t
 read_wide6_avx512(const unsigned char *sample, std::size_t count, std::uint16_t *out)
 {
@@ -154,7 +155,7 @@ read_wide6_avx512(const unsigned char *sample, std::size_t count, std::uint16_t 
     alignas(64) std::uint16_t second_order[32];
     for (std::size_t i = 0; i < 32; ++i) {
         first_order[i] = static_cast<std::uint16_t>(i <= 20 ? 1 + 3 * i : 0);
-        second_order[i] = static_cast<std::uint16_t>(i > 20 ? 1 + 3 * i - 32 : 0);
+        second_order[i] = static_cast<std::uint16_t>(i > 20 ? 1 + 3 * i - 64 : 0);
     }
     const __m512i first = _mm512_load_si512(first_order);
     const __m512i second = _mm512_load_si512(second_order);
@@ -165,15 +166,15 @@ read_wide6_avx512(const unsigned char *sample, std::size_t count, std::uint16_t 
         const __m512i a = _mm512_loadu_si512(p);
         const __m512i b = _mm512_loadu_si512(p + 64);
         const __m512i c = _mm512_loadu_si512(p + 128);
-        const __m512i greens = _mm512_mask_blend_epi16(
-            later, _mm512_permutex2var_epi16(a, first, b), _mm512_permutex2var_epi16(b, second, c));
+        const __m512i greens =
+            _mm512_mask_permutexvar_epi16(_mm512_permutex2var_epi16(a, first, b), later, second, c);
         _mm512_storeu_si512(out + x, greens);
     }
     return x;
 }
 
 // 64 pixels of 3 bytes a step: green i is byte 1 + 3 i; greens 0 ... 42
-// lie in the first two registers, 43 ... 63 in the last two.
+// lie in the first two registers, 43 ... 63 in the last alone.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t
 keep_narrow3_avx512(const unsigned char *sample, std::size_t count, std::uint8_t *out)
 {
@@ -182,7 +183,7 @@ keep_narrow3_avx512(const unsigned char *sample, std::size_t count, std::uint8_t
     alignas(64) std::uint8_t second_order[64];
     for (std::size_t i = 0; i < 64; ++i) {
         first_order[i] = static_cast<std::uint8_t>(i <= 42 ? 1 + 3 * i : 0);
-        second_order[i] = static_cast<std::uint8_t>(i > 42 ? 1 + 3 * i - 64 : 0);
+        second_order[i] = static_cast<std::uint8_t>(i > 42 ? 1 + 3 * i - 128 : 0);
     }
     const __m512i first = _mm512_load_si512(first_order);
     const __m512i second = _mm512_load_si512(second_order);
@@ -193,8 +194,8 @@ keep_narrow3_avx512(const unsigned char *sample, std::size_t count, std::uint8_t
         const __m512i a = _mm512_loadu_si512(p);
         const __m512i b = _mm512_loadu_si512(p + 64);
         const __m512i c = _mm512_loadu_si512(p + 128);
-        const __m512i greens = _mm512_mask_blend_epi8(later, _mm512_permutex2var_epi8(a, first, b),
-                                                      _mm512_permutex2var_epi8(b, second, c));
+        const __m512i greens =
+            _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(a, first, b), later, second, c);
         _mm512_storeu_si512(out + x, greens);
     }
     return x;

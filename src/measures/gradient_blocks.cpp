@@ -174,16 +174,23 @@ region_samples gather_gradient_blocks(const image_view &view, const vornelfocus_
             block_rows[y - (first - 1)] = rows[y % row_slots];
         }
         const std::size_t count = last - first + 2;
+        // The next row of blocks reads rows last + 1 on: asked of the memory
+        // while this one is summed.
+        rows_ahead ahead{nullptr, image_row_bytes, form.pixel_bytes * w, 0};
+        if (last + 1 < h) {
+            ahead.first = pixel_at(view, source.left, source.top + last + 1);
+            ahead.count = h - 1 - last < gradient_block_side ? h - 1 - last : gradient_block_side;
+        }
         clear_block_row(sums, blocks_across);
         if (source.narrow) {
             add_narrow_block_rows(reinterpret_cast<const std::uint8_t *const *>(block_rows), count,
-                                  w, sums);
+                                  w, sums, ahead);
         } else {
             const std::uint16_t *wide_rows[row_slots];
             for (std::size_t k = 0; k < count; ++k) {
                 wide_rows[k] = reinterpret_cast<const std::uint16_t *>(block_rows[k]);
             }
-            add_block_rows(wide_rows, count, w, sums);
+            add_block_rows(wide_rows, count, w, sums, ahead);
         }
         for (std::size_t k = 1; k + 1 < count; ++k) {
             count_samples(source, block_rows[k], 0, 1, &counted);

@@ -200,7 +200,9 @@ region_samples gather_gradient_blocks(const image_view &view, const vornelfocus_
             const block_totals t = block_totals_of(sums, b);
             counted.sum += t.brightness;
             counted.clipped += t.clipped;
-            blocks[kept++] = gradient_block{t.energy, t.checker, t.brightness, t.count, t.clipped};
+            blocks[kept++] = gradient_block{
+                t.energy, t.checker, static_cast<std::uint32_t>(t.brightness),
+                static_cast<std::uint16_t>(t.count), static_cast<std::uint16_t>(t.clipped)};
         }
     }
     count_samples(source, rows[(h - 1) % row_slots], 0, w, &counted);

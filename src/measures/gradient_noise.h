@@ -19,9 +19,9 @@ constexpr std::size_t gradient_block_side = 16;
 struct gradient_block {
     std::uint64_t energy;         // sum of the squared Sobel responses, both directions
     std::uint64_t checker_energy; // sum of the squared checkerboard responses
-    std::uint64_t brightness;     // sum of the samples
-    std::uint32_t count;          // interior pixels
-    std::uint32_t clipped;        // of them, at 65535
+    std::uint32_t brightness;     // sum of the samples (at most 256 x 65535)
+    std::uint16_t count;          // interior pixels
+    std::uint16_t clipped;        // of them, at 65535
 };
 
 // Room the estimate needs for count blocks, in bytes (64 bits: on a 32-bit

@@ -1248,12 +1248,6 @@ void clear_block_row(const block_row &row, std::size_t blocks)
     }
 }
 
-block_totals block_totals_of(const block_row &row, std::size_t block)
-{
-    return block_totals{row.energy[block], row.checker[block], row.brightness[block],
-                        row.count[block], row.clipped[block]};
-}
-
 bool gradient_kernel_available(gradient_kernel kernel)
 {
     switch (kernel) {

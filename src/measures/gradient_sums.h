@@ -43,8 +43,12 @@ struct block_totals {
 // Sets the sums of blocks blocks to 0.
 void clear_block_row(const block_row &row, std::size_t blocks);
 
-// Block block's totals.
-block_totals block_totals_of(const block_row &row, std::size_t block);
+// Block block's totals (inline: the pass asks once a block).
+inline block_totals block_totals_of(const block_row &row, std::size_t block)
+{
+    return block_totals{row.energy[block], row.checker[block], row.brightness[block],
+                        row.count[block], row.clipped[block]};
+}
 
 // Adds the interior pixels (1 ... n - 2) of the row b, with the rows above
 // (a) and below (c) it, n samples each, to their blocks ((x - 1) / 16); at

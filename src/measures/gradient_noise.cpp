@@ -83,6 +83,7 @@ constexpr double bin_edges[bin_count] = {0.0,
                                          0x1.a48p+15,
                                          0x1.c2p+15,
                                          0x1.e08p+15};
+static_assert(bin_edges[1] == bin_root_width * bin_root_width);
 
 // bin_edges[b] <= mean for b up to the bin, by halves.
 int mean_bin(double mean)

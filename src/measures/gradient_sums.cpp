@@ -178,12 +178,6 @@ __attribute__((target("avx2"))) inline std::uint64_t total_u32_avx2(__m256i v)
            total_u32_sse2(_mm256_extracti128_si256(v, 1));
 }
 
-__attribute__((target("avx2"))) inline std::uint32_t total_u16_avx2(__m256i v)
-{
-    return total_u16_sse2(_mm256_castsi256_si128(v)) +
-           total_u16_sse2(_mm256_extracti128_si256(v, 1));
-}
-
 __attribute__((target("avx2"))) inline __m256i load16_u8(const std::uint8_t *p)
 {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));

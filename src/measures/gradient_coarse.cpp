@@ -275,7 +275,8 @@ std::size_t row_bins_sse2(const sample *row, std::size_t bins, std::size_t place
     std::size_t j = 0;
     for (; j + 4 <= bins; j += 4) {
         const std::size_t x = coarse_bin_side * j;
-        finish_bins_sse2<sample>(four_bins_sse2<copy>(row + x, out + x), place, sums + j);
+        finish_bins_sse2<sample>(four_bins_sse2<copy>(row + x, copy ? out + x : nullptr), place,
+                                 sums + j);
     }
     return j;
 }
@@ -429,7 +430,8 @@ row_bins_avx2(const sample *row, std::size_t bins, std::size_t place, bin_sum *s
     std::size_t j = 0;
     for (; j + 8 <= bins; j += 8) {
         const std::size_t x = coarse_bin_side * j;
-        finish_bins_avx2<sample>(eight_bins_avx2<copy>(row + x, out + x), place, sums + j);
+        finish_bins_avx2<sample>(eight_bins_avx2<copy>(row + x, copy ? out + x : nullptr), place,
+                                 sums + j);
     }
     return j;
 }
@@ -552,7 +554,8 @@ row_bins_avx512(const sample *row, std::size_t bins, std::size_t place, bin_sum 
     std::size_t j = 0;
     for (; j + 16 <= bins; j += 16) {
         const std::size_t x = coarse_bin_side * j;
-        finish_bins_avx512<sample>(sixteen_bins_avx512<copy>(row + x, out + x), place, sums + j);
+        finish_bins_avx512<sample>(sixteen_bins_avx512<copy>(row + x, copy ? out + x : nullptr),
+                                   place, sums + j);
     }
     return j;
 }
@@ -647,7 +650,8 @@ std::size_t row_bins_neon(const sample *row, std::size_t bins, std::size_t place
     std::size_t j = 0;
     for (; j + 4 <= bins; j += 4) {
         const std::size_t x = coarse_bin_side * j;
-        finish_bins_neon<sample>(four_bins_neon<copy>(row + x, out + x), place, sums + j);
+        finish_bins_neon<sample>(four_bins_neon<copy>(row + x, copy ? out + x : nullptr), place,
+                                 sums + j);
     }
     return j;
 }
